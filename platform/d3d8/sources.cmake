@@ -1,0 +1,2 @@
+set(PLATFORM_D3D8_SOURCES
+)

@@ -1,0 +1,7 @@
+# user32, gdi32, kernel32, comdlg32 and run-time helpers on SDL2 and POSIX.
+set(PLATFORM_WIN32_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/kernel32_file.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kernel32_misc.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/crt.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/linux_path.cpp
+)

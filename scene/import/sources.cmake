@@ -1,0 +1,2 @@
+set(SCENE_IMPORT_SOURCES
+)

@@ -1,0 +1,64 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace TestSupport
+{
+std::string TempDir()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "global";
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    std::string root = std::string(QUENDRAL_BINARY_DIR) + "/test-tmp";
+    mkdir(root.c_str(), 0755);
+    std::string dir = root + "/" + name + "." + std::to_string(getpid());
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (system(cmd.c_str()) != 0)
+        return dir;
+    mkdir(dir.c_str(), 0755);
+    return dir;
+}
+
+std::string TestDataDir()
+{
+    struct stat st;
+    if (stat(QUENDRAL_TESTDATA_DIR, &st) == 0 && S_ISDIR(st.st_mode))
+        return QUENDRAL_TESTDATA_DIR;
+    return std::string();
+}
+
+std::string SourceDir()
+{
+    return QUENDRAL_SOURCE_DIR;
+}
+
+bool ReadFile(const std::string& path, std::vector<unsigned char>& data)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    data.clear();
+    unsigned char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
+        data.insert(data.end(), buffer, buffer + n);
+    fclose(f);
+    return true;
+}
+
+bool WriteFile(const std::string& path, const void* data, size_t size)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(data, 1, size, f) == size;
+    return fclose(f) == 0 && ok;
+}
+}

@@ -1,0 +1,19 @@
+#ifndef QUENDRAL_TEST_SUPPORT_H
+#define QUENDRAL_TEST_SUPPORT_H
+
+#include <string>
+#include <vector>
+
+namespace TestSupport
+{
+// A fresh empty directory under the build folder for this test.
+std::string TempDir();
+// The shared third-party test files; empty when the folder is absent (tests then skip).
+std::string TestDataDir();
+// The repository root, for the bundled assets.
+std::string SourceDir();
+bool ReadFile(const std::string& path, std::vector<unsigned char>& data);
+bool WriteFile(const std::string& path, const void* data, size_t size);
+}
+
+#endif

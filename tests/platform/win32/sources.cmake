@@ -1,0 +1,4 @@
+set(PLATFORM_WIN32_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/Kernel32FileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CrtTest.cpp
+)

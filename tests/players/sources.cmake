@@ -1,0 +1,4 @@
+include(${CMAKE_CURRENT_LIST_DIR}/core/sources.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/disk3d/sources.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/intro/sources.cmake OPTIONAL)
+set(PLAYERS_TEST_SOURCES ${PLAYER_CORE_TEST_SOURCES} ${PLAYER_DISK3D_TEST_SOURCES})
