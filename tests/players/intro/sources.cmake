@@ -1,0 +1,3 @@
+set(INTRO_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/IntroScreenTest.cpp
+)
