@@ -5,4 +5,7 @@ set(ENGINE_FOUNDATION_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CStreamTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CDataBufferTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CXmlAttributeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CXmlNodeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CXmlDocumentTest.cpp
 )
