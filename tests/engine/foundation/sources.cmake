@@ -8,4 +8,6 @@ set(ENGINE_FOUNDATION_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CXmlAttributeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CXmlNodeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CXmlDocumentTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPropertyTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPropertyContainerTest.cpp
 )
