@@ -27,7 +27,7 @@ const char* Attribute(CXmlNode* node, const char* name)
 
 bool IsElement(CXmlNode* node, const char* name)
 {
-    return node && node->GetType() == CXmlNode::NodeTypeElement && _stricmp(node->GetName(), name) == 0;
+    return node && node->GetType() == CXmlNode::XmlNodeElement && _stricmp(node->GetName(), name) == 0;
 }
 }
 

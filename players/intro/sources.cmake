@@ -5,5 +5,7 @@ set(PLAYER_INTRO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CRasterBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CBitmapFont.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IntroScreen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CLiteProperty.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../disk3d/PlayerActions.cpp
 )
 set(PLAYER_INTRO_MAIN)
