@@ -1,3 +1,4 @@
 set(ENGINE_FOUNDATION_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CRefCounterTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CEnvelopeTest.cpp
 )
