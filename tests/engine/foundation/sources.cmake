@@ -6,4 +6,5 @@ set(ENGINE_FOUNDATION_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CDataBufferTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CEnvelopeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CExpressionTest.cpp
 )
