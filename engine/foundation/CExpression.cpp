@@ -140,84 +140,88 @@ float CExpression::Eval(const float* variables) const
     const SInstruction* op = m_Code;
     if (!op)
         return 0;
+    // One handler per opcode, in opcode order; each handler jumps straight to the next
+    // instruction's handler.
+    static const void* const handlers[] = {
+        &&PushNumber, &&PushVariable, &&PushPi, &&Add, &&Subtract, &&Multiply, &&Divide,
+        &&AddNumber, &&SubtractNumber, &&MultiplyNumber, &&DivideNumber, &&AddVariable,
+        &&SubtractVariable, &&MultiplyVariable, &&DivideVariable, &&Negate, &&Abs, &&Sin, &&Cos,
+        &&Sqrt, &&Call, &&Return};
+#define QUENDRAL_NEXT goto* handlers[(++op)->m_Opcode]
     // Compilation proved that at most MaxDepth values are pending and one remains.
     double below[MaxDepth];
     unsigned count = 0;
     double top = 0;
-    for (;; ++op)
-    {
-        switch (op->m_Opcode)
-        {
-        case OpPushNumber:
-            below[count++] = top;
-            top = op->m_Number;
-            break;
-        case OpPushVariable:
-            below[count++] = top;
-            top = variables[op->m_Variable];
-            break;
-        case OpPushPi:
-            below[count++] = top;
-            top = Pi;
-            break;
-        case OpAdd:
-            top = below[--count] + top;
-            break;
-        case OpSubtract:
-            top = below[--count] - top;
-            break;
-        case OpMultiply:
-            top = below[--count] * top;
-            break;
-        case OpDivide:
-            top = below[--count] / top;
-            break;
-        case OpAddNumber:
-            top += op->m_Number;
-            break;
-        case OpSubtractNumber:
-            top -= op->m_Number;
-            break;
-        case OpMultiplyNumber:
-            top *= op->m_Number;
-            break;
-        case OpDivideNumber:
-            top /= op->m_Number;
-            break;
-        case OpAddVariable:
-            top += variables[op->m_Variable];
-            break;
-        case OpSubtractVariable:
-            top -= variables[op->m_Variable];
-            break;
-        case OpMultiplyVariable:
-            top *= variables[op->m_Variable];
-            break;
-        case OpDivideVariable:
-            top /= variables[op->m_Variable];
-            break;
-        case OpNegate:
-            top = -top;
-            break;
-        case OpAbs:
-            top = std::fabs(top);
-            break;
-        case OpSin:
-            top = std::sin(top);
-            break;
-        case OpCos:
-            top = std::cos(top);
-            break;
-        case OpSqrt:
-            top = std::sqrt(top);
-            break;
-        case OpCall:
-            top = op->m_Function(static_cast<float>(top));
-            break;
-        default:
-            return static_cast<float>(top);
-        }
-    }
+    goto* handlers[op->m_Opcode];
+PushNumber:
+    below[count++] = top;
+    top = op->m_Number;
+    QUENDRAL_NEXT;
+PushVariable:
+    below[count++] = top;
+    top = variables[op->m_Variable];
+    QUENDRAL_NEXT;
+PushPi:
+    below[count++] = top;
+    top = Pi;
+    QUENDRAL_NEXT;
+Add:
+    top = below[--count] + top;
+    QUENDRAL_NEXT;
+Subtract:
+    top = below[--count] - top;
+    QUENDRAL_NEXT;
+Multiply:
+    top = below[--count] * top;
+    QUENDRAL_NEXT;
+Divide:
+    top = below[--count] / top;
+    QUENDRAL_NEXT;
+AddNumber:
+    top += op->m_Number;
+    QUENDRAL_NEXT;
+SubtractNumber:
+    top -= op->m_Number;
+    QUENDRAL_NEXT;
+MultiplyNumber:
+    top *= op->m_Number;
+    QUENDRAL_NEXT;
+DivideNumber:
+    top /= op->m_Number;
+    QUENDRAL_NEXT;
+AddVariable:
+    top += variables[op->m_Variable];
+    QUENDRAL_NEXT;
+SubtractVariable:
+    top -= variables[op->m_Variable];
+    QUENDRAL_NEXT;
+MultiplyVariable:
+    top *= variables[op->m_Variable];
+    QUENDRAL_NEXT;
+DivideVariable:
+    top /= variables[op->m_Variable];
+    QUENDRAL_NEXT;
+Negate:
+    top = -top;
+    QUENDRAL_NEXT;
+Abs:
+    top = std::fabs(top);
+    QUENDRAL_NEXT;
+Sin:
+    top = std::sin(top);
+    QUENDRAL_NEXT;
+Cos:
+    top = std::cos(top);
+    QUENDRAL_NEXT;
+Sqrt:
+    top = std::sqrt(top);
+    QUENDRAL_NEXT;
+Call:
+    top = op->m_Function(static_cast<float>(top));
+    QUENDRAL_NEXT;
+Return:
+    return static_cast<float>(top);
+#undef QUENDRAL_NEXT
 }
 
 // Text to postfix program: operators wait on a stack that starts with a left parenthesis;
