@@ -7,9 +7,16 @@ set(ENGINE_FOUNDATION_INTRO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CArchive.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CDataBuffer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CXmlAttribute.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CXmlNode.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CXmlDocument.cpp
 )
 set(ENGINE_FOUNDATION_SOURCES
     ${ENGINE_FOUNDATION_INTRO_SOURCES}
+    ${CMAKE_CURRENT_LIST_DIR}/CPropertyEnum.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPropertyFileType.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CProperty.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPropertyContainer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CEnvelope.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CExpression.cpp
 )

@@ -5,6 +5,11 @@ set(ENGINE_FOUNDATION_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CStreamTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CDataBufferTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CXmlAttributeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CXmlNodeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CXmlDocumentTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPropertyTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPropertyContainerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CEnvelopeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CExpressionTest.cpp
 )
