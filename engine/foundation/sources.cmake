@@ -10,6 +10,8 @@ set(ENGINE_FOUNDATION_INTRO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CXmlAttribute.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CXmlNode.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CXmlDocument.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CTimer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CRandomize.cpp
 )
 set(ENGINE_FOUNDATION_SOURCES
     ${ENGINE_FOUNDATION_INTRO_SOURCES}
@@ -17,6 +19,8 @@ set(ENGINE_FOUNDATION_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CPropertyFileType.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CProperty.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPropertyContainer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCommandLine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCompression.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CEnvelope.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CExpression.cpp
 )

@@ -10,6 +10,10 @@ set(ENGINE_FOUNDATION_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CXmlDocumentTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPropertyTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPropertyContainerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CTimerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCommandLineTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CRandomizeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCompressionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CEnvelopeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CExpressionTest.cpp
 )
