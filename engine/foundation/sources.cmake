@@ -23,4 +23,5 @@ set(ENGINE_FOUNDATION_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CCompression.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CEnvelope.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CExpression.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPropertyAnimation.cpp
 )

@@ -16,4 +16,5 @@ set(ENGINE_FOUNDATION_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CCompressionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CEnvelopeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CExpressionTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPropertyAnimationTest.cpp
 )
