@@ -81,9 +81,12 @@ void CEnvelope::AddKey(CEnvelopeKey* key)
     }
     else
     {
+        // A key added twice would close the list into a ring.
         CEnvelopeKey* tail = m_FirstKey;
-        while (tail->Next())
+        while (tail != key && tail->Next())
             tail = tail->Next();
+        if (tail == key)
+            return;
         tail->Next(key);
         key->Prev(tail);
     }

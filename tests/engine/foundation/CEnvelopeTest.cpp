@@ -204,9 +204,13 @@ TEST(CEnvelope, KeepsKeysAsAnOwnedList)
     envelope->RemoveKey(second);
     EXPECT_EQ(envelope->GetKeyCount(), 0u);
     EXPECT_EQ(envelope->GetFirstKey(), nullptr);
+    CEnvelopeKey* again = new CEnvelopeKey;
+    envelope->AddKey(again);
     envelope->AddKey(new CEnvelopeKey);
+    envelope->AddKey(again);
     envelope->AddKey(nullptr);
-    EXPECT_EQ(envelope->GetKeyCount(), 1u);
+    EXPECT_EQ(envelope->GetKeyCount(), 2u);
+    EXPECT_EQ(again->Next()->Next(), nullptr);
     envelope->RemoveAllKeys();
     EXPECT_EQ(envelope->GetFirstKey(), nullptr);
     envelope->Release();
