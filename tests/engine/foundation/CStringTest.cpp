@@ -49,6 +49,8 @@ TEST(CString, OrderIsSignedBytewise)
         {"abc", "abd", true}, {"ab", "abc", true}, {"abc", "abc", false},
         {"abd", "abc", false}, {"\xE9", "A", true}, {"A", "\xE9", false},
         {"", "a", true}, {"a", "", false},
+        // The terminators take part: a high byte after a common prefix sorts first.
+        {"ab\xE9", "ab", true}, {"ab", "ab\xE9", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CString(c.a) < CString(c.b), c.less) << c.a << " < " << c.b;

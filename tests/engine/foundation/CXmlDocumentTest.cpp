@@ -1,4 +1,6 @@
 #include "CDataBuffer.h"
+#include "CFile.h"
+#include "TestSupport.h"
 #include "CXmlAttribute.h"
 #include "CXmlDocument.h"
 #include "CXmlNode.h"
@@ -10,6 +12,7 @@
 #include <vector>
 
 using Quendral::Kernal::CDataBuffer;
+using Quendral::Kernal::CFile;
 using Quendral::Kernal::CXmlAttribute;
 using Quendral::Kernal::CXmlDocument;
 using Quendral::Kernal::CXmlNode;
@@ -120,4 +123,18 @@ TEST(CXmlDocument, TextEndsAtItsFirstZeroByte)
     EXPECT_EQ(ParseText(document, std::string("<a/>\0garbage<", 13)), 0);
     ASSERT_NE(document.GetRoot(), nullptr);
     EXPECT_STREQ(document.GetRoot()->GetName(), "a");
+}
+
+TEST(CXmlDocument, ParsesAFileFromItsPosition)
+{
+    std::string path = TestSupport::TempDir() + "/config.xml";
+    const char text[] = "<config>\r\n    <settings width='640'/>\r\n</config>\r\n";
+    ASSERT_TRUE(TestSupport::WriteFile(path, text, sizeof(text) - 1));
+    CFile* file = new CFile(path.c_str(), true);
+    CXmlDocument* document = new CXmlDocument(file);
+    file->Release();
+    ASSERT_NE(document->GetRoot(), nullptr);
+    CXmlNode* settings = document->GetRoot()->GetChild(0);
+    EXPECT_EQ(settings->GetAttribute("WIDTH")->GetValueAsInt(0), 640);
+    document->Release();
 }
