@@ -382,5 +382,96 @@ float CSingleEnvelope::Eval(float time, float)
         m_Value = m_Envelope->Eval(time);
     return m_Value;
 }
+
+CVectorEnvelope::CVectorEnvelope() : m_Envelopes{nullptr, nullptr, nullptr}
+{
+    m_Value.x = 0;
+    m_Value.y = 0;
+    m_Value.z = 0;
+}
+
+CVectorEnvelope::CVectorEnvelope(const CVectorEnvelope& other)
+    : m_Value(other.m_Value), m_Envelopes{nullptr, nullptr, nullptr}
+{
+    for (int i = 0; i < 3; ++i)
+        StoreEnvelope(m_Envelopes[i], other.m_Envelopes[i]);
+}
+
+CVectorEnvelope::~CVectorEnvelope()
+{
+    for (CEnvelope*& envelope : m_Envelopes)
+        StoreEnvelope(envelope, nullptr);
+}
+
+CVectorEnvelope& CVectorEnvelope::operator=(const CVectorEnvelope& other)
+{
+    m_Value = other.m_Value;
+    for (int i = 0; i < 3; ++i)
+        StoreEnvelope(m_Envelopes[i], other.m_Envelopes[i]);
+    return *this;
+}
+
+void CVectorEnvelope::SetEnvelope(int channel, CEnvelope* envelope)
+{
+    StoreEnvelope(m_Envelopes[channel], envelope);
+}
+
+CVector& CVectorEnvelope::Eval(float time, float)
+{
+    if (m_Envelopes[0])
+        m_Value.x = m_Envelopes[0]->Eval(time);
+    if (m_Envelopes[1])
+        m_Value.y = m_Envelopes[1]->Eval(time);
+    if (m_Envelopes[2])
+        m_Value.z = m_Envelopes[2]->Eval(time);
+    return m_Value;
+}
+
+CColorEnvelope::CColorEnvelope() : m_Envelopes{nullptr, nullptr, nullptr, nullptr}
+{
+    m_Value.r = 0;
+    m_Value.g = 0;
+    m_Value.b = 0;
+    m_Value.a = 1;
+}
+
+CColorEnvelope::CColorEnvelope(const CColorEnvelope& other)
+    : m_Value(other.m_Value), m_Envelopes{nullptr, nullptr, nullptr, nullptr}
+{
+    for (int i = 0; i < 4; ++i)
+        StoreEnvelope(m_Envelopes[i], other.m_Envelopes[i]);
+}
+
+CColorEnvelope::~CColorEnvelope()
+{
+    for (CEnvelope*& envelope : m_Envelopes)
+        StoreEnvelope(envelope, nullptr);
+}
+
+CColorEnvelope& CColorEnvelope::operator=(const CColorEnvelope& other)
+{
+    m_Value = other.m_Value;
+    for (int i = 0; i < 4; ++i)
+        StoreEnvelope(m_Envelopes[i], other.m_Envelopes[i]);
+    return *this;
+}
+
+void CColorEnvelope::SetEnvelope(int channel, CEnvelope* envelope)
+{
+    StoreEnvelope(m_Envelopes[channel], envelope);
+}
+
+CColor& CColorEnvelope::Eval(float time, float)
+{
+    if (m_Envelopes[0])
+        m_Value.r = m_Envelopes[0]->Eval(time);
+    if (m_Envelopes[1])
+        m_Value.g = m_Envelopes[1]->Eval(time);
+    if (m_Envelopes[2])
+        m_Value.b = m_Envelopes[2]->Eval(time);
+    if (m_Envelopes[3])
+        m_Value.a = m_Envelopes[3]->Eval(time);
+    return m_Value;
+}
 }
 }

@@ -1,7 +1,9 @@
 #ifndef QUENDRAL_CENVELOPE_H
 #define QUENDRAL_CENVELOPE_H
 
+#include "CColor.h"
 #include "CRefCounter.h"
+#include "CVector.h"
 #include "QuendralExport.h"
 
 namespace Quendral
@@ -135,6 +137,46 @@ public:
 
     float m_Value;
     CEnvelope* m_Envelope;
+};
+
+// x, y and z, each constant or following its own envelope. The holder keeps one reference
+// on every envelope it stores.
+class QUENDRAL_API CVectorEnvelope
+{
+public:
+    CVectorEnvelope();
+    CVectorEnvelope(const CVectorEnvelope& other);
+    ~CVectorEnvelope();
+    CVectorEnvelope& operator=(const CVectorEnvelope& other);
+
+    // Channel 0 to 2 for x, y, z; not range-tested. Null clears; the value does not change.
+    void SetEnvelope(int channel, CEnvelope* envelope);
+    CEnvelope* GetEnvelope(int channel) const { return m_Envelopes[channel]; }
+    // Channels with an envelope take its value at time; the second argument is not used.
+    CVector& Eval(float time, float);
+    operator CVector*() { return &m_Value; }
+
+    CVector m_Value;
+    CEnvelope* m_Envelopes[3];
+};
+
+// r, g, b and a, each constant or following its own envelope; alpha starts at 1.
+class QUENDRAL_API CColorEnvelope
+{
+public:
+    CColorEnvelope();
+    CColorEnvelope(const CColorEnvelope& other);
+    ~CColorEnvelope();
+    CColorEnvelope& operator=(const CColorEnvelope& other);
+
+    // Channel 0 to 3 for r, g, b, a; not range-tested. Null clears; the value does not change.
+    void SetEnvelope(int channel, CEnvelope* envelope);
+    CEnvelope* GetEnvelope(int channel) const { return m_Envelopes[channel]; }
+    CColor& Eval(float time, float);
+    operator CColor*() { return &m_Value; }
+
+    CColor m_Value;
+    CEnvelope* m_Envelopes[4];
 };
 }
 }

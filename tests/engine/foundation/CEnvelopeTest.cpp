@@ -244,3 +244,47 @@ TEST(CSingleEnvelope, HoldsOneReferencePerHolder)
     EXPECT_EQ(envelope->GetRefCount(), 1u);
     envelope->Release();
 }
+
+TEST(CColorEnvelope, AnimatesOnlyChannelsWithEnvelopes)
+{
+    CEnvelope* envelope = MakeEnvelope(Ramp);
+    Quendral::Kernal::CColorEnvelope color;
+    Quendral::Kernal::CColor& value = color.Eval(0.5f, 0);
+    EXPECT_EQ(value.r, 0);
+    EXPECT_EQ(value.g, 0);
+    EXPECT_EQ(value.b, 0);
+    EXPECT_EQ(value.a, 1);
+    color.SetEnvelope(0, envelope);
+    color.Eval(0.5f, 0);
+    EXPECT_FLOAT_EQ(static_cast<Quendral::Kernal::CColor*>(color)->r, 5);
+    EXPECT_EQ(color.m_Value.g, 0);
+    EXPECT_EQ(color.m_Value.a, 1);
+    EXPECT_EQ(color.GetEnvelope(0), envelope);
+    EXPECT_EQ(color.GetEnvelope(3), nullptr);
+    envelope->Release();
+}
+
+TEST(CVectorEnvelope, CopiesShareEnvelopesWithTheirOwnReferences)
+{
+    CEnvelope* envelope = MakeEnvelope(Ramp);
+    Quendral::Kernal::CVectorEnvelope* holder = new Quendral::Kernal::CVectorEnvelope;
+    holder->SetEnvelope(2, envelope);
+    holder->m_Value.x = 4;
+    Quendral::Kernal::CVectorEnvelope* copy = new Quendral::Kernal::CVectorEnvelope(*holder);
+    Quendral::Kernal::CVectorEnvelope assigned;
+    assigned.SetEnvelope(0, envelope);
+    assigned = *holder;
+    assigned = assigned;
+    EXPECT_EQ(envelope->GetRefCount(), 4u);
+    EXPECT_EQ(assigned.GetEnvelope(0), nullptr);
+
+    delete holder;
+    delete copy;
+    EXPECT_EQ(envelope->GetRefCount(), 2u);
+    Quendral::Kernal::CVector& value = assigned.Eval(0.5f, 0);
+    EXPECT_FLOAT_EQ(value.x, 4);
+    EXPECT_FLOAT_EQ(value.y, 0);
+    EXPECT_FLOAT_EQ(value.z, 5);
+    EXPECT_EQ(static_cast<Quendral::Kernal::CVector*>(assigned), &assigned.m_Value);
+    envelope->Release();
+}
