@@ -233,7 +233,8 @@ TEST(CSingleEnvelope, HoldsOneReferencePerHolder)
         CSingleEnvelope copy(holder);
         CSingleEnvelope assigned;
         assigned = holder;
-        assigned = assigned;
+        const CSingleEnvelope& same = assigned;
+        assigned = same;
         EXPECT_EQ(envelope->GetRefCount(), 4u);
         EXPECT_FLOAT_EQ(static_cast<float>(copy), 5);
 
@@ -274,7 +275,8 @@ TEST(CVectorEnvelope, CopiesShareEnvelopesWithTheirOwnReferences)
     Quendral::Kernal::CVectorEnvelope assigned;
     assigned.SetEnvelope(0, envelope);
     assigned = *holder;
-    assigned = assigned;
+    const Quendral::Kernal::CVectorEnvelope& same = assigned;
+    assigned = same;
     EXPECT_EQ(envelope->GetRefCount(), 4u);
     EXPECT_EQ(assigned.GetEnvelope(0), nullptr);
 
