@@ -145,3 +145,35 @@ TEST(CExpression, AddressesOnlyTheFirstThirtyTwoVariables)
     EXPECT_EQ(expression->Initialize("v32", pointers.data(), 40, nullptr, nullptr, 0), 1);
     expression->Release();
 }
+
+// Random token soup: whatever compiles must evaluate within the value stack, and whatever
+// fails must evaluate to 0. The sanitizers catch any read or write outside it.
+TEST(CExpression, SurvivesRandomTexts)
+{
+    const char* const pieces[] = {"(", ")", "+", "-", "*", "/", "1", "2.5", "x", "sin", "abs", "pi", "twice", " "};
+    unsigned seed = 12345;
+    int compiled = 0;
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::string text;
+        seed = seed * 1103515245u + 12345u;
+        const unsigned length = 1 + (seed >> 16) % 24;
+        for (unsigned i = 0; i < length; ++i)
+        {
+            seed = seed * 1103515245u + 12345u;
+            text += pieces[(seed >> 16) % 14];
+        }
+        CExpression* expression = new CExpression;
+        if (Compile(*expression, text.c_str()) == 0)
+        {
+            ++compiled;
+            expression->Eval(Values);
+        }
+        else
+        {
+            EXPECT_EQ(expression->Eval(Values), 0) << text;
+        }
+        expression->Release();
+    }
+    EXPECT_GT(compiled, 30);
+}
