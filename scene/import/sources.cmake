@@ -1,2 +1,7 @@
 set(SCENE_IMPORT_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/lwlib.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lwo_chunks.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lwo_object.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lwo_triangles.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lws.cpp
 )

@@ -1,0 +1,4 @@
+set(SCENE_IMPORT_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/lwlibTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lwo_chunksTest.cpp
+)
