@@ -214,6 +214,27 @@ public:
         });
     }
 
+    // A texture block of a surface: header with ordinal and channel, then the body.
+    void Block(const char* type, const std::string& ord, const char* channel, const std::function<void()>& body)
+    {
+        Sub("BLOK", [&] {
+            Id(type);
+            size_t at = bytes.size();
+            U2(0);
+            S0(ord);
+            Sub("CHAN", [&] { Id(channel); });
+            Sub("OPAC", [&] {
+                U2(0xFFFF);
+                F4(0.5f);
+                VX(0);
+            });
+            Sub("ENAB", [&] { U2(1); });
+            Sub("NEGA", [&] { U2(1); });
+            Patch2(at, (unsigned)(bytes.size() - at - 2));
+            body();
+        });
+    }
+
     // The whole file: FORM, length, LWO2 and the chunks written so far.
     std::vector<unsigned char> File() const
     {

@@ -319,30 +319,13 @@ TEST(lwo_chunks, SurfaceDefaultsAndValues)
     lwo_free_surface(s);
 }
 
-void TextureBlock(Lwo& w, const char* type, const std::string& ord, const char* channel,
-                  const std::function<void()>& body)
-{
-    w.Sub("BLOK", [&] {
-        w.Id(type);
-        size_t at = w.bytes.size();
-        w.U2(0);
-        w.S0(ord);
-        w.Sub("CHAN", [&] { w.Id(channel); });
-        w.Sub("OPAC", [&] { w.U2(0xFFFF); w.F4(0.5f); w.VX(0); });
-        w.Sub("ENAB", [&] { w.U2(1); });
-        w.Sub("NEGA", [&] { w.U2(1); });
-        w.Patch2(at, (unsigned)(w.bytes.size() - at - 2));
-        body();
-    });
-}
-
 TEST(lwo_chunks, TextureBlocksByChannelAndOrdinal)
 {
     LWLIB_SURFACE* s = ReadSurface([](Lwo& w) {
-        TextureBlock(w, "IMAP", "\x90", "COLR", [&] {
+        w.Block("IMAP", "\x90", "COLR", [&] {
             w.Sub("PROJ", [&] { w.U2(1); });
         });
-        TextureBlock(w, "IMAP", "\x80", "COLR", [&] {
+        w.Block("IMAP", "\x80", "COLR", [&] {
             w.Sub("TMAP", [&] {
                 w.Sub("CNTR", [&] { w.Vec(1, 2, 3); w.VX(0); });
                 w.Sub("SIZE", [&] { w.Vec(4, 5, 6); w.VX(0); });
@@ -358,8 +341,8 @@ TEST(lwo_chunks, TextureBlocksByChannelAndOrdinal)
             w.Sub("VMAP", [&] { w.S0("UVMap"); });
             w.Sub("AAST", [&] { w.U2(1); w.F4(0.25f); });
         });
-        TextureBlock(w, "PROC", "\x80", "BUMP", [&] { w.Sub("AXIS", [&] { w.U2(1); }); });
-        TextureBlock(w, "GRAD", "\x80", "ABCD", [&] {});   // no such channel: released
+        w.Block("PROC", "\x80", "BUMP", [&] { w.Sub("AXIS", [&] { w.U2(1); }); });
+        w.Block("GRAD", "\x80", "ABCD", [&] {});   // no such channel: released
         w.Sub("BLOK", [&] { w.Id("XXXX"); w.U2(0); });
         w.Sub("BLOK", [&] {
             w.Id("SHDR");

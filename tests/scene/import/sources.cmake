@@ -2,4 +2,5 @@ set(SCENE_IMPORT_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/lwlibTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lwo_chunksTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lwo_objectTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lwo_trianglesTest.cpp
 )
