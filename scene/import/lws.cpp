@@ -21,6 +21,8 @@ const int kMaxMorphChannels = 1024;
 LWLIB_FILE_CALLBACK g_Callback = nullptr;
 LWLIB_STREAM* g_Stream = nullptr;
 char g_Line[kLineLength + 1];
+// The line as read, before tokenising cut it apart.
+char g_RawLine[kLineLength + 1];
 char* g_Tokens[kMaxTokens];
 int g_TokenCount = 0;
 int g_Depth = 0;
@@ -51,6 +53,7 @@ bool ReadLine()
 {
     g_TokenCount = 0;
     g_Line[0] = 0;
+    g_RawLine[0] = 0;
     if (!g_Stream || lwlib_stream_eof(g_Stream))
         return false;
     const char* data = g_Stream->data;
@@ -71,6 +74,7 @@ bool ReadLine()
         ++at;
     }
     g_Line[length] = 0;
+    memcpy(g_RawLine, g_Line, (size_t)length + 1);
     g_Stream->position = (int32_t)at;
 
     char* p = g_Line;
@@ -446,7 +450,7 @@ void FreeMorph(LWLIB_MORPH* morph)
 // The text between the line's first two double quotes; empty without two.
 char* QuotedName()
 {
-    const char* open = strchr(g_Line, '"');
+    const char* open = strchr(g_RawLine, '"');
     const char* close = open ? strchr(open + 1, '"') : nullptr;
     if (!close)
         return lwlib_strdup("");
