@@ -325,14 +325,17 @@ TEST(lwo_object, TruncatedAndCorruptFilesReadSafely)
         Model m(bad);
         EXPECT_TRUE(m.ok);
     }
-    // A first chunk claiming 0xFFFFFFFF bytes.
-    Lwo w;
-    w.Id("PNTS");
-    w.U4(0xFFFFFFFF);
-    w.Vec(1, 2, 3);
-    Model huge(w.File());
-    ASSERT_TRUE(huge.ok);
-    EXPECT_EQ(1, huge.model->layers->npoints);
+    // Chunk lengths that would run negative or point back at the chunk itself.
+    for (uint32_t length : {0xFFFFFFFFu, 0xFFFFFFF8u, 0xFFFFFFF4u, 0x80000000u})
+    {
+        Lwo w;
+        w.Id("PNTS");
+        w.U4(length);
+        w.Vec(1, 2, 3);
+        Model huge(w.File());
+        ASSERT_TRUE(huge.ok);
+        EXPECT_EQ(1, huge.model->layers->npoints);
+    }
 }
 
 TEST(lwo_object, MissingFileOrCallback)

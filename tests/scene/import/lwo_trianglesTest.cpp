@@ -132,6 +132,43 @@ TEST(lwo_triangles, UvMapOfTheFirstColourTexture)
     }
 }
 
+TEST(lwo_triangles, FirstColourTextureDecidesTheCoordinates)
+{
+    // Corners (1, 1, 0), (0, 0, 0), (-1, 0, 0); mapping size 2 along Z where the block sets one.
+    struct Case
+    {
+        const char* first;       // block type of the first colour texture (by ordinal)
+        unsigned projection;
+        float u0, v0, u2;
+    } cases[] = {
+        {"IMAP", 0, 1, 1, 0},           // planar, v flipped
+        {"IMAP", 4, 1, 1, -1},          // front: the position itself
+        {"IMAP", 3, 1, 0, 0},           // cubic, normal along Z, no flip
+        {"PROC", 0, 0, 0, 0},           // a procedural first: nothing
+    };
+    for (const Case& c : cases)
+    {
+        Lwo w;
+        w.Points({{1, 1, 0}, {0, 0, 0}, {-1, 0, 0}});
+        w.Polygons({{0, 1, 2}});
+        Surface(w, "Default", [&] {
+            w.Block("IMAP", "\x90", "COLR", [&] { w.Sub("PROJ", [&] { w.U2(2); }); });
+            w.Block(c.first, "\x80", "COLR", [&] {
+                w.Sub("TMAP", [&] { w.Sub("SIZE", [&] { w.Vec(2, 2, 2); w.VX(0); }); });
+                w.Sub("PROJ", [&] { w.U2(c.projection); });
+                w.Sub("AXIS", [&] { w.U2(2); });
+            });
+        });
+        Triangles t(w);
+        ASSERT_NE(nullptr, t.result);
+        const LWLIB_TRIANGLE& tri = t.result->triangles[0];
+        EXPECT_NEAR(c.u0, tri.corner[0].uv[0], 1e-6) << c.first << " " << c.projection;
+        EXPECT_NEAR(c.v0, tri.corner[0].uv[1], 1e-6) << c.first << " " << c.projection;
+        EXPECT_NEAR(c.u2, tri.corner[2].uv[0], 1e-6) << c.first << " " << c.projection;
+        EXPECT_EQ(1, tri.corner[0].color[0]);
+    }
+}
+
 LWLIB_TEXTURE Texture(uint32_t projection, uint32_t axis)
 {
     LWLIB_TEXTURE t = {};
