@@ -4,6 +4,11 @@
 // Reader of LightWave object files (LWO2): chunk primitives, clips, surfaces, layers and their
 // geometry, and the triangle builder. One object file is read at a time; the reader keeps its
 // stream and object in process-wide variables.
+//
+// Every chunk and sub-chunk is read only within its stored length, cut to what the enclosing
+// data holds; a primitive that finds fewer bytes than it needs reads the missing ones as zero.
+// Point, polygon and vertex-map indices outside their layer are left out, and every polygon ends
+// up with a surface.
 
 #include "lwlib.h"
 
