@@ -158,6 +158,28 @@ TEST(lwo_object, LayersWithPivotsAndParents)
     EXPECT_EQ(1, f.model->layers->npolygons);
 }
 
+TEST(lwo_object, EnvelopesAndClipsInFileOrder)
+{
+    Lwo w;
+    for (uint32_t index : {4u, 2u, 4u})
+        w.Chunk("ENVL", [&] {
+            w.VX(index);
+            w.Sub("KEY ", [&] { w.F4(0); w.F4((float)index); });
+        });
+    w.Chunk("CLIP", [&] {
+        w.U4(1);
+        w.Sub("STIL", [&] { w.S0("Images/wood.tga"); });
+    });
+    Model m(w.File());
+    ASSERT_TRUE(m.ok);
+    EXPECT_EQ(3, m.model->nenvelopes);
+    EXPECT_EQ(m.model->envelopes, lwo_find_envelope(m.model, 4));   // the first match
+    EXPECT_EQ(m.model->envelopes->next, lwo_find_envelope(m.model, 2));
+    EXPECT_EQ(nullptr, lwo_find_envelope(m.model, 3));
+    ASSERT_EQ(1, m.model->nclips);
+    EXPECT_STREQ("Images/wood.tga", m.model->clips->name);
+}
+
 TEST(lwo_object, EveryPolygonGetsASurface)
 {
     // Tag 0 has a surface, tag 1 none, polygon 2 names a tag past the table, polygon 3 has no
