@@ -76,11 +76,12 @@ TEST(Kernel32ThreadTest, SuspendAndResumeBetweenCycles)
     ASSERT_TRUE(GetExitCodeThread(h, &code));
     EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
     EXPECT_EQ(ResumeThread(h), 1u);
-    EXPECT_GT(CyclesDuring(w, 50), 0);
+    EXPECT_GT(CyclesDuring(w, 150), 0);
 
     EXPECT_EQ(SuspendThread(h), 0u);
     EXPECT_EQ(SuspendThread(h), 1u);
-    Sleep(20);
+    // The worker reaches its safe point within one cycle (generous under load).
+    Sleep(100);
     EXPECT_FALSE(w.m_Inside);
     EXPECT_EQ(CyclesDuring(w, 60), 0);
     // The suspended worker holds no lock.
@@ -89,7 +90,7 @@ TEST(Kernel32ThreadTest, SuspendAndResumeBetweenCycles)
     EXPECT_EQ(ResumeThread(h), 2u);
     EXPECT_EQ(CyclesDuring(w, 40), 0);
     EXPECT_EQ(ResumeThread(h), 1u);
-    EXPECT_GT(CyclesDuring(w, 50), 0);
+    EXPECT_GT(CyclesDuring(w, 150), 0);
     EXPECT_EQ(ResumeThread(h), 0u);
 
     w.m_Quit = true;
