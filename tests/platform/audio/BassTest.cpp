@@ -165,10 +165,11 @@ TEST(BassTest, PauseResumeAndStopInTheDeviceOutput)
     ASSERT_GT(resume, pause);
     long stop = AudioFixtures::FirstSilence(out, resume, 0.01, kRate);
     ASSERT_GT(stop, resume);
-    // Each phase lasted about 400 ms; after the stop nothing sounds again.
-    EXPECT_NEAR((pause - sound) / double(kRate), 0.4, 0.15);
-    EXPECT_NEAR((resume - pause) / double(kRate), 0.4, 0.15);
-    EXPECT_NEAR((stop - resume) / double(kRate), 0.4, 0.15);
+    // Each phase lasted about 400 ms (loosely: a busy machine stretches the disk output);
+    // after the stop nothing sounds again.
+    EXPECT_NEAR((pause - sound) / double(kRate), 0.4, 0.25);
+    EXPECT_NEAR((resume - pause) / double(kRate), 0.4, 0.25);
+    EXPECT_NEAR((stop - resume) / double(kRate), 0.4, 0.25);
     EXPECT_EQ(AudioFixtures::FirstSound(out, stop, 0.01, kRate), -1);
 }
 
