@@ -29,6 +29,32 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The level of the tune rendered straight by the emulator with the back end's settings.
+double DirectRms(double frequency)
+{
+    emuEngine engine;
+    emuConfig config;
+    engine.getConfig(config);
+    config.frequency = 22050;
+    config.bitsPerSample = SIDEMU_16BIT;
+    config.sampleFormat = SIDEMU_SIGNED_PCM;
+    config.channels = SIDEMU_MONO;
+    config.volumeControl = SIDEMU_VOLCONTROL;
+    config.memoryMode = MPU_PLAYSID_ENVIRONMENT;
+    config.autoPanning = SIDEMU_CENTEREDAUTOPANNING;
+    engine.setConfig(config);
+    AudioFixtures::Bytes data = AudioFixtures::PsidTone(frequency);
+    sidTune tune(data.data(), static_cast<udword>(data.size()));
+    if (!sidEmuInitializeSong(engine, tune, 0))
+        return 0.0;
+    std::vector<short> samples(22050 / 2);
+    sidEmuFillBuffer(engine, tune, samples.data(), static_cast<udword>(samples.size() * 2));
+    double sum = 0.0;
+    for (size_t i = samples.size() / 5; i < samples.size(); ++i)
+        sum += samples[i] / 32768.0 * (samples[i] / 32768.0);
+    return sqrt(sum / (samples.size() - samples.size() / 5));
+}
+
 struct FillLog
 {
     std::vector<void*> m_Buffers;
@@ -125,6 +151,7 @@ TEST(CSidPlayerTest, PlayPauseReplaceAndStop)
     long start = AudioFixtures::FirstSound(pcm, 0, 0.02, kRate);
     ASSERT_GE(start, 0);
     EXPECT_NEAR(AudioFixtures::Frequency(pcm, 0, start + kRate / 10, kRate / 4, kRate), 440.0, 10.0);
+    EXPECT_NEAR(AudioFixtures::Rms(pcm, 0, start + kRate / 10, kRate / 4), DirectRms(440.0) * 65470.0 / 65535.0, 0.005);
     long pause = AudioFixtures::FirstSilence(pcm, start, 0.002, kRate);
     ASSERT_GT(pause, start);
     // Pause came at 0.7 s; the queued sound (at most 0.37 s and a feeder period) plays out.
