@@ -12,6 +12,7 @@ set(ENGINE_FOUNDATION_INTRO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CXmlDocument.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CTimer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CRandomize.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CColor.cpp
 )
 set(ENGINE_FOUNDATION_SOURCES
     ${ENGINE_FOUNDATION_INTRO_SOURCES}
@@ -21,4 +22,13 @@ set(ENGINE_FOUNDATION_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CPropertyContainer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CCommandLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CCompression.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CVector2.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CVector.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CVector4.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CQuaternion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPlane.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMatrix.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CEnvelope.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CExpression.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPropertyAnimation.cpp
 )
