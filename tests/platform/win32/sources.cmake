@@ -10,4 +10,5 @@ set(PLATFORM_WIN32_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Gdi32BitmapTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Comdlg32OpenTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowTestSupport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Kernel32ThreadTest.cpp
 )
