@@ -68,7 +68,6 @@ WINBASEAPI DWORD WINAPI GetTickCount(void);
 WINBASEAPI void WINAPI Sleep(DWORD dwMilliseconds);
 WINBASEAPI LPSTR WINAPI GetCommandLineA(void);
 
-<<<<<<< HEAD
 #define ERROR_NO_MORE_FILES 18
 #define ERROR_INSUFFICIENT_BUFFER 122
 #define ERROR_MOD_NOT_FOUND 126
@@ -116,8 +115,7 @@ WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule);
 #define SetCurrentDirectory SetCurrentDirectoryA
 #define GetModuleHandle GetModuleHandleA
 #define LoadLibrary LoadLibraryA
-=======
+
 #include "winbase_thread.h"
->>>>>>> audio
 
 #endif
