@@ -2,6 +2,7 @@
 // with the sizes the player relies on, every tune decodes to sound of about its stated length.
 // Usage: AssetCheck <assets directory> [directory of a fresh generator run to compare with]
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include <jpeglib.h>
