@@ -233,7 +233,8 @@ FontStrip BuildFontStrip()
         strip.left.push_back(left);
         strip.width.push_back(width);
         strip.code.push_back(g.code);
-        left += width + 2;
+        // three clear columns between cells keep filtered sampling from picking up a neighbour
+        left += width + 3;
     }
     return strip;
 }

@@ -326,8 +326,18 @@ void CheckSkin(const std::string& root, const std::string& skinDir, const TiXmlE
             for (const TiXmlElement* c = e->FirstChildElement("char"); c; c = c->NextSiblingElement("char")) {
                 int code = std::atoi(Attr(c, "ascii").c_str()), left = -1, w = -1;
                 std::sscanf(Attr(c, "value").c_str(), "%d,%d", &left, &w);
-                if (code < 0 || code > 254 || left < 0 || w < 1 || left + w > 1024)
+                if (code < 0 || code > 254 || left < 0 || w < 1 || left + w > 1024) {
                     Fail("bad font char " + std::to_string(code));
+                    continue;
+                }
+                // the column left of a glyph must be clear, else filtering pulls in the neighbour's ink
+                if (left > 0 && alpha.width == 1024) {
+                    for (int y = 0; y < alpha.height; ++y)
+                        if (alpha.grey[static_cast<size_t>(y) * alpha.width + left - 1] > 8) {
+                            Fail("font glyph " + std::to_string(code) + " touches its left neighbour");
+                            break;
+                        }
+                }
                 codes.insert(code);
             }
         } else if (kind == "infopanel" || kind == "cursor") {
