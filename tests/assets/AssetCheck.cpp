@@ -280,7 +280,8 @@ void CheckSkin(const std::string& root, const std::string& skinDir, const TiXmlE
         Fail("skin has no splash image");
     else
         LoadImage(path(splash), img);
-    std::set<std::string> seen;
+    Image windowAlpha;
+    std::vector<std::pair<std::string, std::vector<int>>> textAreas;
     std::set<int> codes;
     std::map<std::string, int> counts;
     for (const TiXmlElement* e = skin->FirstChildElement(); e; e = e->NextSiblingElement()) {
@@ -289,8 +290,11 @@ void CheckSkin(const std::string& root, const std::string& skinDir, const TiXmlE
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         ++counts[kind];
         if (kind == "window") {
-            if (LoadPair(path(Attr(e, "image")), img, alpha) && (img.width != width || img.height != height))
-                Fail("window image is not the window's size");
+            if (LoadPair(path(Attr(e, "image")), img, alpha)) {
+                if (img.width != width || img.height != height)
+                    Fail("window image is not the window's size");
+                windowAlpha = alpha;
+            }
         } else if (kind == "region") {
             Image r;
             if (LoadImage(path(Attr(e, "image")), r)) {
@@ -342,6 +346,9 @@ void CheckSkin(const std::string& root, const std::string& skinDir, const TiXmlE
             }
         } else if (kind == "infopanel" || kind == "cursor") {
             LoadPair(path(Attr(e, "image")), img, alpha);
+            int x = 0, y = 0;
+            if (kind == "infopanel" && std::sscanf(Attr(e, "pos").c_str(), "%d,%d", &x, &y) == 2)
+                textAreas.push_back({"credits panel", {x, y, x + img.width, y + img.height}});
             if (kind == "cursor" && (img.width > 64 || img.height > 64))
                 Fail("cursor image is larger than a cursor");
         } else if (kind == "scroller") {
@@ -350,7 +357,25 @@ void CheckSkin(const std::string& root, const std::string& skinDir, const TiXmlE
                 Fail("scroller rectangle is empty or lower than a glyph");
             if (std::atoi(Attr(e, "numchars").c_str()) < 2)
                 Fail("scroller needs at least two character slots");
+            textAreas.push_back({"scroller", {l, t, r, b}});
+        } else if (kind == "songinfo") {
+            int x = 0, y = 0;
+            std::sscanf(Attr(e, "pos").c_str(), "%d,%d", &x, &y);
+            // four lines 15 pixels apart, about 200 pixels wide
+            textAreas.push_back({"song information", {x, y, x + 200, y + 61}});
         }
+    }
+    // texts and credits are drawn before the window image: it must let them through
+    for (const auto& area : textAreas) {
+        const std::vector<int>& r = area.second;
+        if (windowAlpha.grey.empty())
+            break;
+        int worst = 0;
+        for (int y = std::max(0, r[1]); y < std::min(windowAlpha.height, r[3]); ++y)
+            for (int x = std::max(0, r[0]); x < std::min(windowAlpha.width, r[2]); ++x)
+                worst = std::max<int>(worst, windowAlpha.grey[static_cast<size_t>(y) * windowAlpha.width + x]);
+        if (worst > 140)
+            Fail("the window image covers the " + area.first);
     }
     for (int c = 32; c <= 126; ++c)
         if (!codes.count(c))
