@@ -229,7 +229,7 @@ TEST(CSidPlayerTest, PauseIsPromptWhileTheFeederRuns)
 }
 
 // Thousands of rapid actions across SID and module entries: no deadlock, every buffer comes
-// back, and the back ends end idle. The disk output runs faster than real time here.
+// back (no stop waits for the close bound), and the back ends end idle. The disk output runs faster than real time here.
 TEST(CSidPlayerTest, StressRapidActions)
 {
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -273,7 +273,8 @@ TEST(CSidPlayerTest, StressRapidActions)
                 Wait(1);
             ASSERT_LT(Seconds(begin), 240.0);
         }
-        EXPECT_LT(worst, 1.5);
+        // A buffer that never completed would hold a stop at the close bound (1 s).
+        EXPECT_LT(worst, 0.9);
         playlist.Stop(0);
         EXPECT_EQ(CSidPlayer::GetFeederThread(), nullptr);
         EXPECT_EQ(playlist.GetSidPlayer()->GetWaveOut(), nullptr);
