@@ -68,4 +68,6 @@ WINBASEAPI DWORD WINAPI GetTickCount(void);
 WINBASEAPI void WINAPI Sleep(DWORD dwMilliseconds);
 WINBASEAPI LPSTR WINAPI GetCommandLineA(void);
 
+#include "winbase_thread.h"
+
 #endif
