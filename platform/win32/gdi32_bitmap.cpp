@@ -154,6 +154,7 @@ Target TargetOf(HDC hdc)
         SDL_Surface* s = SDL_GetWindowSurface(w->sdl);
         if (!s)
             return t;
+        w->gdiSurface = true;
         t.surface = s;
         t.window = w->sdl;
         t.width = s->w;

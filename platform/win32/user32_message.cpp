@@ -352,7 +352,12 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
         Win32User::Post(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
-        InvalidateRect(hwnd, nullptr, TRUE);
+        // A window GDI draws keeps its picture in the window surface: show it again. Others
+        // (OpenGL) repaint through WM_PAINT and WM_ERASEBKGND.
+        if (w->gdiSurface)
+            SDL_UpdateWindowSurface(w->sdl);
+        else
+            InvalidateRect(hwnd, nullptr, TRUE);
         break;
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:

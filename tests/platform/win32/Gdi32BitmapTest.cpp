@@ -189,3 +189,35 @@ TEST(Gdi32Bitmap, ClassBrushErasesTheBackground)
     EXPECT_EQ(GetPixel(dc, 30, 10), 0xFFFFFFFFu); // outside
     DestroyWindow(hwnd);
 }
+
+TEST(Gdi32Bitmap, ExposedWindowsKeepTheirGdiPicture)
+{
+    // A window drawn through GDI shows its picture again; one that never was (OpenGL) repaints.
+    WindowTest::RegisterRecorder("TEST.EXPOSE", CS_OWNDC, 4, GetSysColorBrush(COLOR_APPWORKSPACE));
+    struct Case
+    {
+        const char* className;
+        bool erased;
+    };
+    for (Case c : {Case{"TEST.EXPOSE", false}, Case{"TEST.POPUP", true}})
+    {
+        WindowTest::RegisterRecorder("TEST.POPUP");
+        HWND hwnd = CreateWindowExA(0, c.className, "expose", WS_POPUP | WS_VISIBLE, 600, 450, 30, 20, nullptr,
+                                    nullptr, nullptr, nullptr);
+        ASSERT_TRUE(hwnd);
+        HDC dc = GetDC(hwnd);
+        if (!c.erased)
+            SetPixel(dc, 3, 4, RGB(255, 0, 0));
+        WindowTest::Pump(50);
+        WindowTest::Clear();
+        SDL_Event e = {};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        WindowTest::PushToWindow(hwnd, e);
+        WindowTest::Pump(30);
+        EXPECT_EQ(WindowTest::Only({WM_ERASEBKGND}).size(), c.erased ? 1u : 0u) << c.className;
+        if (!c.erased)
+            EXPECT_EQ(GetPixel(dc, 3, 4), RGB(255, 0, 0));
+        DestroyWindow(hwnd);
+    }
+}
