@@ -46,6 +46,13 @@ const int kCaption = 19;
 const int kFixedFrame = 3;
 const int kSizeFrame = 4;
 
+// Ctrl+C and SIGTERM end the program as usual, whichever SDL subsystem starts first: SDL would
+// otherwise turn them into an SDL_QUIT that no window procedure hears.
+struct SignalHint
+{
+    SignalHint() { SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_DEFAULT); }
+} g_SignalHint;
+
 WindowClass* FindClass(LPCSTR name)
 {
     if (!name)
@@ -248,8 +255,7 @@ long Win32Window_InitVideo(void)
 {
     if (g_VideoReady)
         return 0;
-    // Ctrl+C ends the program as usual; GDI windows present through X images, not a GL renderer.
-    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_DEFAULT);
+    // GDI windows present through X images, not a GL renderer.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0", SDL_HINT_DEFAULT);

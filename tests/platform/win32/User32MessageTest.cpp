@@ -219,6 +219,7 @@ TEST_F(User32Message, TranslateMessageMakesCharacters)
 
 TEST_F(User32Message, MouseMessagesCarryClientCoordinatesAndKeyFlags)
 {
+    SetCursor(nullptr);
     Motion(m_A, 10, 20);
     Button(m_A, SDL_BUTTON_LEFT, true, 5, 6);
     Motion(m_A, 7, 8);
@@ -263,6 +264,8 @@ TEST_F(User32Message, MouseMessagesCarryClientCoordinatesAndKeyFlags)
         EXPECT_EQ(GET_X_LPARAM(m.lParam), expected[i].x) << i;
         EXPECT_EQ(GET_Y_LPARAM(m.lParam), expected[i].y) << i;
     }
+    // The default procedure set the class cursor.
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
 }
 
 TEST_F(User32Message, PressedWindowAndCaptureKeepTheMouse)
