@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <string>
 
 using WindowTest::Ids;
 using WindowTest::Log;
@@ -91,11 +92,17 @@ TEST_F(User32Window, CreationFailsForUnknownClassOrRefusingProcedure)
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
         return m == WM_CREATE ? -1 : DefWindowProcA(h, m, w, l);
     };
-    wc.lpszClassName = "TEST.REFUSE";
-    ASSERT_TRUE(RegisterClassA(&wc));
+    static int run = 0;
+    std::string name = "TEST.REFUSE." + std::to_string(run++);
+    wc.lpszClassName = name.c_str();
+    ATOM atom = RegisterClassA(&wc);
+    ASSERT_TRUE(atom);
     EXPECT_FALSE(RegisterClassA(&wc)); // already registered
-    EXPECT_FALSE(CreateWindowExA(0, "test.refuse", "x", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
-                                 nullptr, nullptr));
+    // Class names ignore case; the atom names the class too.
+    std::string lower = "test.refuse." + std::to_string(run - 1);
+    for (LPCSTR className : {lower.c_str(), static_cast<LPCSTR>(MAKEINTRESOURCEA(atom))})
+        EXPECT_FALSE(CreateWindowExA(0, className, "x", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                                     nullptr, nullptr));
 }
 
 TEST_F(User32Window, GeometryFollowsTheStyleAndShowsInX)
