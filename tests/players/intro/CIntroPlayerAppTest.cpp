@@ -244,3 +244,16 @@ TEST_F(IntroApp, MissingConfigEndsQuietly)
     EXPECT_EQ(app->GetWindow(), (HWND)NULL);
     app->Release();
 }
+
+TEST_F(IntroApp, PlaysTheBundledAssets)
+{
+    std::string assets = TestSupport::SourceDir() + "/assets";
+    ASSERT_EQ(chdir(assets.c_str()), 0);
+    CIntroPlayerApp* app = Start();
+    EXPECT_EQ(app->GetPlaylist().GetCount(), 3u);
+    for (int i = 0; i < 20; ++i)
+        app->Frame();
+    Key('N');
+    EXPECT_EQ(app->GetCurrentIndex(), 1u);
+    EXPECT_FALSE(app->IsQuitting());
+}
