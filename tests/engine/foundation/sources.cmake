@@ -20,4 +20,7 @@ set(ENGINE_FOUNDATION_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CQuaternionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPlaneTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CVertexTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CEnvelopeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CExpressionTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPropertyAnimationTest.cpp
 )
