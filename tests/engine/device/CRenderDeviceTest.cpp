@@ -529,6 +529,23 @@ TEST_F(CRenderDeviceTextureTest, CacheSharesTexturesByNameIgnoringCase)
     EXPECT_EQ(m_Device.GetTextureCount(), 0u);
 }
 
+TEST_F(CRenderDeviceTextureTest, FailedUploadIsNeitherCachedNorReported)
+{
+    // The surface loader refuses an unknown filter, so level 0 cannot be filled.
+    const unsigned unknownFilter = 9;
+    CTexture* texture = nullptr;
+    EXPECT_EQ(m_Device.LoadTexture(&texture, Path("colour.tga").c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                   unknownFilter, 1, D3DX_DEFAULT),
+              1);
+    EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(m_Device.GetTextureCount(), 0u);
+    ASSERT_EQ(m_Device.LoadTexture(&texture, Path("colour.tga").c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                   D3DX_FILTER_NONE, 1, D3DX_DEFAULT),
+              0);
+    EXPECT_EQ(Pixels(texture), ColourPixels);
+    texture->Release();
+}
+
 TEST_F(CRenderDeviceTextureTest, ImagesLoadIntoSurfaces)
 {
     struct Case
