@@ -3,6 +3,7 @@
 #include "CCubeTexture.h"
 #include "CDepthSurface.h"
 #include "CTexture.h"
+#include "CTextureState.h"
 #include "DeviceTestSupport.h"
 #include "ImageFixtures.h"
 #include "TestSupport.h"
@@ -615,5 +616,41 @@ TEST_F(CRenderDeviceTextureTest, RenderTargetsAndDepthSurfaces)
     EXPECT_EQ(cube->GetRenderTarget(), face);
     face->Release();
     cube->Release();
+    texture->Release();
+}
+
+TEST_F(CRenderDeviceTextureTest, LoadedTextureDrawsTopRowFirst)
+{
+    CTexture* texture = nullptr;
+    ASSERT_EQ(m_Device.LoadTexture(&texture, Path("colour.tga").c_str(), D3DFMT_X8R8G8B8, D3DPOOL_MANAGED,
+                                   D3DX_FILTER_POINT, 1, D3DX_DEFAULT),
+              0);
+    IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+    Quendral::Kernal::CTextureState stage;
+    stage.Set(D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    stage.Set(D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    stage.Set(D3DTSS_MINFILTER, D3DTEXF_POINT);
+    stage.Enable(0);
+    texture->Bind(0);
+    struct Vertex
+    {
+        float x, y, z, rhw, u, v;
+    } quad[4] = {{0, 0, 0.5f, 1, 0, 0}, {32, 0, 0.5f, 1, 1, 0}, {0, 32, 0.5f, 1, 0, 1}, {32, 32, 0.5f, 1, 1, 1}};
+    d3d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    d3d->BeginScene();
+    d3d->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    d3d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+    d3d->EndScene();
+
+    IDirect3DSurface8* target = nullptr;
+    d3d->GetRenderTarget(&target);
+    std::vector<DWORD> pixels = Pixels(target);
+    target->Release();
+    ASSERT_EQ(pixels.size(), 32u * 32u);
+    const int points[4][2] = {{8, 8}, {24, 8}, {8, 24}, {24, 24}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pixels[points[i][1] * 32 + points[i][0]] & 0xFFFFFFu, ColourPixels[i] & 0xFFFFFFu) << i;
+    d3d->SetTexture(0, nullptr);
     texture->Release();
 }

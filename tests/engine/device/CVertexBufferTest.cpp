@@ -1,5 +1,7 @@
 #include "CVertexBuffer.h"
 
+#include "CRenderMode.h"
+
 #include "DeviceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -136,4 +138,82 @@ TEST_F(CVertexBufferTest, CreationUsageStrideAndBinding)
     m_Fake.m_FailBuffers = true;
     EXPECT_EQ(m_Device.CreateStaticVertexBuffer(&none, ColouredFvf, 5, D3DPOOL_DEFAULT, true, false), 1);
     EXPECT_EQ(none, nullptr);
+}
+
+namespace
+{
+struct ScreenVertex
+{
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+};
+const DWORD ScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+
+void WriteRect(void* data, float left, float right, D3DCOLOR colour)
+{
+    ScreenVertex* v = static_cast<ScreenVertex*>(data);
+    const ScreenVertex rect[4] = {{left, 0, 0.5f, 1, colour},
+                                  {right, 0, 0.5f, 1, colour},
+                                  {left, 32, 0.5f, 1, colour},
+                                  {right, 32, 0.5f, 1, colour}};
+    for (int i = 0; i < 4; ++i)
+        v[i] = rect[i];
+}
+
+DWORD BackBufferPixel(int x, int y)
+{
+    IDirect3DSurface8* target = nullptr;
+    CRenderDevice::GetDirect3DDevice()->GetRenderTarget(&target);
+    D3DLOCKED_RECT locked;
+    DWORD value = 0;
+    if (target != nullptr && SUCCEEDED(target->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+    {
+        value = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch)[x];
+        target->UnlockRect();
+    }
+    if (target != nullptr)
+        target->Release();
+    return value & 0xFFFFFFu;
+}
+}
+
+TEST(CVertexBuffer, BatchesDrawFromTheStartsTheirLocksGave)
+{
+    CRenderDevice device;
+    CRenderMode mode;
+    mode.width = 32;
+    mode.height = 32;
+    ASSERT_EQ(device.Open(&mode, "buffers", nullptr), 0);
+    IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+    d3d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d3d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    {
+        CDynamicVertexBuffer buffer(ScreenFvf, 8, D3DPOOL_DEFAULT, true, false);
+        unsigned left = 99, right = 99;
+        void* data = buffer.Lock(4, left);
+        ASSERT_NE(data, nullptr);
+        WriteRect(data, 0, 16, 0xFFFF0000u);
+        buffer.Unlock();
+        data = buffer.Lock(4, right);
+        ASSERT_NE(data, nullptr);
+        WriteRect(data, 16, 32, 0xFF00FF00u);
+        buffer.Unlock();
+        EXPECT_EQ(left, 0u);
+        EXPECT_EQ(right, 4u);
+
+        d3d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        d3d->BeginScene();
+        buffer.Bind(0);
+        d3d->SetVertexShader(ScreenFvf);
+        d3d->DrawPrimitive(D3DPT_TRIANGLESTRIP, right, 2);
+        EXPECT_EQ(BackBufferPixel(8, 16), 0u);
+        EXPECT_EQ(BackBufferPixel(24, 16), 0x00FF00u);
+        // The append did not disturb the batch before it.
+        d3d->DrawPrimitive(D3DPT_TRIANGLESTRIP, left, 2);
+        d3d->EndScene();
+        EXPECT_EQ(BackBufferPixel(8, 16), 0xFF0000u);
+        EXPECT_EQ(BackBufferPixel(24, 16), 0x00FF00u);
+        d3d->SetStreamSource(0, nullptr, 0);
+    }
+    device.Close();
 }
