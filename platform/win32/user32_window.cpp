@@ -21,14 +21,15 @@ struct WindowClass
 // Process-wide tables of the window layer; the pumping thread owns them.
 std::vector<WindowClass>& Classes()
 {
-    static std::vector<WindowClass> classes;
-    return classes;
+    static std::vector<WindowClass>* classes = new std::vector<WindowClass>;
+    return *classes;
 }
 
+// Kept until the process ends, so windows still open at exit stay reachable.
 std::map<HWND, Win32User::Window*>& Table()
 {
-    static std::map<HWND, Win32User::Window*> table;
-    return table;
+    static std::map<HWND, Win32User::Window*>* table = new std::map<HWND, Win32User::Window*>;
+    return *table;
 }
 
 uintptr_t g_NextHandle = 0x10004;
@@ -44,6 +45,13 @@ HWND const kDesktop = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10000));
 const int kCaption = 19;
 const int kFixedFrame = 3;
 const int kSizeFrame = 4;
+
+// Ctrl+C and SIGTERM end the program as usual, whichever SDL subsystem starts first: SDL would
+// otherwise turn them into an SDL_QUIT that no window procedure hears.
+struct SignalHint
+{
+    SignalHint() { SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_DEFAULT); }
+} g_SignalHint;
 
 WindowClass* FindClass(LPCSTR name)
 {
@@ -247,8 +255,7 @@ long Win32Window_InitVideo(void)
 {
     if (g_VideoReady)
         return 0;
-    // Ctrl+C ends the program as usual; GDI windows present through X images, not a GL renderer.
-    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_DEFAULT);
+    // GDI windows present through X images, not a GL renderer.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0", SDL_HINT_DEFAULT);

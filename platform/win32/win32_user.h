@@ -43,6 +43,7 @@ struct Window
     bool enabled = true;
     HRGN region = nullptr; // owned once SetWindowRgn took it
     HDC dc = nullptr;      // the window's own DC, made on first GetDC
+    bool gdiSurface = false; // GDI drew into the SDL window surface, which then keeps the picture
 };
 
 // The window table.

@@ -1,10 +1,13 @@
 #include "CRenderDevice.h"
 
+#include "CCubeTexture.h"
+#include "CDepthSurface.h"
 #include "CTexture.h"
 #include "DeviceTestSupport.h"
 #include "ImageFixtures.h"
 #include "TestSupport.h"
 
+#include <d3dx8.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -206,7 +209,6 @@ TEST(CRenderDevice, LookupsAndArgumentFailures)
 
 TEST(CRenderDevice, OwnWindowIsCentredAndGoesAtClose)
 {
-    REQUIRE_LAYER("Direct3DCreate8");
     int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     struct Case
@@ -252,7 +254,6 @@ TEST(CRenderDevice, OwnWindowIsCentredAndGoesAtClose)
 
 TEST(CRenderDevice, OpenAppliesAndPushesTheDefaults)
 {
-    REQUIRE_LAYER("Direct3DCreate8");
     CRenderDevice device;
     CRenderMode mode;
     mode.width = 64;
@@ -295,7 +296,6 @@ TEST(CRenderDevice, OpenAppliesAndPushesTheDefaults)
 
 TEST(CRenderDevice, SecondOpenReplacesAndNullModeKeeps)
 {
-    REQUIRE_LAYER("Direct3DCreate8");
     CRenderDevice device;
     CRenderMode mode;
     mode.width = 32;
@@ -314,7 +314,6 @@ TEST(CRenderDevice, SecondOpenReplacesAndNullModeKeeps)
 
 TEST(CRenderDevice, OwnWindowMessagesReachTheHandler)
 {
-    REQUIRE_LAYER("Direct3DCreate8");
     CRecordingDevice device;
     CRenderMode mode;
     mode.width = 32;
@@ -337,7 +336,6 @@ TEST(CRenderDevice, OwnWindowMessagesReachTheHandler)
 
 TEST(CRenderDevice, AdoptedWindowIsNeitherPumpedNorDestroyed)
 {
-    REQUIRE_LAYER("Direct3DCreate8");
     WNDCLASSA hostClass;
     memset(&hostClass, 0, sizeof(hostClass));
     hostClass.lpfnWndProc = DefWindowProcA;
@@ -365,7 +363,6 @@ TEST(CRenderDevice, AdoptedWindowIsNeitherPumpedNorDestroyed)
 
 TEST(CRenderDevice, ScreenshotIsABaselineJpegOfTheDisplay)
 {
-    REQUIRE_LAYER("Direct3DCreate8");
     CRenderDevice device;
     CRenderMode mode;
     mode.width = 64;
@@ -399,4 +396,224 @@ TEST(CRenderDevice, ScreenshotIsABaselineJpegOfTheDisplay)
     std::string unwritable = TestSupport::TempDir() + "/missing/shot.jpg";
     EXPECT_EQ(device.Screenshot(unwritable.c_str(), 90), 1);
     device.Close();
+}
+
+namespace
+{
+// An open 32 x 32 device and a folder of images: a 2 x 2 TGA, its JPEG twin and alpha images.
+class CRenderDeviceTextureTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CRenderMode mode;
+        mode.width = 32;
+        mode.height = 32;
+        ASSERT_EQ(m_Device.Open(&mode, "textures", nullptr), 0);
+        m_Dir = TestSupport::TempDir();
+        ImageFixtures::TgaHeader header;
+        header.width = 2;
+        header.height = 2;
+        // Top row red, green; bottom row blue, white.
+        WriteBytes("colour.tga", ImageFixtures::Tga(header, {255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 255, 0}));
+        header.width = header.height = 1;
+        WriteBytes("black.tga", ImageFixtures::Tga(header, {0, 0, 0}));
+        WriteBytes("grey.tga", ImageFixtures::Tga(header, {100, 100, 100}));
+        ASSERT_TRUE(ImageFixtures::WriteJpeg(Path("a.jpg"), 4, 4, 3, std::vector<uint32_t>(16, 0xFFFF0000u)));
+    }
+    void TearDown() override { m_Device.Close(); }
+
+    std::string Path(const char* name) { return m_Dir + "/" + name; }
+    void WriteBytes(const char* name, const std::vector<unsigned char>& data)
+    {
+        ASSERT_TRUE(TestSupport::WriteFile(Path(name), data.data(), data.size()));
+    }
+
+    // Pixels of a lockable surface, rows from the top.
+    static std::vector<DWORD> Pixels(IDirect3DSurface8* surface)
+    {
+        D3DSURFACE_DESC desc;
+        surface->GetDesc(&desc);
+        D3DLOCKED_RECT locked;
+        std::vector<DWORD> pixels;
+        if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+            return pixels;
+        for (UINT y = 0; y < desc.Height; ++y)
+        {
+            const DWORD* row = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
+            pixels.insert(pixels.end(), row, row + desc.Width);
+        }
+        surface->UnlockRect();
+        return pixels;
+    }
+
+    static std::vector<DWORD> Pixels(CTexture* texture)
+    {
+        IDirect3DSurface8* level = nullptr;
+        static_cast<IDirect3DTexture8*>(*texture)->GetSurfaceLevel(0, &level);
+        std::vector<DWORD> pixels = Pixels(level);
+        level->Release();
+        return pixels;
+    }
+
+    CRenderDevice m_Device;
+    std::string m_Dir;
+};
+
+const std::vector<DWORD> ColourPixels = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+
+std::vector<DWORD> WithAlpha(std::vector<DWORD> pixels, DWORD alpha)
+{
+    for (DWORD& p : pixels)
+        p = (p & 0xFFFFFFu) | (alpha << 24);
+    return pixels;
+}
+}
+
+TEST_F(CRenderDeviceTextureTest, CacheSharesTexturesByNameIgnoringCase)
+{
+    std::string colour = Path("colour.tga");
+    std::string upper = m_Dir + "/COLOUR.TGA";
+    CTexture* first = nullptr;
+    ASSERT_EQ(m_Device.LoadTexture(&first, colour.c_str(), Path("black.tga").c_str(), D3DFMT_A8R8G8B8,
+                                   D3DPOOL_MANAGED, D3DX_FILTER_POINT, 1, D3DX_DEFAULT),
+              0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetRefCount(), 2u);
+    EXPECT_STREQ(first->GetFileName(), colour.c_str());
+    EXPECT_EQ(Pixels(first), WithAlpha(ColourPixels, 0));
+
+    // Later loads of the name return the first texture, whatever alpha image they name.
+    const char* names[] = {colour.c_str(), upper.c_str(), colour.c_str()};
+    const char* alphas[] = {nullptr, Path("grey.tga").c_str(), "missing.tga"};
+    for (int i = 0; i < 3; ++i)
+    {
+        CTexture* again = nullptr;
+        ASSERT_EQ(m_Device.LoadTexture(&again, names[i], alphas[i], D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                       D3DX_DEFAULT, 7, D3DX_DEFAULT),
+                  0);
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(first->GetRefCount(), 3u + i);
+    }
+    EXPECT_EQ(Pixels(first), WithAlpha(ColourPixels, 0));
+
+    CTexture* second = nullptr;
+    ASSERT_EQ(m_Device.LoadTexture(&second, Path("a.jpg").c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, 0,
+                                   D3DX_DEFAULT),
+              0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(static_cast<IDirect3DTexture8*>(*second)->GetLevelCount(), 3u);
+    EXPECT_EQ(m_Device.GetTextureCount(), 2u);
+    EXPECT_EQ(m_Device.GetTexture(0u), first);
+    EXPECT_EQ(m_Device.GetTexture(1u), second);
+    EXPECT_EQ(m_Device.GetTexture(upper.c_str()), first);
+
+    m_Device.ReleaseAllTextures();
+    EXPECT_EQ(m_Device.GetTextureCount(), 0u);
+    EXPECT_EQ(first->GetRefCount(), 4u);
+    EXPECT_EQ(second->GetRefCount(), 1u);
+    second->Release();
+    for (int i = 0; i < 3; ++i)
+        first->Release();
+
+    // Close drops the cache's reference.
+    CTexture* kept = nullptr;
+    ASSERT_EQ(m_Device.LoadTexture(&kept, colour.c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT, 1,
+                                   D3DX_DEFAULT),
+              0);
+    EXPECT_NE(kept, first);
+    first->Release();
+    EXPECT_EQ(kept->GetRefCount(), 2u);
+    kept->Release();
+    m_Device.Close();
+    EXPECT_EQ(m_Device.GetTextureCount(), 0u);
+}
+
+TEST_F(CRenderDeviceTextureTest, FailedUploadIsNeitherCachedNorReported)
+{
+    // The surface loader refuses an unknown filter, so level 0 cannot be filled.
+    const unsigned unknownFilter = 9;
+    CTexture* texture = nullptr;
+    EXPECT_EQ(m_Device.LoadTexture(&texture, Path("colour.tga").c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                   unknownFilter, 1, D3DX_DEFAULT),
+              1);
+    EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(m_Device.GetTextureCount(), 0u);
+    ASSERT_EQ(m_Device.LoadTexture(&texture, Path("colour.tga").c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                   D3DX_FILTER_NONE, 1, D3DX_DEFAULT),
+              0);
+    EXPECT_EQ(Pixels(texture), ColourPixels);
+    texture->Release();
+}
+
+TEST_F(CRenderDeviceTextureTest, ImagesLoadIntoSurfaces)
+{
+    struct Case
+    {
+        const char* name;
+        const char* alphaFile;
+        std::vector<DWORD> pixels;
+    } cases[] = {
+        {"no alpha image", nullptr, ColourPixels},
+        {"black alpha image", "black.tga", WithAlpha(ColourPixels, 0)},
+        {"grey alpha image", "grey.tga", WithAlpha(ColourPixels, 102)},
+        {"unloadable alpha image", "grey.bmp", ColourPixels},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        IDirect3DSurface8* surface = nullptr;
+        std::string alpha = c.alphaFile != nullptr ? Path(c.alphaFile) : std::string();
+        ASSERT_EQ(m_Device.LoadTextureToSurface(&surface, Path("colour.tga").c_str(),
+                                                c.alphaFile != nullptr ? alpha.c_str() : nullptr),
+                  0);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(Pixels(surface), c.pixels);
+        surface->Release();
+    }
+    EXPECT_EQ(m_Device.GetTextureCount(), 0u);
+}
+
+TEST_F(CRenderDeviceTextureTest, RenderTargetsAndDepthSurfaces)
+{
+    IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+    CTexture* texture = new CTexture();
+    ASSERT_EQ(texture->Create(16, 16, 1, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, true), 0);
+    EXPECT_TRUE(texture->IsRenderTarget());
+    ASSERT_NE(texture->GetRenderTarget(), nullptr);
+    Quendral::Kernal::CDepthSurface* depth = new Quendral::Kernal::CDepthSurface();
+    ASSERT_EQ(depth->Create(16, 16, D3DFMT_D24S8), 0);
+    texture->AttachDepthSurface(depth);
+    depth->Release();
+
+    texture->SetAsRenderTarget();
+    IDirect3DSurface8* target = nullptr;
+    IDirect3DSurface8* zbuffer = nullptr;
+    d3d->GetRenderTarget(&target);
+    d3d->GetDepthStencilSurface(&zbuffer);
+    EXPECT_EQ(target, texture->GetRenderTarget());
+    EXPECT_EQ(zbuffer, depth->GetSurface());
+    if (target != nullptr)
+        target->Release();
+    if (zbuffer != nullptr)
+        zbuffer->Release();
+
+    m_Device.SetDefaultRenderTarget();
+    d3d->GetRenderTarget(&target);
+    EXPECT_EQ(target, m_Device.GetDefaultRenderTarget());
+    if (target != nullptr)
+        target->Release();
+
+    Quendral::Kernal::CCubeTexture* cube = new Quendral::Kernal::CCubeTexture();
+    ASSERT_EQ(cube->Create(8, 1, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, true), 0);
+    IDirect3DSurface8* face = nullptr;
+    static_cast<IDirect3DCubeTexture8*>(*cube)->GetCubeMapSurface(D3DCUBEMAP_FACE_POSITIVE_Z, 0, &face);
+    EXPECT_EQ(cube->GetRenderTarget(), face);
+    face->Release();
+    cube->SetRenderTargetFace(D3DCUBEMAP_FACE_NEGATIVE_Y);
+    static_cast<IDirect3DCubeTexture8*>(*cube)->GetCubeMapSurface(D3DCUBEMAP_FACE_NEGATIVE_Y, 0, &face);
+    EXPECT_EQ(cube->GetRenderTarget(), face);
+    face->Release();
+    cube->Release();
+    texture->Release();
 }

@@ -14,11 +14,7 @@ const DWORD ColouredFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
 class CVertexBufferTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        REQUIRE_LAYER("D3DXGetFVFVertexSize");
-        m_Device.Attach(&m_Fake);
-    }
+    void SetUp() override { m_Device.Attach(&m_Fake); }
     void TearDown() override { m_Device.Close(); }
 
     FakeDirect3DDevice m_Fake;
