@@ -226,8 +226,7 @@ void CEffectRender::LoadPlugin(const char* fileName)
 
 long CEffectRender::InitObjects()
 {
-    ReleaseFont();
-    // The console font is made only when a face name is set and the device can make it.
+    MakeConsoleFont();
 
     if (m_Sound)
     {
@@ -251,11 +250,6 @@ long CEffectRender::InitObjects()
         if (m_Layers[i]->Initialize() != 0)
             return 1;
     return 0;
-}
-
-void CEffectRender::ReleaseFont()
-{
-    m_Font = nullptr;
 }
 
 void CEffectRender::StartTimer()
@@ -287,10 +281,6 @@ void CEffectRender::Render()
         CColor white(1.0f, 1.0f, 1.0f, 1.0f);
         Print(0.01f, 0.01f, &white, "TIME: %f, DELTA: %f, FPS: %f", m_Time, m_Delta, m_Timer.GetFPS());
     }
-}
-
-void CEffectRender::Print(float, float, CColor*, const char*, ...)
-{
 }
 
 void CEffectRender::SetTime(float time)

@@ -142,6 +142,8 @@ private:
 
     void LoadPlugin(const char* fileName);
     void LoadStartupModule();
+    // From the "consolefont" face name; none when it is empty or cannot be made.
+    void MakeConsoleFont();
     void ReleaseFont();
 
     std::vector<CLayer*> m_Layers;

@@ -9,5 +9,6 @@ set(ENGINE_EFFECTS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CSoundDevice.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CEffectRender.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CEffectRenderScript.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CEffectRenderConsole.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptText.cpp
 )

@@ -1,5 +1,6 @@
 #include "CEffectRender.h"
 
+#include "CColor.h"
 #include "CEffectResource.h"
 #include "CLayer.h"
 #include "CProperty.h"
@@ -219,6 +220,28 @@ TEST_F(Runtime, UpdateAdvancesTheClockUnlessPaused)
     render->SetTime(2.5f);
     render->Render();
     EXPECT_EQ(log, (std::vector<std::string>{"E.BeginFrame(2.5)", "E.EndFrame(2.5)"}));
+}
+
+TEST_F(Runtime, TheConsoleLineNeedsAFaceName)
+{
+    ASSERT_EQ(Open(render, "<q><Settings><Property name='width' value='64'/>"
+                           "<Property name='height' value='48'/></Settings></q>"),
+              0);
+    EXPECT_EQ(render->GetFont(), nullptr);
+    render->Render();
+    render->Shutdown();
+
+    // With a face the font is made where the device can make one; rendering draws the line.
+    ASSERT_EQ(Open(render, "<q><Settings><Property name='consolefont' value='Arial'/></Settings></q>"), 0);
+    render->StartTimer();
+    render->Update();
+    IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
+    device->BeginScene();
+    render->Render();
+    device->EndScene();
+    CColor white(1.0f, 1.0f, 1.0f, 1.0f);
+    render->Print(0.5f, 0.5f, nullptr, "%s", "no colour");
+    render->Print(0.5f, 0.5f, &white, nullptr);
 }
 
 TEST_F(Runtime, ResourceIdsAndLookups)

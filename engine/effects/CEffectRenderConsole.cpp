@@ -1,0 +1,79 @@
+// CEffectRender: the console font and its text line. Without the D3DX font interface the
+// runtime makes no font, which, as for a font that cannot be made, means no console line.
+#include "CEffectRender.h"
+
+#include "CColor.h"
+#include "CProperty.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#if __has_include(<d3dx8core.h>)
+#include <d3dx8core.h>
+#define QUENDRAL_CONSOLE_FONT 1
+#endif
+
+namespace Quendral
+{
+namespace Kernal
+{
+void CEffectRender::MakeConsoleFont()
+{
+    ReleaseFont();
+#ifdef QUENDRAL_CONSOLE_FONT
+    const char* face = Property("consolefont")->AsString(0);
+    if (!face || !*face || !m_Device)
+        return;
+    LOGFONTA font;
+    memset(&font, 0, sizeof(font));
+    font.lfWeight = 400;
+    font.lfOutPrecision = 5;
+    font.lfQuality = 1;
+    strncpy(font.lfFaceName, face, 31);
+    ID3DXFont* created = nullptr;
+    if (FAILED(D3DXCreateFontIndirect(m_Device, &font, &created)))
+        return;
+    m_Font = created;
+#endif
+}
+
+void CEffectRender::ReleaseFont()
+{
+#ifdef QUENDRAL_CONSOLE_FONT
+    if (m_Font)
+        m_Font->Release();
+#endif
+    m_Font = nullptr;
+}
+
+void CEffectRender::Print(float x, float y, CColor* color, const char* format, ...)
+{
+    CRenderDevice* device = GetRenderDevice();
+    if (!format || !color || !m_Font || !device)
+        return;
+    const D3DDISPLAYMODE* mode = device->GetDisplayMode();
+
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+
+    RECT rect;
+    rect.left = static_cast<LONG>(static_cast<float>(mode->Width) * x);
+    rect.top = static_cast<LONG>(static_cast<float>(mode->Height) * y);
+    rect.right = static_cast<LONG>(mode->Width);
+    rect.bottom = static_cast<LONG>(mode->Height);
+    D3DCOLOR argb = static_cast<DWORD>(*color);
+#ifdef QUENDRAL_CONSOLE_FONT
+    m_Font->Begin();
+    m_Font->DrawTextA(text, static_cast<INT>(strlen(text)), &rect, DT_WORDBREAK, argb);
+    m_Font->End();
+#else
+    (void)argb;
+    (void)rect;
+#endif
+}
+}
+}
