@@ -16,7 +16,7 @@ namespace Kernal
 class CEffectRender;
 class CFile;
 
-// A piece of drawing code from a plug-in module: its window of time (in the parent's local
+// Drawing code from a plug-in module: its window of time (in the parent's local
 // time), its settings as properties and its child effects. Plug-ins derive from it; the
 // runtime makes instances from one prototype per kind through CreateInstance.
 class QUENDRAL_API CEffect : public CRefCounter, public CPropertyContainer, public CTimeSegment
