@@ -3,6 +3,7 @@ set(PLATFORM_WIN32_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Kernel32FindTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Kernel32ModuleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CrtTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Kernel32ThreadTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/User32WindowTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/User32MessageTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/User32CursorTest.cpp
