@@ -323,3 +323,21 @@ TEST_F(D3D8StateBlocks, DefaultStatesAreDirect3DDefaults)
     }
 }
 } // namespace
+
+namespace
+{
+using D3D8Cursor = D3D8TestDevice;
+
+TEST_F(D3D8Cursor, CursorPropertiesTakeAnArgbSurfaceWithTheHotSpotInside)
+{
+    IDirect3DSurface8* image = nullptr;
+    ASSERT_EQ(m_Device->CreateImageSurface(16, 16, D3DFMT_A8R8G8B8, &image), D3D_OK);
+    EXPECT_EQ(m_Device->SetCursorProperties(0, 0, image), D3D_OK);
+    EXPECT_EQ(m_Device->SetCursorProperties(3, 4, image), D3D_OK); // replacing frees the first
+    EXPECT_EQ(m_Device->SetCursorProperties(16, 0, image), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->SetCursorProperties(0, 0, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_FALSE(m_Device->ShowCursor(TRUE));
+    EXPECT_TRUE(m_Device->ShowCursor(FALSE));
+    image->Release();
+}
+} // namespace
