@@ -569,8 +569,9 @@ WINUSERAPI int WINAPI GetSystemMetrics(int nIndex);
 WINUSERAPI DWORD WINAPI GetSysColor(int nIndex);
 WINUSERAPI HBRUSH WINAPI GetSysColorBrush(int nIndex);
 
-// Window longs: LONG-wide values and pointer-wide ones. Extra bytes hold LONG_PTR values at any
-// byte offset that leaves room for the value.
+// Window longs: LONG-wide values and pointer-wide ones. Any extra-byte offset that holds a LONG
+// also holds a LONG_PTR (the extra bytes are padded), so a class with 4 extra bytes keeps a
+// pointer at offset 0 through Get/SetWindowLongPtrA.
 WINUSERAPI LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex);
 WINUSERAPI LONG WINAPI SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong);
 WINUSERAPI LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex);
