@@ -1,18 +1,14 @@
-// CEffectRender: the console font and its text line. Without the D3DX font interface the
-// runtime makes no font, which, as for a font that cannot be made, means no console line.
+// CEffectRender: the console font and its text line.
 #include "CEffectRender.h"
 
 #include "CColor.h"
 #include "CProperty.h"
 
+#include <d3dx8.h>
+
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
-
-#if __has_include(<d3dx8core.h>)
-#include <d3dx8core.h>
-#define QUENDRAL_CONSOLE_FONT 1
-#endif
 
 namespace Quendral
 {
@@ -21,9 +17,8 @@ namespace Kernal
 void CEffectRender::MakeConsoleFont()
 {
     ReleaseFont();
-#ifdef QUENDRAL_CONSOLE_FONT
     const char* face = Property("consolefont")->AsString(0);
-    if (!face || !*face || !m_Device)
+    if (!face || !*face || !GetRenderDevice())
         return;
     LOGFONTA font;
     memset(&font, 0, sizeof(font));
@@ -32,18 +27,15 @@ void CEffectRender::MakeConsoleFont()
     font.lfQuality = 1;
     strncpy(font.lfFaceName, face, 31);
     ID3DXFont* created = nullptr;
-    if (FAILED(D3DXCreateFontIndirect(m_Device, &font, &created)))
+    if (FAILED(D3DXCreateFontIndirect(GetDirect3DDevice(), &font, &created)))
         return;
     m_Font = created;
-#endif
 }
 
 void CEffectRender::ReleaseFont()
 {
-#ifdef QUENDRAL_CONSOLE_FONT
     if (m_Font)
         m_Font->Release();
-#endif
     m_Font = nullptr;
 }
 
@@ -66,14 +58,9 @@ void CEffectRender::Print(float x, float y, CColor* color, const char* format, .
     rect.right = static_cast<LONG>(mode->Width);
     rect.bottom = static_cast<LONG>(mode->Height);
     D3DCOLOR argb = static_cast<DWORD>(*color);
-#ifdef QUENDRAL_CONSOLE_FONT
     m_Font->Begin();
     m_Font->DrawTextA(text, static_cast<INT>(strlen(text)), &rect, DT_WORDBREAK, argb);
     m_Font->End();
-#else
-    (void)argb;
-    (void)rect;
-#endif
 }
 }
 }

@@ -37,6 +37,28 @@ public:
     unsigned GetSize() override { return 0; }
 };
 
+// Pixels brighter than dark grey in columns x1..x2 and rows y1..y2 of the render target.
+int LitPixels(IDirect3DDevice8* device, int x1, int y1, int x2, int y2)
+{
+    IDirect3DSurface8* target = nullptr;
+    if (device->GetRenderTarget(&target) != D3D_OK)
+        return -1;
+    int count = 0;
+    D3DLOCKED_RECT locked;
+    if (target->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK)
+    {
+        for (int y = y1; y < y2; ++y)
+        {
+            const DWORD* row = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
+            for (int x = x1; x < x2; ++x)
+                count += (row[x] & 0xffffff) > 0x404040 ? 1 : 0;
+        }
+        target->UnlockRect();
+    }
+    target->Release();
+    return count;
+}
+
 class CancelledSetup : public CEffectRender
 {
 public:
@@ -222,26 +244,39 @@ TEST_F(Runtime, UpdateAdvancesTheClockUnlessPaused)
     EXPECT_EQ(log, (std::vector<std::string>{"E.BeginFrame(2.5)", "E.EndFrame(2.5)"}));
 }
 
-TEST_F(Runtime, TheConsoleLineNeedsAFaceName)
+TEST_F(Runtime, RenderPrintsTheConsoleLineOnlyWithAFaceName)
 {
-    ASSERT_EQ(Open(render, "<q><Settings><Property name='width' value='64'/>"
-                           "<Property name='height' value='48'/></Settings></q>"),
-              0);
-    EXPECT_EQ(render->GetFont(), nullptr);
-    render->Render();
-    render->Shutdown();
+    const struct
+    {
+        const char* face;
+        bool line;
+    } cases[] = {{"", false}, {"Arial", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.face);
+        std::string script = std::string("<q><Settings><Property name='consolefont' value='") + c.face + "'/></Settings></q>";
+        ASSERT_EQ(Open(render, script), 0);
+        EXPECT_EQ(render->GetFont() != nullptr, c.line);
+        render->StartTimer();
+        render->Update();
+        IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000u, 1.0f, 0), D3D_OK);
+        device->BeginScene();
+        render->Render();
+        device->EndScene();
 
-    // With a face the font is made where the device can make one; rendering draws the line.
-    ASSERT_EQ(Open(render, "<q><Settings><Property name='consolefont' value='Arial'/></Settings></q>"), 0);
-    render->StartTimer();
-    render->Update();
-    IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
-    device->BeginScene();
-    render->Render();
-    device->EndScene();
+        // The line starts a hundredth of the display size in from the top left.
+        const D3DDISPLAYMODE* mode = render->GetDisplayMode();
+        int top = static_cast<int>(mode->Height * 0.01f);
+        int left = static_cast<int>(mode->Width * 0.01f);
+        EXPECT_EQ(LitPixels(device, 0, 0, 640, top) + LitPixels(device, 0, 0, left, 60), 0);
+        int lit = LitPixels(device, left, top, 640, top + 40);
+        EXPECT_EQ(lit > 0, c.line) << lit;
+        render->Shutdown();
+    }
+
     CColor white(1.0f, 1.0f, 1.0f, 1.0f);
-    render->Print(0.5f, 0.5f, nullptr, "%s", "no colour");
-    render->Print(0.5f, 0.5f, &white, nullptr);
+    render->Print(0.5f, 0.5f, &white, "%s", "no font");
 }
 
 TEST_F(Runtime, ResourceIdsAndLookups)
