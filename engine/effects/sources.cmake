@@ -1,2 +1,14 @@
 set(ENGINE_EFFECTS_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CTimeSegment.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CEffect.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CLayer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPluginFactory.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CEffectResourceImport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CEffectResource.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CSound.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CSoundDevice.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CEffectRender.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CEffectRenderScript.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CEffectRenderConsole.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScriptText.cpp
 )

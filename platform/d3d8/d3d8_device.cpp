@@ -9,6 +9,7 @@ namespace D3D8GL
 
 bool SetDeviceCursor(const DWORD* pixels, int width, int height, int hotX, int hotY, void*& cursor);
 void FreeDeviceCursor(void* cursor);
+void ReleaseReplacedCursor(void* cursor);
 BOOL ShowDeviceCursor(BOOL show, BOOL previous);
 
 namespace
@@ -328,6 +329,7 @@ void CDevice::CreateBackBuffers(UINT width, UINT height, BOOL autoDepth, D3DFORM
     glBindTexture(GL_TEXTURE_2D, m_FrontTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glGenFramebuffers(1, &m_FrontFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, m_FrontFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_FrontTexture, 0);
@@ -539,9 +541,8 @@ HRESULT STDMETHODCALLTYPE CDevice::SetCursorProperties(UINT XHotSpot, UINT YHotS
     }
     if (m_Cursor && m_Cursor != cursor)
     {
-        void* old = m_Cursor;
-        m_Cursor = static_cast<SDL_Cursor*>(cursor);
-        (void)old;
+        // The new cursor is in use already, so the old one can go.
+        ReleaseReplacedCursor(m_Cursor);
     }
     m_Cursor = static_cast<SDL_Cursor*>(cursor);
     return D3D_OK;
@@ -1441,8 +1442,19 @@ HRESULT STDMETHODCALLTYPE CDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture8
     {
         return D3D_OK;
     }
+    CBaseTexture* before = ToImpl(m_State.textures[Stage]);
+    CBaseTexture* after = ToImpl(pTexture);
+    // Only a change of texture kind changes the program, only a level limit the sampler.
+    if (!before || !after || before->IsCube() != after->IsCube())
+    {
+        m_Dirty |= DirtyProgram;
+    }
+    if ((before && before->m_LOD) || (after && after->m_LOD))
+    {
+        m_Dirty |= DirtySamplers;
+    }
     SetRef(m_State.textures[Stage], pTexture);
-    m_Dirty |= DirtyTextures | DirtyProgram;
+    m_Dirty |= DirtyTextures;
     return D3D_OK;
 }
 

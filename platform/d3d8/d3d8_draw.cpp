@@ -1055,7 +1055,7 @@ bool CDevice::Prepare(bool points, const BYTE*, UINT, UINT, UINT)
     {
         PrepareRaster();
     }
-    if (m_Dirty & (DirtySamplers | DirtyTextures))
+    if (m_Dirty & DirtySamplers)
     {
         PrepareSamplers();
         for (int stage = 0; stage < MaxStages; ++stage)

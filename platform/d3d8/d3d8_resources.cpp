@@ -180,6 +180,8 @@ void CSurface::CreateGL()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     ApplySwizzle(GL_TEXTURE_2D, m_Format);
+    // Nothing stays bound on the scratch unit: a bound render target slows every draw.
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 BYTE* CSurface::Bits()
@@ -204,6 +206,7 @@ void CSurface::UploadIfDirty()
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexSubImage2D(m_Target, m_Level, 0, 0, m_Width, m_Height, m_Info.format, m_Info.type, Bits());
+    glBindTexture(m_Target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP, 0);
 }
 
 void CSurface::ReadBackIfNewer()
@@ -374,6 +377,7 @@ void CBaseTexture::CreateGL(UINT width, UINT height)
     glTexParameteri(m_Target, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(m_Target, GL_TEXTURE_MAX_LEVEL, m_Levels - 1);
     ApplySwizzle(m_Target, m_Format);
+    glBindTexture(m_Target, 0);
     for (CSurface* surface : m_Surfaces)
     {
         surface->m_Texture = m_Texture;

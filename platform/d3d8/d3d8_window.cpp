@@ -87,6 +87,19 @@ void FreeDeviceCursor(void* cursor)
     SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor));
 }
 
+void ReleaseReplacedCursor(void* cursor)
+{
+    if (Win32Cursor_SetDeviceCursor)
+    {
+        if (DestroyCursor)
+        {
+            DestroyCursor(static_cast<HCURSOR>(cursor));
+        }
+        return;
+    }
+    SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor));
+}
+
 BOOL ShowDeviceCursor(BOOL show, BOOL previous)
 {
     if (Win32Cursor_ShowDeviceCursor)

@@ -1,6 +1,8 @@
 // Device creation, clears, presentation and read-back, pixel centres and render targets.
 #include "D3D8TestDevice.h"
 
+#include <windows.h>
+
 namespace
 {
 using D3D8Device = D3D8TestDevice;
@@ -321,5 +323,76 @@ TEST_F(D3D8StateBlocks, DefaultStatesAreDirect3DDefaults)
         m_Device->GetTextureStageState(c.stage, c.type, &value);
         EXPECT_EQ(value, c.value) << "stage " << c.stage << " type " << c.type;
     }
+}
+} // namespace
+
+namespace
+{
+using D3D8Cursor = D3D8TestDevice;
+
+TEST_F(D3D8Cursor, CursorPropertiesTakeAnArgbSurfaceWithTheHotSpotInside)
+{
+    IDirect3DSurface8* image = nullptr;
+    ASSERT_EQ(m_Device->CreateImageSurface(16, 16, D3DFMT_A8R8G8B8, &image), D3D_OK);
+    EXPECT_EQ(m_Device->SetCursorProperties(0, 0, image), D3D_OK);
+    EXPECT_EQ(m_Device->SetCursorProperties(3, 4, image), D3D_OK); // replacing frees the first
+    EXPECT_EQ(m_Device->SetCursorProperties(16, 0, image), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->SetCursorProperties(0, 0, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_FALSE(m_Device->ShowCursor(TRUE));
+    EXPECT_TRUE(m_Device->ShowCursor(FALSE));
+    image->Release();
+}
+} // namespace
+
+namespace
+{
+// A device on a window made by the window layer, as the engine makes it.
+TEST(D3D8WindowDevice, DeviceOnAWindowLayerWindowClearsPresentsAndResets)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "D3D8DeviceTestClass";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(0, "D3D8DeviceTestClass", "device", WS_POPUP, 0, 0, 48, 40, nullptr, nullptr,
+        nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DDISPLAYMODE mode;
+    ASSERT_EQ(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK);
+    D3DPRESENT_PARAMETERS pp = {};
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.BackBufferFormat = mode.Format;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D16;
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
+                  &device),
+        D3D_OK);
+    // A zero back-buffer size takes the window's client size.
+    IDirect3DSurface8* back = nullptr;
+    device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    D3DSURFACE_DESC desc;
+    back->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 48u);
+    EXPECT_EQ(desc.Height, 40u);
+    back->Release();
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xff00ff00, 1.f, 0),
+        D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    pp.BackBufferWidth = 20;
+    pp.BackBufferHeight = 10;
+    ASSERT_EQ(device->Reset(&pp), D3D_OK);
+    D3DVIEWPORT8 vp;
+    device->GetViewport(&vp);
+    EXPECT_EQ(vp.Width, 20u);
+    EXPECT_EQ(vp.Height, 10u);
+    DWORD value = 0;
+    device->GetRenderState(D3DRS_LIGHTING, &value);
+    EXPECT_EQ(value, (DWORD)TRUE);
+    EXPECT_EQ(device->Release(), 0u);
+    EXPECT_EQ(d3d->Release(), 0u);
+    DestroyWindow(hwnd);
 }
 } // namespace

@@ -1,0 +1,15 @@
+#include "CSound.h"
+
+namespace Quendral
+{
+namespace Kernal
+{
+CSound::CSound()
+{
+}
+
+CSound::~CSound()
+{
+}
+}
+}
