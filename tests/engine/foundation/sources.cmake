@@ -1,3 +1,5 @@
 set(ENGINE_FOUNDATION_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CRefCounterTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RarReaderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RarTestSupport.cpp
 )
