@@ -1,5 +1,19 @@
 set(ENGINE_FOUNDATION_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CRefCounterTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CStringTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CTokenizerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CStreamTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CDataBufferTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CXmlAttributeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CXmlNodeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CXmlDocumentTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPropertyTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPropertyContainerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CTimerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCommandLineTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CRandomizeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCompressionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RarReaderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RarTestSupport.cpp
 )

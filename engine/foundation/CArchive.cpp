@@ -1,0 +1,15 @@
+#include "CArchive.h"
+
+namespace Quendral
+{
+namespace Kernal
+{
+CArchive::CArchive()
+{
+}
+
+CArchive::~CArchive()
+{
+}
+}
+}

@@ -1,0 +1,47 @@
+#ifndef QUENDRAL_CPROPERTYCONTAINER_H
+#define QUENDRAL_CPROPERTYCONTAINER_H
+
+#include "QuendralExport.h"
+
+#include <vector>
+
+namespace Quendral
+{
+namespace Kernal
+{
+class CProperty;
+
+// An owning list of properties in insertion order, looked up by name ignoring case.
+class QUENDRAL_API CPropertyContainer
+{
+public:
+    CPropertyContainer();
+    virtual ~CPropertyContainer();
+
+    // No test for an existing name: the first one added wins every lookup.
+    void AddProperty(const char* name, unsigned channels, const char* channelNames, const char* defaultValue,
+                     unsigned type);
+    CProperty* Property(const char* name) const;
+    // Nothing happens when the property is absent.
+    void AddEnums(const char* property, const char* list);
+    void AddResourceTypes(const char* property, const char* list);
+    void AddFileTypes(const char* property, const char* list);
+
+    unsigned GetPropertyCount() const;
+    // Not bounds-tested.
+    CProperty* GetProperty(unsigned i) const;
+
+    // Replaces every own property with a deep copy of each of the source's, in order.
+    // Resource importers pass themselves here.
+    void AddResourceProperty(const CPropertyContainer* source);
+
+private:
+    CPropertyContainer(const CPropertyContainer&);
+    CPropertyContainer& operator=(const CPropertyContainer&);
+
+    std::vector<CProperty*> m_Properties;
+};
+}
+}
+
+#endif

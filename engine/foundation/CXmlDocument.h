@@ -1,0 +1,37 @@
+#ifndef QUENDRAL_CXMLDOCUMENT_H
+#define QUENDRAL_CXMLDOCUMENT_H
+
+#include "CRefCounter.h"
+#include "QuendralExport.h"
+
+namespace Quendral
+{
+namespace Kernal
+{
+class CStream;
+class CXmlNode;
+
+// Reads a whole stream as XML and keeps the first top-level node, whatever its kind, as
+// the root of its own tree.
+class QUENDRAL_API CXmlDocument : public CRefCounter
+{
+public:
+    CXmlDocument();
+    explicit CXmlDocument(CStream* stream);
+    ~CXmlDocument() override;
+
+    // Reads from the stream's current position to its end. 1 for a null stream, a text
+    // with no node, or a text the parser rejects (truncated or malformed); the tree held
+    // before then stays.
+    long Parse(CStream* stream);
+    CXmlNode* GetRoot() const;
+
+private:
+    CXmlNode* ParseNode(const void* parsedNode);
+
+    CXmlNode* m_Root;
+};
+}
+}
+
+#endif

@@ -1,0 +1,61 @@
+#include "CProperty.h"
+#include "CPropertyContainer.h"
+#include "CPropertyEnum.h"
+
+#include <gtest/gtest.h>
+
+using Quendral::Kernal::CProperty;
+using Quendral::Kernal::CPropertyContainer;
+
+TEST(CPropertyContainer, LooksUpByNameIgnoringCase)
+{
+    CPropertyContainer settings;
+    settings.AddProperty("width", 1, "width", "640", 3);
+    settings.AddProperty("Width", 1, "width", "800", 3);
+    settings.AddProperty("sound", 1, "sound", "1", 0x083);
+    CProperty* width = settings.Property("WIDTH");
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(width->AsInt(0), 640);
+    EXPECT_STREQ(width->AsString(0), "640");
+    EXPECT_FALSE(width->IsKeyframeAble());
+    EXPECT_EQ(settings.Property("height"), nullptr);
+    EXPECT_EQ(settings.Property(nullptr), nullptr);
+    EXPECT_EQ(settings.GetPropertyCount(), 3u);
+    EXPECT_EQ(settings.GetProperty(1)->AsInt(0), 800);
+
+    settings.AddEnums("SOUND", "disabled:0,enabled:1");
+    settings.AddEnums("missing", "a:1");
+    settings.AddResourceTypes("sound", "wave");
+    settings.AddFileTypes("sound", "Wave:*.wav");
+    CProperty* sound = settings.Property("sound");
+    EXPECT_EQ(sound->GetEnumCount(), 2u);
+    EXPECT_STREQ(sound->GetEnum(1)->GetName(), "enabled");
+    EXPECT_EQ(sound->GetResourceTypeCount(), 1u);
+    EXPECT_EQ(sound->GetFileTypeCount(), 1u);
+}
+
+TEST(CPropertyContainer, ResourcePropertiesReplaceTheOwnList)
+{
+    CPropertyContainer importer;
+    importer.AddProperty("scale", 3, "x,y,z", "1,2,3", 0x004);
+    importer.AddProperty("file", 1, nullptr, "a.jpg", 0x040);
+    importer.AddFileTypes("file", "JPEG:*.jpg");
+
+    CPropertyContainer resource;
+    resource.AddProperty("old", 1, nullptr, "1", 0x002);
+    resource.AddResourceProperty(&importer);
+    ASSERT_EQ(resource.GetPropertyCount(), 2u);
+    EXPECT_EQ(resource.Property("old"), nullptr);
+    CProperty* scale = resource.Property("scale");
+    ASSERT_NE(scale, nullptr);
+    EXPECT_NE(scale, importer.Property("scale"));
+    EXPECT_FLOAT_EQ(scale->AsFloat(2), 3.0f);
+    EXPECT_EQ(scale->GetChannelName(0), nullptr);
+    EXPECT_EQ(resource.Property("file")->GetFileTypeCount(), 0u);
+    EXPECT_STREQ(resource.GetProperty(1)->AsString(0), "a.jpg");
+
+    // Copying a container's own properties into itself keeps them.
+    resource.AddResourceProperty(&resource);
+    ASSERT_EQ(resource.GetPropertyCount(), 2u);
+    EXPECT_FLOAT_EQ(resource.Property("scale")->AsFloat(1), 2.0f);
+}
