@@ -21,6 +21,7 @@ set(ENGINE_FOUNDATION_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CPropertyContainer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CCommandLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CCompression.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CRar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RarReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RarUnpack.cpp
 )
