@@ -326,7 +326,7 @@ unsigned long long AvailablePacked()
     return inFile < s_Header.packedSize ? inFile : s_Header.packedSize;
 }
 
-// Reads a stored member's data into output (when given), up to its unpacked size.
+// Reads a stored member's data into output, up to its unpacked size.
 bool CopyStored(unsigned char* output, unsigned* outputSize)
 {
     unsigned done = 0;
@@ -340,8 +340,7 @@ bool CopyStored(unsigned char* output, unsigned* outputSize)
         unsigned take = unsigned(n);
         if (take > s_Header.unpackedSize - done)
             take = s_Header.unpackedSize - done;
-        if (output)
-            memcpy(output + done, s_Window, take);
+        memcpy(output + done, s_Window, take);
         done += take;
     }
     *outputSize = done;
@@ -387,9 +386,16 @@ int Extract(void** data, unsigned* size, long index, const char* path, const cha
             }
             if (h.version < MinVersion || h.version > MaxVersion)
                 break;
+            bool stored = h.method == MethodStored;
+            // Stored data does not pass through the window: only the wanted member is read.
+            if (!wanted && stored)
+            {
+                if (!SeekToBlockEnd())
+                    break;
+                continue;
+            }
 
             unsigned long long available = AvailablePacked();
-            bool stored = h.method == MethodStored;
             // A size the packed data cannot hold is a broken header, not a reason to reserve
             // gigabytes.
             if (stored ? h.unpackedSize > available
@@ -417,7 +423,7 @@ int Extract(void** data, unsigned* size, long index, const char* path, const cha
             }
             if (stored)
             {
-                if (wanted && !CopyStored(output, &outputSize))
+                if (!CopyStored(output, &outputSize))
                     break;
             }
             else
