@@ -74,9 +74,11 @@ class Stream
 {
 public:
     // LZ tables: every listed symbol of each table gets the given code length. With keep set
-    // the lengths are sent as deltas against the previous block.
+    // the lengths are sent as deltas against the previous block; without send the codes are
+    // only taken into use (a solid member continues the tables of the one before).
     void LzTables(const std::vector<unsigned>& literals, const std::vector<unsigned>& distances,
-                  const std::vector<unsigned>& repeats, unsigned length, bool keep)
+                  const std::vector<unsigned>& repeats, unsigned length, bool keep,
+                  bool send = true)
     {
         std::vector<unsigned> all(374, 0);
         for (unsigned s : literals)
@@ -85,10 +87,12 @@ public:
             all[298 + s] = length;
         for (unsigned s : repeats)
             all[346 + s] = length;
-        m_Bits.Put(keep ? 1 : 0, 2);
-        Lengths(all, keep);
-        std::vector<unsigned> lit(all.begin(), all.begin() + 298);
-        m_Literal = Codes(lit);
+        if (send)
+        {
+            m_Bits.Put(keep ? 1 : 0, 2);
+            Lengths(all, keep);
+        }
+        m_Literal = Codes(std::vector<unsigned>(all.begin(), all.begin() + 298));
         m_Distance = Codes(std::vector<unsigned>(all.begin() + 298, all.begin() + 346));
         m_Repeat = Codes(std::vector<unsigned>(all.begin() + 346, all.end()));
     }
@@ -137,48 +141,66 @@ private:
     std::vector<Code> m_Literal, m_Distance, m_Repeat, m_Audio;
 };
 
-// One packed member (method 0x33) whose header declares expected as its contents.
-std::string WriteArchive(const Bytes& packed, const std::string& expected)
+struct PackedMember
 {
-    Bytes a = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00, 0, 0, 0x73, 0, 0, 13, 0, 0, 0, 0, 0, 0, 0};
+    Bytes packed;
+    std::string contents;
+    unsigned flags;  // 0x10: continues the solid stream
+};
+
+// Packed members (method 0x33) named m0.bin, m1.bin, .. whose headers declare their contents.
+std::string WriteArchive(const std::vector<PackedMember>& members, unsigned mainFlags)
+{
+    Bytes a = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00, 0, 0, 0x73};
     auto put = [&a](unsigned v, int bytes) {
         for (int i = 0; i < bytes; i++)
             a.push_back((unsigned char)(v >> (8 * i)));
     };
-    const char name[] = "m.bin";
-    unsigned crc = unsigned(crc32(0, (const Bytes::value_type*)expected.data(), unsigned(expected.size())));
+    put(mainFlags, 2);
+    put(13, 2);
     put(0, 2);
-    a.push_back(0x74);
-    put(0x8000, 2);
-    put(32 + 5, 2);
-    put(unsigned(packed.size()), 4);
-    put(unsigned(expected.size()), 4);
-    a.push_back(0);
-    put(crc, 4);
     put(0, 4);
-    a.push_back(20);
-    a.push_back(0x33);
-    put(5, 2);
-    put(0x20, 4);
-    a.insert(a.end(), name, name + 5);
-    a.insert(a.end(), packed.begin(), packed.end());
+    for (size_t m = 0; m < members.size(); m++)
+    {
+        const PackedMember& member = members[m];
+        std::string name = "m" + std::to_string(m) + ".bin";
+        put(0, 2);
+        a.push_back(0x74);
+        put(0x8000 | member.flags, 2);
+        put(unsigned(32 + name.size()), 2);
+        put(unsigned(member.packed.size()), 4);
+        put(unsigned(member.contents.size()), 4);
+        a.push_back(0);
+        put(unsigned(crc32(0, (const Bytef*)member.contents.data(), unsigned(member.contents.size()))), 4);
+        put(0, 4);
+        a.push_back(20);
+        a.push_back(0x33);
+        put(unsigned(name.size()), 2);
+        put(0x20, 4);
+        a.insert(a.end(), name.begin(), name.end());
+        a.insert(a.end(), member.packed.begin(), member.packed.end());
+    }
     std::string path = TestSupport::TempDir() + "/m.rar";
     EXPECT_TRUE(TestSupport::WriteFile(path, a.data(), a.size()));
     return path;
 }
 
-// The member's bytes, or "<failed>".
-std::string Unpack(const Bytes& packed, const std::string& expected)
+std::string Extract(const std::string& path, const char* name)
 {
-    std::string path = WriteArchive(packed, expected);
     void* data = nullptr;
     unsigned size = 0;
     RarSetStartOffset(0);
-    if (!RarExtractToMemory(&data, &size, "m.bin", path.c_str(), nullptr))
+    if (!RarExtractToMemory(&data, &size, name, path.c_str(), nullptr))
         return "<failed>";
     std::string bytes(static_cast<char*>(data), size);
     delete[] static_cast<unsigned char*>(data);
     return bytes;
+}
+
+// The member's bytes, or "<failed>".
+std::string Unpack(const Bytes& packed, const std::string& expected)
+{
+    return Extract(WriteArchive({{packed, expected, 0}}, 0), "m0.bin");
 }
 }
 
@@ -232,4 +254,53 @@ TEST(RarUnpack, DeclaredSizeEndsTheMember)
         std::string expected(declared, 'x');
         EXPECT_EQ(Unpack(s.Finish(), expected), expected) << declared;
     }
+}
+
+TEST(RarUnpack, OutputLongerThanTheWindow)
+{
+    // 256 literals, then matches of 258 bytes at distance 256 (code 15, 63 in 6 extra bits,
+    // length code 27 with 31 in 5 extra bits) until the window has wrapped.
+    std::vector<unsigned> literals;
+    for (unsigned i = 0; i < 256; i++)
+        literals.push_back(i);
+    literals.push_back(297);
+    Stream s;
+    s.LzTables(literals, {15}, {}, 9, false);
+    for (unsigned i = 0; i < 256; i++)
+        s.Literal(i);
+    const unsigned matches = 6100;
+    for (unsigned i = 0; i < matches; i++)
+    {
+        s.Literal(297);
+        s.Extra(31, 5);
+        s.Distance(15);
+        s.Extra(63, 6);
+    }
+    std::string expected(256 + matches * 258, 0);
+    for (size_t i = 0; i < expected.size(); i++)
+        expected[i] = char(i & 255);
+    std::string got = Unpack(s.Finish(), expected);
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+}
+
+TEST(RarUnpack, SolidMemberTakesTheTablesSentAfterTheOneBefore)
+{
+    const std::vector<unsigned> later = {'c', 'd', 'a'};
+    Stream first;
+    first.LzTables({'a', 'b', 269}, {}, {}, 2, false);
+    first.Literal('a');
+    first.Literal('b');
+    // Behind the member's end: the tables of the next member.
+    first.Literal(269);
+    first.LzTables(later, {}, {}, 2, false);
+    Stream second;
+    second.LzTables(later, {}, {}, 2, false, false);
+    second.Literal('c');
+    second.Literal('d');
+    second.Literal('a');
+    std::string path =
+        WriteArchive({{first.Finish(), "ab", 0}, {second.Finish(), "cda", 0x10}}, 0x08);
+    EXPECT_EQ(Extract(path, "m1.bin"), "cda");
+    EXPECT_EQ(Extract(path, "m0.bin"), "ab");
 }
