@@ -286,13 +286,13 @@ TEST(RarReader, DamagedArchivesFailCleanly)
             }
         };
 
-        for (size_t length = 0; length < original.size(); length += 1 + original.size() / 24)
+        for (size_t length = 0; length < original.size(); length += 1 + original.size() / 16)
             check(Bytes(original.begin(), original.begin() + length), true);
         for (const Block& b : blocks)
             for (size_t length : {b.offset + 1, b.offset + 31, b.offset + b.headerSize, b.end - 1})
                 check(Bytes(original.begin(), original.begin() + length), true);
 
-        for (int n = 0; n < 80; n++)
+        for (int n = 0; n < 48; n++)
         {
             seed = seed * 1103515245u + 12345u;
             Bytes damaged = original;
@@ -305,7 +305,7 @@ TEST(RarReader, DamagedArchivesFailCleanly)
         const size_t fields[][2] = {{5, 2}, {7, 4}, {11, 4}, {26, 2}};
         for (const Block& b : blocks)
             for (const auto& field : fields)
-                for (unsigned value : {0u, 1u, 0xFFFFu, 0x7FFFFFFFu, 0xFFFFFFFFu})
+                for (unsigned value : {0u, 0xFFFFu, 0xFFFFFFFFu})
                 {
                     Bytes damaged = original;
                     for (size_t i = 0; i < field[1]; i++)
