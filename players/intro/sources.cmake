@@ -1,4 +1,11 @@
 # MusicDiskIntro without its main(); the tests compile these in too.
 set(PLAYER_INTRO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CImage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPalette.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CRasterBar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CBitmapFont.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/IntroScreen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CLiteProperty.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../disk3d/PlayerActions.cpp
 )
 set(PLAYER_INTRO_MAIN)

@@ -14,6 +14,12 @@ set(ENGINE_FOUNDATION_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CCommandLineTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CRandomizeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CCompressionTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CColorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CVectorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMatrixTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CQuaternionTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPlaneTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CVertexTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CRarTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RarReaderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RarTestSupport.cpp

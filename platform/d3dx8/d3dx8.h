@@ -1,0 +1,7 @@
+#ifndef D3DX8_H
+#define D3DX8_H
+
+// Umbrella header of the D3DX 8 layer.
+#include "d3dx8math.h"
+
+#endif

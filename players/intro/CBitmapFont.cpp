@@ -1,0 +1,156 @@
+#include "CBitmapFont.h"
+#include "CImage.h"
+#include "CPalette.h"
+
+#include <string.h>
+
+namespace
+{
+const int kStripWidth = 512;
+const int kGlyphCount = 64;
+
+// Glyph cells of the strip, 8 rows each, '#' is ink. Cells 51 to 63 are blank.
+const char* const kGlyphs[kGlyphCount][8] = {
+    {" #####  ", "##   ## ", "##   ## ", "####### ", "##   ## ", "##   ## ", "##   ## ", "        "}, // A
+    {"######  ", "##   ## ", "##   ## ", "######  ", "##   ## ", "##   ## ", "######  ", "        "}, // B
+    {" #####  ", "##   ## ", "##      ", "##      ", "##      ", "##   ## ", " #####  ", "        "}, // C
+    {"######  ", "##   ## ", "##   ## ", "##   ## ", "##   ## ", "##   ## ", "######  ", "        "}, // D
+    {"####### ", "##      ", "##      ", "#####   ", "##      ", "##      ", "####### ", "        "}, // E
+    {"####### ", "##      ", "##      ", "#####   ", "##      ", "##      ", "##      ", "        "}, // F
+    {" #####  ", "##   ## ", "##      ", "## #### ", "##   ## ", "##   ## ", " #####  ", "        "}, // G
+    {"##   ## ", "##   ## ", "##   ## ", "####### ", "##   ## ", "##   ## ", "##   ## ", "        "}, // H
+    {" ####   ", "  ##    ", "  ##    ", "  ##    ", "  ##    ", "  ##    ", " ####   ", "        "}, // I
+    {"    ### ", "     ## ", "     ## ", "     ## ", "##   ## ", "##   ## ", " #####  ", "        "}, // J
+    {"##   ## ", "##  ##  ", "## ##   ", "####    ", "## ##   ", "##  ##  ", "##   ## ", "        "}, // K
+    {"##      ", "##      ", "##      ", "##      ", "##      ", "##      ", "####### ", "        "}, // L
+    {"##   ## ", "### ### ", "####### ", "## # ## ", "##   ## ", "##   ## ", "##   ## ", "        "}, // M
+    {"##   ## ", "###  ## ", "#### ## ", "## #### ", "##  ### ", "##   ## ", "##   ## ", "        "}, // N
+    {" #####  ", "##   ## ", "##   ## ", "##   ## ", "##   ## ", "##   ## ", " #####  ", "        "}, // O
+    {"######  ", "##   ## ", "##   ## ", "######  ", "##      ", "##      ", "##      ", "        "}, // P
+    {" #####  ", "##   ## ", "##   ## ", "##   ## ", "## # ## ", "##  ##  ", " ### ## ", "        "}, // Q
+    {"######  ", "##   ## ", "##   ## ", "######  ", "## ##   ", "##  ##  ", "##   ## ", "        "}, // R
+    {" #####  ", "##   ## ", "##      ", " #####  ", "     ## ", "##   ## ", " #####  ", "        "}, // S
+    {"######  ", "  ##    ", "  ##    ", "  ##    ", "  ##    ", "  ##    ", "  ##    ", "        "}, // T
+    {"##   ## ", "##   ## ", "##   ## ", "##   ## ", "##   ## ", "##   ## ", " #####  ", "        "}, // U
+    {"##   ## ", "##   ## ", "##   ## ", "##   ## ", " ## ##  ", "  ###   ", "   #    ", "        "}, // V
+    {"##   ## ", "##   ## ", "##   ## ", "## # ## ", "####### ", "### ### ", "##   ## ", "        "}, // W
+    {"##   ## ", " ## ##  ", "  ###   ", "  ###   ", "  ###   ", " ## ##  ", "##   ## ", "        "}, // X
+    {"##  ##  ", "##  ##  ", "##  ##  ", " ####   ", "  ##    ", "  ##    ", "  ##    ", "        "}, // Y
+    {"####### ", "    ##  ", "   ##   ", "  ##    ", " ##     ", "##      ", "####### ", "        "}, // Z
+    {" ####   ", " ##     ", " ##     ", " ##     ", " ##     ", " ##     ", " ####   ", "        "}, // [
+    {"  ##    ", "  ##    ", "  ##    ", "  ##    ", "  ##    ", "  ##    ", "  ##    ", "        "}, // |
+    {" ####   ", "   ##   ", "   ##   ", "   ##   ", "   ##   ", "   ##   ", " ####   ", "        "}, // ]
+    {"        ", "        ", "        ", "        ", "        ", "  ##    ", "  ##    ", " ##     "}, // ,
+    {"        ", "        ", "        ", "        ", "        ", "  ##    ", "  ##    ", "        "}, // .
+    {"        ", "        ", "        ", " #####  ", "        ", "        ", "        ", "        "}, // -
+    {" #####  ", "##  ### ", "## #### ", "#### ## ", "###  ## ", "##   ## ", " #####  ", "        "}, // 0
+    {"  ##    ", " ###    ", "  ##    ", "  ##    ", "  ##    ", "  ##    ", " ####   ", "        "}, // 1
+    {" #####  ", "##   ## ", "     ## ", "  ####  ", " ##     ", "##      ", "####### ", "        "}, // 2
+    {" #####  ", "##   ## ", "     ## ", "  ####  ", "     ## ", "##   ## ", " #####  ", "        "}, // 3
+    {"   ###  ", "  ####  ", " ## ##  ", "##  ##  ", "####### ", "    ##  ", "    ##  ", "        "}, // 4
+    {"####### ", "##      ", "######  ", "     ## ", "     ## ", "##   ## ", " #####  ", "        "}, // 5
+    {" #####  ", "##      ", "##      ", "######  ", "##   ## ", "##   ## ", " #####  ", "        "}, // 6
+    {"####### ", "     ## ", "    ##  ", "   ##   ", "  ##    ", "  ##    ", "  ##    ", "        "}, // 7
+    {" #####  ", "##   ## ", "##   ## ", " #####  ", "##   ## ", "##   ## ", " #####  ", "        "}, // 8
+    {" #####  ", "##   ## ", "##   ## ", " ###### ", "     ## ", "     ## ", " #####  ", "        "}, // 9
+    {"  ##    ", "  ##    ", "  ##    ", "  ##    ", "  ##    ", "        ", "  ##    ", "        "}, // !
+    {" #####  ", "##   ## ", "    ##  ", "   ##   ", "   ##   ", "        ", "   ##   ", "        "}, // ?
+    {"      # ", "     ## ", "    ##  ", "   ##   ", "  ##    ", " ##     ", "##      ", "        "}, // /
+    {"#       ", "##      ", " ##     ", "  ##    ", "   ##   ", "    ##  ", "     ## ", "        "}, // backslash
+    {"   ##   ", "  ##    ", " ##     ", " ##     ", " ##     ", "  ##    ", "   ##   ", "        "}, // (
+    {" ##     ", "  ##    ", "   ##   ", "   ##   ", "   ##   ", "  ##    ", " ##     ", "        "}, // )
+    {"        ", "  ##    ", "  ##    ", "        ", "        ", "  ##    ", "  ##    ", "        "}, // :
+    {"        ", "  ##    ", "  ##    ", "######  ", "  ##    ", "  ##    ", "        ", "        "}, // +
+    {" ###    ", "## ##   ", " ###    ", " ### ## ", "## ###  ", "##  ##  ", " ### ## ", "        "}, // &
+};
+
+// The strip as ARGB words, expanded once from the cells above.
+struct CGlyphStrip
+{
+    uint32_t pixels[8][kStripWidth];
+
+    CGlyphStrip()
+    {
+        for (int cell = 0; cell < kGlyphCount; ++cell)
+            for (int r = 0; r < 8; ++r)
+                for (int c = 0; c < 8; ++c)
+                {
+                    const char* row = kGlyphs[cell][r];
+                    bool ink = row && row[c] == '#';
+                    pixels[r][cell * 8 + c] = ink ? 0xFFFFFFFFu : 0xFF000000u;
+                }
+    }
+};
+
+const CGlyphStrip& Strip()
+{
+    static const CGlyphStrip strip;
+    return strip;
+}
+}
+
+uint32_t GetFontPixel(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= kStripWidth || y >= 8)
+        return 0;
+    return Strip().pixels[y][x];
+}
+
+CBitmapFont::CBitmapFont() : m_Target(nullptr)
+{
+    for (int& offset : m_Offsets)
+        offset = 0;
+    // Lower case first, then upper case over the same glyphs, then the single entries.
+    for (int code = 'a'; code <= '}'; ++code)
+        m_Offsets[code] = (code - 'a') * 8;
+    for (int code = 'A'; code <= ']'; ++code)
+        m_Offsets[code] = (code - 'A') * 8;
+    m_Offsets[static_cast<int>(',')] = 232;
+    m_Offsets[static_cast<int>('.')] = 240;
+    m_Offsets[static_cast<int>('-')] = 248;
+    for (int code = '0'; code <= '9'; ++code)
+        m_Offsets[code] = 256 + (code - '0') * 8;
+    m_Offsets[static_cast<int>('/')] = 352;
+    m_Offsets[static_cast<int>('\\')] = 360;
+    m_Offsets[static_cast<int>(':')] = 384;
+    m_Offsets[static_cast<int>('+')] = 392;
+    m_Offsets[static_cast<int>('&')] = 400;
+    m_Offsets[static_cast<int>(' ')] = 408;
+}
+
+CBitmapFont::~CBitmapFont()
+{
+}
+
+int CBitmapFont::GetGlyphOffset(char code) const
+{
+    // Codes are read unsigned; 255 has no entry and draws the first glyph like other unlisted codes.
+    unsigned index = static_cast<unsigned char>(code);
+    return index < 255 ? m_Offsets[index] : 0;
+}
+
+void CBitmapFont::DrawChar(char code, int x, int y, int colour)
+{
+    if (!m_Target)
+        return;
+    int glyph = GetGlyphOffset(code);
+    uint32_t argb = CPalette().GetArgb(colour);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+        {
+            uint32_t p = GetFontPixel(glyph + c, r);
+            if ((p & 0xFF0000u) && (p & 0xFF00u) && (p & 0xFFu))
+                m_Target->SetPixel(x + c, y + r, argb);
+        }
+}
+
+long CBitmapFont::DrawText(const char* text, int x, int y, int colour, bool centre)
+{
+    if (!text)
+        return 0;
+    int length = static_cast<int>(strlen(text));
+    int offset = centre ? static_cast<int>(160 - length * 0.5 * 8) : 0;
+    for (int i = 0; i < length; ++i)
+        DrawChar(text[i], x + offset + 8 * i, y, colour);
+    return 0;
+}

@@ -1,0 +1,6 @@
+#include "CIntroPlayerApp.h"
+
+int main()
+{
+    return IntroMain();
+}

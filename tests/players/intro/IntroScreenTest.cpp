@@ -1,0 +1,310 @@
+#include "CBitmapFont.h"
+#include "CImage.h"
+#include "CPalette.h"
+#include "CRasterBar.h"
+#include "IntroScreen.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+namespace
+{
+// The palette as ARGB words. The conversion works in single precision: 0.7f * 255 + 0.5
+// rounds to 179 (0xB3), where double arithmetic would give 178; 0.3 gives 77 (0x4D) either way.
+const uint32_t kPaletteWords[16] = {0x000000, 0xFFFFFF, 0xB30000, 0x00B300, 0x0000B3, 0xFFFF4D, 0x00B3B3, 0xB300B3,
+                                    0x4D4D4D, 0xB3B3B3, 0xFF4D4D, 0x4DFF4D, 0x4D4DFF, 0xB3B300, 0x4DFFFF, 0xFF4DFF};
+
+// Columns of a row that hold a nonzero pixel.
+int FirstInk(const CImage& image, int y0, int rows)
+{
+    for (int x = 0; x < image.GetWidth(); ++x)
+        for (int y = y0; y < y0 + rows; ++y)
+            if (image.GetPixel(x, y))
+                return x;
+    return -1;
+}
+
+void ClearBlack(CImage& image)
+{
+    image.Clear(0, 0, 0, 0);
+}
+}
+
+TEST(IntroPalette, WordsAndIndexFolding)
+{
+    CPalette palette;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(palette.GetArgb(i), kPaletteWords[i]) << i;
+    EXPECT_EQ(palette.GetArgb(16), 0u);
+    EXPECT_EQ(palette.GetArgb(17), 0xFFFFFFu);
+    EXPECT_EQ(palette.GetArgb(-1), kPaletteWords[15]);
+}
+
+TEST(IntroImage, ClippedAccessFillAndBlit)
+{
+    CImage image;
+    ASSERT_EQ(image.Create(320, 200), 0);
+    ClearBlack(image);
+    const int outside[][2] = {{-1, 0}, {320, 0}, {0, 200}, {0, -1}};
+    for (const auto& p : outside)
+    {
+        image.SetPixel(p[0], p[1], 0x123456);
+        EXPECT_EQ(image.GetPixel(p[0], p[1]), 0u);
+    }
+    image.SetPixel(319, 199, 0xABCDEF);
+    EXPECT_EQ(image.GetPixel(319, 199), 0xABCDEFu);
+
+    image.FillRow(5, 1, 0.3f, 0, 0);
+    EXPECT_EQ(image.GetPixel(0, 5), 0xFF4D00u);
+    EXPECT_EQ(image.GetPixel(319, 5), 0xFF4D00u);
+    image.FillRow(200, 1, 1, 1, 1);
+
+    CRasterBar bar;
+    bar.Update(0, 0);
+    ClearBlack(image);
+    image.Blit(bar.GetImage(), 0, 1);
+    EXPECT_EQ(image.GetPixel(10, 0), 0u);
+    EXPECT_EQ(image.GetPixel(10, 1), kPaletteWords[3]);
+    EXPECT_EQ(image.GetPixel(10, 8), kPaletteWords[1]);
+    EXPECT_EQ(image.GetPixel(10, 21), kPaletteWords[3]);
+    EXPECT_EQ(image.GetPixel(10, 22), 0u);
+
+    // A blit above the top writes only the rows that fall inside.
+    ClearBlack(image);
+    image.Blit(bar.GetImage(), 0, -18);
+    EXPECT_EQ(image.GetPixel(5, 0), kPaletteWords[11]);
+    EXPECT_EQ(image.GetPixel(5, 2), kPaletteWords[3]);
+    EXPECT_EQ(image.GetPixel(5, 3), 0u);
+
+    EXPECT_EQ(image.Create(0, 10), 1);
+    EXPECT_EQ(image.GetPixel(0, 0), 0u);
+}
+
+TEST(IntroFont, GlyphPlacementAndCentring)
+{
+    CBitmapFont font;
+    struct Case
+    {
+        char code;
+        int glyph;
+    } cases[] = {{'A', 0},   {'a', 0},   {'Z', 200}, {'[', 208},  {'{', 208}, {'|', 216}, {']', 224},
+                 {'}', 224}, {',', 232}, {'.', 240}, {'-', 248},  {'0', 256}, {'9', 328}, {'/', 352},
+                 {'\\', 360}, {':', 384}, {'+', 392}, {'&', 400}, {' ', 408}, {'!', 0},   {'?', 0},
+                 {static_cast<char>(0xE9), 0}, {static_cast<char>(0xFF), 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(font.GetGlyphOffset(c.code), c.glyph) << int(c.code);
+
+    // Every cell up to the space holds ink; the space and the cells after it are background.
+    for (int cell = 0; cell < 64; ++cell)
+    {
+        bool ink = false;
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 8; ++y)
+            {
+                uint32_t p = GetFontPixel(cell * 8 + x, y);
+                EXPECT_TRUE(p == 0xFFFFFFFFu || p == 0xFF000000u);
+                ink |= p == 0xFFFFFFFFu;
+            }
+        EXPECT_EQ(ink, cell <= 50) << cell;
+    }
+
+    CImage image;
+    image.Create(320, 200);
+    ClearBlack(image);
+    font.SetTarget(&image);
+    EXPECT_EQ(font.DrawText("presents :", 0, 108, 1, true), 0);
+    int first = FirstInk(image, 108, 8);
+    EXPECT_GE(first, 120);
+    EXPECT_LT(first, 128);
+    EXPECT_EQ(image.GetPixel(first, 108) | image.GetPixel(first, 109) | image.GetPixel(first + 1, 110),
+              kPaletteWords[1]);
+
+    // A text wider than the screen is clipped on both sides.
+    ClearBlack(image);
+    font.DrawText("abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", 0, 10, 5, true);
+    EXPECT_EQ(FirstInk(image, 10, 8), 0);
+
+    // The same glyph for both cases, drawn over what lies beneath.
+    CImage upper, lower;
+    upper.Create(8, 8);
+    lower.Create(8, 8);
+    upper.Clear(0, 0, 1, 0);
+    lower.Clear(0, 0, 1, 0);
+    font.SetTarget(&upper);
+    font.DrawChar('Q', 0, 0, 1);
+    font.SetTarget(&lower);
+    font.DrawChar('q', 0, 0, 1);
+    bool sawBackground = false;
+    for (int i = 0; i < 64; ++i)
+    {
+        EXPECT_EQ(upper.GetPixels()[i], lower.GetPixels()[i]);
+        sawBackground |= upper.GetPixels()[i] == 0x0000FFu;
+    }
+    EXPECT_TRUE(sawBackground);
+}
+
+TEST(IntroLogo, CellStripesAndExtent)
+{
+    CImage image;
+    image.Create(320, 200);
+    ClearBlack(image);
+    DrawLogoCell(&image, 2, 1, true);
+    const int vertical[8] = {10, 10, 1, 1, 10, 10, 2, 2};
+    for (int c = 0; c < 8; ++c)
+        for (int r = 0; r < 8; ++r)
+            EXPECT_EQ(image.GetPixel(16 + c, 36 + r), kPaletteWords[vertical[c]]);
+    DrawLogoCell(&image, 0, 0, false);
+    const int horizontal[8] = {2, 10, 10, 1, 1, 10, 10, 2};
+    for (int r = 0; r < 8; ++r)
+        EXPECT_EQ(image.GetPixel(3, 28 + r), kPaletteWords[horizontal[r]]);
+
+    ClearBlack(image);
+    DrawLogo(&image);
+    int inked = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (image.GetPixel(x, y))
+            {
+                EXPECT_GE(y, 28);
+                EXPECT_LE(y, 59);
+                ++inked;
+            }
+    // Every cell is fully inked: the logo is whole cells of stripes.
+    EXPECT_EQ(inked % 64, 0);
+    EXPECT_GE(inked / 64, 50);
+}
+
+TEST(IntroScroller, FeedsOneSlotPerFrame)
+{
+    CBitmapFont font;
+    CImage image;
+    image.Create(320, 200);
+    font.SetTarget(&image);
+    SetScrollerText("hi");
+    ResetScroller();
+    for (int k = 0; k < ScrollerSlotCount; ++k)
+    {
+        EXPECT_EQ(GetScrollerSlotX(k), 8.0f * k);
+        EXPECT_EQ(GetScrollerSlotChar(k), ' ');
+    }
+    // 0.32 seconds moves slot 0 to exactly -16, which does not leave yet.
+    for (int i = 0; i < 32; ++i)
+        UpdateScroller(&font, 0, 0.01f);
+    EXPECT_EQ(GetScrollerSlotChar(ScrollerSlotCount - 1), ' ');
+    UpdateScroller(&font, 0, 0.01f);
+    UpdateScroller(&font, 0, 0.01f);
+    EXPECT_EQ(GetScrollerSlotChar(ScrollerSlotCount - 1), 'h');
+    EXPECT_NEAR(GetScrollerSlotX(ScrollerSlotCount - 1), GetScrollerSlotX(ScrollerSlotCount - 2) + 8.0f, 1e-4);
+    EXPECT_EQ(GetScrollerTextPosition(), 1u);
+
+    // A one-second frame moves 50 pixels but recycles one slot only.
+    float before = GetScrollerSlotX(1);
+    UpdateScroller(&font, 0, 1.0f);
+    EXPECT_EQ(GetScrollerSlotChar(ScrollerSlotCount - 1), 'i');
+    EXPECT_NEAR(GetScrollerSlotX(0), before - 50.0f, 1e-3);
+    EXPECT_EQ(GetScrollerTextPosition(), 0u);
+
+    // An empty text feeds code 0 and stays at position 0.
+    SetScrollerText("");
+    ResetScroller();
+    UpdateScroller(&font, 0, 0.5f);
+    EXPECT_EQ(GetScrollerSlotChar(ScrollerSlotCount - 1), 0);
+    EXPECT_EQ(GetScrollerTextPosition(), 0u);
+    SetScrollerText(nullptr);
+    UpdateScroller(&font, 0, 0.5f);
+    EXPECT_EQ(GetScrollerTextPosition(), 0u);
+}
+
+TEST(IntroScroller, ColourCycleStepsOncePerThreshold)
+{
+    uint32_t table[16];
+    for (int i = 0; i < 16; ++i)
+        table[i] = 0x010101u * (i + 1);
+    SetScrollerColourTable(table);
+    SetScrollerText("ab");
+    ResetScroller();
+    CImage image;
+    image.Create(320, 200);
+    image.Clear(0, 0, 0, 0);
+    // Ink in slot 0 and slot 41 (at x 328, off screen) and slot 39 (x 312).
+    image.SetPixel(3, ScrollerY + 2, 0xFFFFFF);
+    image.SetPixel(312 + 1, ScrollerY, 0xFFFFFF);
+    image.SetPixel(4, ScrollerY + 3, 0);
+    CycleScrollerColours(&image, 0, 0.01f);
+    EXPECT_EQ(image.GetPixel(3, ScrollerY + 2), table[0]);
+    EXPECT_EQ(image.GetPixel(313, ScrollerY), table[39 & 15]);
+    EXPECT_EQ(image.GetPixel(4, ScrollerY + 3), 0u);
+    EXPECT_EQ(GetScrollerColourCounter(), 0);
+    CycleScrollerColours(&image, 0, 0.01f);
+    EXPECT_EQ(GetScrollerColourCounter(), 0);
+    CycleScrollerColours(&image, 0, 0.01f);
+    EXPECT_EQ(GetScrollerColourCounter(), 1);
+    // A long frame still steps once.
+    CycleScrollerColours(&image, 0, 1.0f);
+    EXPECT_EQ(GetScrollerColourCounter(), 2);
+    EXPECT_EQ(image.GetPixel(3, ScrollerY + 2), table[1]);
+}
+
+TEST(IntroFrame, CompositionAtFixedTimes)
+{
+    CImage frame;
+    frame.Create(320, 200);
+    CRasterBar bar;
+    CBitmapFont font;
+    font.SetTarget(&frame);
+    uint32_t table[16];
+    for (int i = 0; i < 16; ++i)
+        table[i] = kPaletteWords[1];
+    SetScrollerColourTable(table);
+    SetScrollerText("x");
+    ResetScroller();
+
+    // Phase 2.0: the bar's top row is (int)(cos(2) * 40 + 41) = 24 and the logo is in front.
+    float t = 2.0f / 3.1f;
+    ComposeIntroFrame(&frame, &bar, &font, "song", t, 0.0f);
+    const int redBand[9] = {2, 10, 10, 1, 1, 1, 10, 10, 2};
+    const int blueBand[9] = {4, 12, 12, 1, 1, 1, 12, 12, 4};
+    for (int i = 0; i < 9; ++i)
+    {
+        EXPECT_EQ(frame.GetPixel(0, 123 + i), kPaletteWords[redBand[i]]);
+        EXPECT_EQ(frame.GetPixel(0, 139 + i), kPaletteWords[blueBand[i]]);
+    }
+    EXPECT_EQ(frame.GetPixel(0, 24), kPaletteWords[3]);
+    EXPECT_EQ(frame.GetPixel(0, 23), 0u);
+    EXPECT_EQ(frame.GetPixel(0, 44), kPaletteWords[3]);
+    EXPECT_EQ(frame.GetPixel(0, 45), 0u);
+    // Find a logo pixel inside the bar's rows: it must show the logo, not the bar.
+    int logoX = -1;
+    CImage logo;
+    logo.Create(320, 200);
+    logo.Clear(0, 0, 0, 0);
+    DrawLogo(&logo);
+    for (int x = 0; x < 320 && logoX < 0; ++x)
+        if (logo.GetPixel(x, 30))
+            logoX = x;
+    ASSERT_GE(logoX, 0);
+    EXPECT_EQ(frame.GetPixel(logoX, 30), logo.GetPixel(logoX, 30));
+
+    // Phase 4.0: bar top at (int)(cos(4) * 40 + 41) = 14, drawn over the logo.
+    ComposeIntroFrame(&frame, &bar, &font, "song", 4.0f / 3.1f, 0.0f);
+    EXPECT_EQ(frame.GetPixel(logoX, 30), bar.GetImage()->GetPixel(logoX, 30 - 14));
+    EXPECT_EQ(frame.GetPixel(0, 14), kPaletteWords[3]);
+
+    // The title line is black ink inside the blue band; text lines sit where they belong.
+    EXPECT_GE(FirstInk(frame, 68, 8), 0);
+    bool blackInBlue = false;
+    for (int x = 0; x < 320; ++x)
+        blackInBlue |= frame.GetPixel(x, 141) == 0;
+    EXPECT_TRUE(blackInBlue);
+    // Only colour 1 (white) ink on row 187's line.
+    for (int x = 0; x < 320; ++x)
+    {
+        uint32_t p = frame.GetPixel(x, 190);
+        EXPECT_TRUE(p == 0 || p == kPaletteWords[1]);
+    }
+
+    // The boundary phases: 0.5 draws the logo after the bar, just below 0.5 before it.
+    // At phase 0.5 the bar is at rows 76 to 96, clear of the logo, so both frames show the logo.
+    ComposeIntroFrame(&frame, &bar, &font, "", 0.5f / 3.1f, 0.0f);
+    EXPECT_EQ(frame.GetPixel(logoX, 30), logo.GetPixel(logoX, 30));
+}
