@@ -139,6 +139,29 @@ TEST(RarReader, ListsAtTheStartOffsetAndRefusesOtherVersions)
     RarSetStartOffset(0);
 }
 
+TEST(RarReader, AcceptsVersions13To20)
+{
+    SKIP_WITHOUT_ARCHIVES();
+    Bytes audio;
+    Load("v20-audio.rar", audio);
+    std::vector<Block> blocks = Blocks(audio, 0);
+    ASSERT_EQ(blocks.size(), 2u);
+    std::string path = TestSupport::TempDir() + "/version.rar";
+    // LICENSE.txt is stored; the packed member before it is never read.
+    const struct
+    {
+        unsigned char version;
+        bool extracts;
+    } cases[] = {{0, false}, {12, false}, {13, true}, {15, true}, {20, true}, {21, false}, {29, false}};
+    for (const auto& c : cases)
+    {
+        audio[blocks[1].offset + 24] = c.version;
+        ASSERT_TRUE(TestSupport::WriteFile(path, audio.data(), audio.size()));
+        EXPECT_EQ(ExtractHash(path, "LICENSE.txt", nullptr), c.extracts ? Members[10].sha256 : "")
+            << int(c.version);
+    }
+}
+
 TEST(RarReader, RefusesNonArchivesAndOverlongArguments)
 {
     SKIP_WITHOUT_ARCHIVES();

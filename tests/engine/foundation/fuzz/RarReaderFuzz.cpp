@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RarEntry* list = nullptr;
     int count = RarListEntries(path.c_str(), &list);
     unsigned index = 0;
-    for (RarEntry* e = list; e; e = e->next, index++)
+    // Each extraction walks the archive afresh: a few members are enough.
+    for (RarEntry* e = list; e && index < 8; e = e->next, index++)
     {
         void* member = nullptr;
         unsigned memberSize = 0;
