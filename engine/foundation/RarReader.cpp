@@ -245,11 +245,11 @@ bool OpenArchive(const char* path)
         return false;
     if (memcmp(marker, RarMarker, 7) != 0 && memcmp(marker, OldMarker, 7) != 0)
         return false;
-    unsigned char main[MainHeaderSize];
-    if (fread(main, 1, MainHeaderSize, s_File) != MainHeaderSize)
+    unsigned char mainHeader[MainHeaderSize];
+    if (fread(mainHeader, 1, MainHeaderSize, s_File) != MainHeaderSize)
         return false;
-    s_MainFlags = Read16(main + 3);
-    unsigned headerSize = Read16(main + 5);
+    s_MainFlags = Read16(mainHeader + 3);
+    unsigned headerSize = Read16(mainHeader + 5);
     if (headerSize < MainHeaderSize)
         return false;
 
