@@ -146,6 +146,7 @@ struct PackedMember
     Bytes packed;
     std::string contents;
     unsigned flags;  // 0x10: continues the solid stream
+    unsigned char method = 0x33;
 };
 
 // Packed members (method 0x33) named m0.bin, m1.bin, .. whose headers declare their contents.
@@ -174,7 +175,7 @@ std::string WriteArchive(const std::vector<PackedMember>& members, unsigned main
         put(unsigned(crc32(0, (const Bytef*)member.contents.data(), unsigned(member.contents.size()))), 4);
         put(0, 4);
         a.push_back(20);
-        a.push_back(0x33);
+        a.push_back(member.method);
         put(unsigned(name.size()), 2);
         put(0x20, 4);
         a.insert(a.end(), name.begin(), name.end());
@@ -299,8 +300,11 @@ TEST(RarUnpack, SolidMemberTakesTheTablesSentAfterTheOneBefore)
     second.Literal('c');
     second.Literal('d');
     second.Literal('a');
-    std::string path =
-        WriteArchive({{first.Finish(), "ab", 0}, {second.Finish(), "cda", 0x10}}, 0x08);
-    EXPECT_EQ(Extract(path, "m1.bin"), "cda");
+    // A stored member between them stays out of the window.
+    PackedMember stored{Bytes{'z', 'z'}, "zz", 0, 0x30};
+    std::string path = WriteArchive(
+        {{first.Finish(), "ab", 0}, stored, {second.Finish(), "cda", 0x10}}, 0x08);
+    EXPECT_EQ(Extract(path, "m2.bin"), "cda");
+    EXPECT_EQ(Extract(path, "m1.bin"), "zz");
     EXPECT_EQ(Extract(path, "m0.bin"), "ab");
 }
