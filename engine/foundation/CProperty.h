@@ -12,6 +12,7 @@ namespace Kernal
 {
 class CEnvelope;
 class CExpression;
+class CFile;
 class CPropertyEnum;
 class CPropertyFileType;
 
@@ -89,6 +90,18 @@ public:
 
     // Name, type and values only: no envelopes, expressions, names or lists.
     void DeepCopy(CProperty* from);
+
+    // Animation of int and float channels, recomputed by Eval once per frame: the envelope
+    // gives the value, then the expression (over TIME, DELTA, CHANNELVALUE, PI, TWOPI,
+    // HALFPI and RND) replaces it. The property holds a reference on each.
+    CEnvelope* GetChannelEnvelope(unsigned channel) const;
+    void SetChannelEnvelope(unsigned channel, CEnvelope* envelope);
+    CExpression* GetChannelExpression(unsigned channel) const;
+    // A text that does not compile still leaves an expression, which gives 0; null clears.
+    void SetChannelExpression(unsigned channel, const char* text);
+    void Eval(float time, float delta);
+    // Writes the property as script XML lines, texts escaped; 1 when a line is not written.
+    long Save(CFile* file, unsigned depth);
 
 private:
     CProperty(const CProperty&);

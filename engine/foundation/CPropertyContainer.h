@@ -35,6 +35,9 @@ public:
     // Resource importers pass themselves here.
     void AddResourceProperty(const CPropertyContainer* source);
 
+    // Eval of every property in list order.
+    void Eval(float time, float delta);
+
 private:
     CPropertyContainer(const CPropertyContainer&);
     CPropertyContainer& operator=(const CPropertyContainer&);

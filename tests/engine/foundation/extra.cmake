@@ -1,3 +1,8 @@
+if(QUENDRAL_BENCHMARKS)
+    add_executable(AnimationBenchmark ${CMAKE_CURRENT_LIST_DIR}/AnimationBenchmark.cpp)
+    target_link_libraries(AnimationBenchmark PRIVATE QuendralEngine benchmark::benchmark)
+endif()
+
 # libFuzzer targets for the RAR reader; only a clang build has them:
 #   CC=clang CXX=clang++ cmake -S . -B build/fuzz && cmake --build build/fuzz --target RarUnpackFuzz RarReaderFuzz
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <math.h>
+#include <random>
+#include <stdlib.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "CBassPlayer.h"
+#include "CPlaylist.h"
+#include "CSidPlayer.h"
+#include "CSidSong.h"
+#include "CoreFixtures.h"
+#include "TestSupport.h"
+
+namespace
+{
+const int kRate = 44100;
+
+void Wait(int milliseconds)
+{
+    usleep(static_cast<useconds_t>(milliseconds) * 1000);
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The level of the tune rendered straight by the emulator with the back end's settings.
+double DirectRms(double frequency)
+{
+    emuEngine engine;
+    emuConfig config;
+    engine.getConfig(config);
+    config.frequency = 22050;
+    config.bitsPerSample = SIDEMU_16BIT;
+    config.sampleFormat = SIDEMU_SIGNED_PCM;
+    config.channels = SIDEMU_MONO;
+    config.volumeControl = SIDEMU_VOLCONTROL;
+    config.memoryMode = MPU_PLAYSID_ENVIRONMENT;
+    config.autoPanning = SIDEMU_CENTEREDAUTOPANNING;
+    engine.setConfig(config);
+    AudioFixtures::Bytes data = AudioFixtures::PsidTone(frequency);
+    sidTune tune(data.data(), static_cast<udword>(data.size()));
+    if (!sidEmuInitializeSong(engine, tune, 0))
+        return 0.0;
+    std::vector<short> samples(22050 / 2);
+    sidEmuFillBuffer(engine, tune, samples.data(), static_cast<udword>(samples.size() * 2));
+    double sum = 0.0;
+    for (size_t i = samples.size() / 5; i < samples.size(); ++i)
+        sum += samples[i] / 32768.0 * (samples[i] / 32768.0);
+    return sqrt(sum / (samples.size() - samples.size() / 5));
+}
+
+struct FillLog
+{
+    std::vector<void*> m_Buffers;
+};
+FillLog* g_Log = nullptr;
+
+void RecordFill(void* buffer, DWORD length, CSidPlayer*)
+{
+    EXPECT_EQ(length, 2048u);
+    memset(buffer, 0, length);
+    g_Log->m_Buffers.push_back(buffer);
+}
+}
+
+TEST(CSidPlayerTest, VolumeWords)
+{
+    struct Case
+    {
+        float m_Volume;
+        DWORD m_Word;
+    };
+    const Case cases[] = {{0.5f, 32768u}, {1.0f, 65470u}, {0.0f, 0u}, {0.25f, 16384u}};
+    CSidPlayer player;
+    for (const Case& c : cases)
+    {
+        player.SetVolume(c.m_Volume);
+        EXPECT_EQ(player.GetVolumeWord(), c.m_Word | (c.m_Word << 16)) << c.m_Volume;
+    }
+    // Closed: the value is kept, nothing is opened.
+    EXPECT_EQ(player.GetWaveOut(), nullptr);
+}
+
+// The first pass fills all eight buffers in ring order; the next fills only those played.
+TEST(CSidPlayerTest, FillBuffersRefillsDoneHeadersInRingOrder)
+{
+    AudioFixtures::UseDiskOutput();
+    CSidPlayer player;
+    ASSERT_EQ(player.Init(), 0);
+    ASSERT_TRUE(player.OpenWaveOut());
+    FillLog log;
+    g_Log = &log;
+    player.FillBuffers(RecordFill);
+    ASSERT_EQ(log.m_Buffers.size(), 8u);
+    for (size_t i = 1; i < 8; ++i)
+        EXPECT_EQ(static_cast<unsigned char*>(log.m_Buffers[i]) - static_cast<unsigned char*>(log.m_Buffers[i - 1]), 2048);
+    player.FillBuffers(RecordFill);
+    EXPECT_EQ(log.m_Buffers.size(), 8u);
+    for (int waited = 0; waited < 3000 && log.m_Buffers.size() == 8; waited += 10)
+    {
+        Wait(10);
+        player.FillBuffers(RecordFill);
+    }
+    ASSERT_GT(log.m_Buffers.size(), 8u);
+    ASSERT_LT(log.m_Buffers.size(), 16u);
+    EXPECT_EQ(log.m_Buffers[8], log.m_Buffers[0]);
+    player.CloseWaveOut();
+    EXPECT_EQ(player.GetWaveOut(), nullptr);
+    g_Log = nullptr;
+}
+
+// The tune sounds at its pitch; a second tune replaces the first with one feeder; pause
+// falls silent after the queued sound and resumes; stop ends it.
+TEST(CSidPlayerTest, PlayPauseReplaceAndStop)
+{
+    std::string out = AudioFixtures::UseDiskOutput();
+    std::string dir = TestSupport::TempDir();
+    {
+        CPlaylist playlist;
+        ASSERT_EQ(playlist.Init(), 0);
+        ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "low.sid", AudioFixtures::PsidTone(440.0)).c_str()), 0);
+        ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "high.sid", AudioFixtures::PsidTone(880.0)).c_str()), 0);
+        playlist.Play(0);
+        playlist.GetEntry(0)->SetVolume(1.0f);
+        EXPECT_EQ(CSidPlayer::GetCurrentSong(), playlist.GetEntry(0)->GetMedia());
+        HANDLE first = CSidPlayer::GetFeederThread();
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.7));
+        playlist.TogglePause(0);
+        EXPECT_TRUE(CSidPlayer::IsPaused());
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.9));
+        playlist.TogglePause(0);
+        EXPECT_FALSE(CSidPlayer::IsPaused());
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.6));
+        playlist.Play(1);
+        playlist.GetEntry(1)->SetVolume(1.0f);
+        EXPECT_NE(CSidPlayer::GetFeederThread(), nullptr);
+        EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_FAILED) << "the first feeder's handle is closed";
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.7));
+        // Pause, then stop: the next Play clears the flag.
+        playlist.TogglePause(1);
+        playlist.Stop(1);
+        EXPECT_EQ(CSidPlayer::GetFeederThread(), nullptr);
+        EXPECT_EQ(playlist.GetSidPlayer()->GetWaveOut(), nullptr);
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.3));
+    }
+    std::vector<float> pcm = AudioFixtures::ReadStereo(out);
+    long start = AudioFixtures::FirstSound(pcm, 0, 0.02, kRate);
+    ASSERT_GE(start, 0);
+    EXPECT_NEAR(AudioFixtures::Frequency(pcm, 0, start + kRate / 10, kRate / 4, kRate), 440.0, 10.0);
+    EXPECT_NEAR(AudioFixtures::Rms(pcm, 0, start + kRate / 10, kRate / 4), DirectRms(440.0) * 65470.0 / 65535.0, 0.005);
+    long pause = AudioFixtures::FirstSilence(pcm, start, 0.002, kRate);
+    ASSERT_GT(pause, start);
+    // Pause came at 0.7 s; the queued sound (at most 0.37 s and a feeder period) plays out.
+    EXPECT_GT((pause - start) / double(kRate), 0.65);
+    EXPECT_LT((pause - start) / double(kRate), 0.7 + 0.37 + 0.15);
+    long resume = AudioFixtures::FirstSound(pcm, pause, 0.02, kRate);
+    ASSERT_GT(resume, pause);
+    EXPECT_NEAR(AudioFixtures::Frequency(pcm, 0, resume + 1000, kRate / 10, kRate), 440.0, 10.0);
+    // The second tune follows the first's queued sound: 880 Hz, and never 440 Hz again.
+    long high = -1;
+    const long window = kRate / 10;
+    for (long i = resume; i + window < static_cast<long>(pcm.size() / 2); i += window / 2)
+    {
+        if (AudioFixtures::Rms(pcm, 0, i, window) < 0.02)
+            continue;
+        double f = AudioFixtures::Frequency(pcm, 0, i, window, kRate);
+        if (high < 0 && fabs(f - 880.0) < 15.0)
+            high = i;
+        if (high >= 0)
+        {
+            EXPECT_GT(f, 600.0) << "at frame " << i;
+        }
+    }
+    ASSERT_GT(high, resume);
+    long end = AudioFixtures::FirstSilence(pcm, high, 0.002, kRate);
+    ASSERT_GT(end, high);
+    EXPECT_EQ(AudioFixtures::FirstSound(pcm, end, 0.002, kRate), -1);
+}
+
+// A garbage tune is added but does not play: no device, no feeder; pause and stop with
+// nothing current return at once.
+TEST(CSidPlayerTest, UnplayableTuneAndIdleControls)
+{
+    AudioFixtures::UseDiskOutput();
+    std::string dir = TestSupport::TempDir();
+    CPlaylist playlist;
+    ASSERT_EQ(playlist.Init(), 0);
+    ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "garbage.sid", AudioFixtures::Bytes(69, 'x')).c_str()), 0);
+    playlist.Play(0);
+    EXPECT_EQ(CSidPlayer::GetCurrentSong(), nullptr);
+    EXPECT_EQ(CSidPlayer::GetFeederThread(), nullptr);
+    EXPECT_EQ(playlist.GetSidPlayer()->GetWaveOut(), nullptr);
+    std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
+    for (int i = 0; i < 50; ++i)
+    {
+        playlist.TogglePause(0);
+        playlist.Stop(0);
+    }
+    EXPECT_LT(Seconds(t), 0.5);
+    EXPECT_FALSE(CSidPlayer::IsPaused());
+}
+
+// Pausing never waits for a feeder cycle: the feeder sleeps outside the lock.
+TEST(CSidPlayerTest, PauseIsPromptWhileTheFeederRuns)
+{
+    AudioFixtures::UseDiskOutput();
+    std::string dir = TestSupport::TempDir();
+    CPlaylist playlist;
+    ASSERT_EQ(playlist.Init(), 0);
+    ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "a.sid", AudioFixtures::PsidTone(440.0)).c_str()), 0);
+    playlist.Play(0);
+    double worst = 0.0;
+    for (int i = 0; i < 50; ++i)
+    {
+        std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
+        playlist.TogglePause(0);
+        worst = std::max(worst, Seconds(t));
+        Wait(7);
+    }
+    EXPECT_LT(worst, 0.05);
+    std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
+    playlist.Stop(0);
+    // The queued sound plays out first, within the close bound.
+    EXPECT_LT(Seconds(t), 1.2);
+}
+
+// Thousands of rapid actions across SID and module entries: no deadlock, every buffer comes
+// back (no stop waits for the close bound), and the back ends end idle. The disk output runs faster than real time here.
+TEST(CSidPlayerTest, StressRapidActions)
+{
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    std::string dir = TestSupport::TempDir();
+    {
+        CPlaylist playlist;
+        ASSERT_EQ(playlist.Init(), 0);
+        ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "a.sid", AudioFixtures::PsidTone(440.0)).c_str()), 0);
+        ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "b.mod", AudioFixtures::Module()).c_str()), 0);
+        ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "c.sid", AudioFixtures::PsidTone(880.0)).c_str()), 0);
+        ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "d.ogg", AudioFixtures::ToneOgg(440.0, 1.0)).c_str()), 0);
+        std::mt19937 random(1234);
+        unsigned index = 0;
+        double worst = 0.0;
+        std::chrono::steady_clock::time_point begin = std::chrono::steady_clock::now();
+        for (int i = 0; i < 3000; ++i)
+        {
+            std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
+            switch (random() % 4)
+            {
+            case 0:
+                playlist.Play(index);
+                playlist.GetEntry(index)->SetVolume(0.8f);
+                break;
+            case 1:
+                playlist.TogglePause(index);
+                break;
+            case 2:
+                playlist.Stop(index);
+                index = (index + 1) % playlist.GetCount();
+                playlist.Play(index);
+                break;
+            default:
+                playlist.Stop(index);
+                break;
+            }
+            worst = std::max(worst, Seconds(t));
+            if (random() % 8 == 0)
+                Wait(1);
+            ASSERT_LT(Seconds(begin), 240.0);
+        }
+        // A buffer that never completed would hold a stop at the close bound (1 s).
+        EXPECT_LT(worst, 0.9);
+        playlist.Stop(0);
+        EXPECT_EQ(CSidPlayer::GetFeederThread(), nullptr);
+        EXPECT_EQ(playlist.GetSidPlayer()->GetWaveOut(), nullptr);
+    }
+    unsetenv("SDL_DISKAUDIODELAY");
+}
