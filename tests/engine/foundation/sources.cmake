@@ -23,4 +23,8 @@ set(ENGINE_FOUNDATION_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CEnvelopeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CExpressionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPropertyAnimationTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CRarTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RarReaderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RarTestSupport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RarUnpackTest.cpp
 )

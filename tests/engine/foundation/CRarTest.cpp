@@ -1,0 +1,154 @@
+#include "CRar.h"
+
+#include "CFile.h"
+#include "CStream.h"
+#include "RarTestSupport.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Quendral::Kernal;
+using RarTestSupport::ArchiveDir;
+using RarTestSupport::Members;
+using RarTestSupport::MemberCount;
+using RarTestSupport::Sha256;
+
+namespace
+{
+typedef std::vector<unsigned char> Bytes;
+
+std::string StreamHash(CStream* stream)
+{
+    std::vector<unsigned char> bytes(stream->GetSize());
+    EXPECT_EQ(stream->Read(bytes.data(), unsigned(bytes.size())), bytes.size());
+    EXPECT_TRUE(stream->Eof());
+    return Sha256(bytes.data(), bytes.size());
+}
+
+// A copy of a shared archive with a few bytes changed, in a fresh temporary folder.
+std::string Patched(const char* archive, const std::vector<std::pair<size_t, std::string>>& patches)
+{
+    Bytes bytes;
+    EXPECT_TRUE(TestSupport::ReadFile(ArchiveDir() + "/" + archive, bytes));
+    for (const auto& p : patches)
+        for (size_t i = 0; i < p.second.size(); i++)
+            bytes.at(p.first + i) = (unsigned char)p.second[i];
+    std::string path = TestSupport::TempDir() + "/" + archive;
+    EXPECT_TRUE(TestSupport::WriteFile(path, bytes.data(), bytes.size()));
+    return path;
+}
+
+// Offset of the file header whose stored name is name.
+size_t HeaderOf(const char* archive, const std::string& name)
+{
+    Bytes bytes;
+    EXPECT_TRUE(TestSupport::ReadFile(ArchiveDir() + "/" + archive, bytes));
+    std::string text(bytes.begin(), bytes.end());
+    size_t at = text.find(name);
+    EXPECT_NE(at, std::string::npos);
+    return at - 32;
+}
+
+#define SKIP_WITHOUT_ARCHIVES()                                                                    \
+    if (ArchiveDir().empty())                                                                      \
+    {                                                                                              \
+        GTEST_SKIP() << "no RAR test data";                                                        \
+    }
+}
+
+TEST(CRar, EveryMemberThroughTheArchiveAndThroughCFile)
+{
+    SKIP_WITHOUT_ARCHIVES();
+    for (size_t i = 0; i < MemberCount; i++)
+    {
+        const RarTestSupport::Member& m = Members[i];
+        SCOPED_TRACE(std::string(m.archive) + ": " + m.name);
+        CRar* rar = new CRar((ArchiveDir() + "/" + m.archive).c_str(), m.password, m.startOffset);
+        ASSERT_GT(rar->GetFileCount(), 0u);
+        CStream* stream = rar->OpenFile(m.name);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(StreamHash(stream), m.sha256);
+        stream->Release();
+
+        // Through CFile, with the name spelt in another case and with '/'.
+        CFile::SetArchive(rar);
+        rar->Release();
+        std::string other = m.name;
+        for (char& c : other)
+            c = char(islower((unsigned char)c) ? toupper((unsigned char)c) : tolower((unsigned char)c));
+        CFile file;
+        ASSERT_EQ(file.Open(other.c_str(), true), 0);
+        EXPECT_EQ(StreamHash(&file), m.sha256);
+        file.Close();
+        EXPECT_EQ(file.Open("no/such.file", true), 1);
+        CFile::SetArchive(nullptr);
+    }
+}
+
+TEST(CRar, OpenAndCloseAnswerAsTheListingDoes)
+{
+    SKIP_WITHOUT_ARCHIVES();
+    CRar rar;
+    EXPECT_EQ(rar.Open(nullptr, nullptr, 0), 1);
+    EXPECT_EQ(rar.Open((ArchiveDir() + "/v20-methods.expected.bin").c_str(), nullptr, 0), 1);
+    EXPECT_EQ(rar.GetFileCount(), 0u);
+    EXPECT_EQ(rar.OpenFile("p0.bin"), nullptr);
+
+    ASSERT_EQ(rar.Open((ArchiveDir() + "/sfx-offset-728000.sfx").c_str(), nullptr, 728000), 0);
+    EXPECT_EQ(rar.GetFileCount(), 2u);
+    EXPECT_STREQ(rar.GetFileName(1), "stest2.txt");
+    EXPECT_EQ(rar.GetFileName(2), nullptr);
+    // Listed, but of a version the reader does not decode.
+    EXPECT_EQ(rar.OpenFile("stest1.txt"), nullptr);
+    rar.Close();
+    EXPECT_EQ(rar.GetFileCount(), 0u);
+    EXPECT_EQ(rar.GetFileName(0), nullptr);
+    EXPECT_EQ(rar.OpenFile("stest2.txt"), nullptr);
+
+    // A wrong password reads nothing.
+    ASSERT_EQ(rar.Open((ArchiveDir() + "/v20-password-compressed.rar").c_str(), "wrong", 0), 0);
+    EXPECT_EQ(rar.OpenFile("SECRET.TXT"), nullptr);
+}
+
+TEST(CRar, DirectoriesAreListedButNotCounted)
+{
+    SKIP_WITHOUT_ARCHIVES();
+    // p1.bin becomes a directory entry.
+    size_t p1 = HeaderOf("v20-methods.rar", "p1.bin");
+    std::string path = Patched("v20-methods.rar", {{p1 + 28, std::string("\x10", 1)}});
+    CRar rar(path.c_str(), nullptr, 0);
+    ASSERT_EQ(rar.GetFileCount(), 6u);
+    EXPECT_STREQ(rar.GetFileName(0), "p0.bin");
+    EXPECT_STREQ(rar.GetFileName(1), "p2.bin");
+    EXPECT_EQ(rar.OpenFile("p1.bin"), nullptr);
+    CStream* stream = rar.OpenFile("P2.BIN");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(StreamHash(stream), Members[0].sha256);
+    stream->Release();
+}
+
+TEST(CRar, OpensTheMemberItMatched)
+{
+    SKIP_WITHOUT_ARCHIVES();
+    // FILE1.TXT is renamed FILE_.TXT and FILE2.TXT FILE\.TXT: a slash matches only the second.
+    const char* archive = "v20-comments-password.rar";
+    std::string path = Patched(archive, {{HeaderOf(archive, "FILE1.TXT") + 32, "FILE_.TXT"},
+                                         {HeaderOf(archive, "FILE2.TXT") + 32, "FILE\\.TXT"}});
+    CRar rar(path.c_str(), "password", 0);
+    ASSERT_EQ(rar.GetFileCount(), 2u);
+    const char* names[] = {"file/.txt", "FILE\\.txt"};
+    for (const char* name : names)
+    {
+        CStream* stream = rar.OpenFile(name);
+        ASSERT_NE(stream, nullptr) << name;
+        EXPECT_EQ(StreamHash(stream), Members[14].sha256) << name;
+        stream->Release();
+    }
+    CStream* stream = rar.OpenFile("file_.txt");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(StreamHash(stream), Members[13].sha256);
+    stream->Release();
+}
