@@ -49,7 +49,9 @@ TEST(CLiteProperty, DataTypeFollowsTheFlagOrder)
         property.Create("p", 1, "p", nullptr, c.flags);
         EXPECT_EQ(property.GetDataType(), c.type) << c.flags;
         if (c.type == 0)
+        {
             EXPECT_EQ(property.AsString(0), nullptr);
+        }
     }
 }
 
