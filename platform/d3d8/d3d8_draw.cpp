@@ -1013,13 +1013,24 @@ bool CDevice::SetupAttributes(GLint baseVertex, const BYTE* upData, UINT upStrid
 bool CDevice::Prepare(bool points, const BYTE*, UINT, UINT, UINT)
 {
     MakeCurrent();
-    if (m_DrawingPoints != points)
+    bool sprites = points && m_State.renderStates[D3DRS_POINTSPRITEENABLE];
+    if (m_DrawingPoints != points || m_SpritesOn != sprites)
     {
         m_DrawingPoints = points;
-        if (m_State.renderStates[D3DRS_POINTSPRITEENABLE])
+        // Sprite coordinates only while sprites are drawn: the state slows every other draw.
+        if (sprites != m_SpritesOn)
         {
-            m_Dirty |= DirtyProgram;
+            if (sprites)
+            {
+                glEnable(GL_POINT_SPRITE);
+            }
+            else
+            {
+                glDisable(GL_POINT_SPRITE);
+            }
+            m_SpritesOn = sprites;
         }
+        m_Dirty |= DirtyProgram;
     }
     if (m_Dirty & DirtyTarget)
     {

@@ -618,6 +618,7 @@ private:
     int m_SceneDepth = 0;
     bool m_RhwDraw = false;
     bool m_DrawingPoints = false;
+    bool m_SpritesOn = false;
     D3DCLIPSTATUS8 m_ClipStatus = {};
     D3DGAMMARAMP m_Gamma;
 

@@ -250,11 +250,10 @@ int main()
         }
         textures[t]->UnlockRect(0);
     }
-    // The driver settles in on the first pass of each; the second passes are the ones compared.
-    PlainFrames();
-    LayerFrames(device, textures);
-    double plain = PlainFrames();
-    double layer = LayerFrames(device, textures); // on the device's context, after the layer is done with it
+    // The layer goes first: the plain pass changes GL state behind the layer's back (its program and
+    // vertex array stay bound), so a layer pass after it would not measure the layer.
+    double layer = LayerFrames(device, textures);
+    double plain = PlainFrames(); // on the device's context, after the layer is done with it
     printf("batches per frame: %d\n", Grid * Grid);
     printf("layer frame:    %.3f ms\n", layer * 1000.0);
     printf("plain GL frame: %.3f ms\n", plain * 1000.0);
