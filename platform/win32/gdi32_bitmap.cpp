@@ -1,0 +1,676 @@
+// gdi32 device contexts, bitmaps, DIB sections, brushes and blits. A window's DC draws into the
+// SDL window surface, which is presented at once; memory DCs draw into their selected bitmap.
+#include "win32_user.h"
+#include "win32_gdi.h"
+#include "winbase.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <string.h>
+
+namespace
+{
+struct Bitmap : Win32Gdi::Object
+{
+    int width = 0;
+    int height = 0;
+    int bpp = 32;
+    int stride = 0;
+    bool bottomUp = false; // DIB sections made with a positive height
+    bool dib = false;
+    BITMAPINFOHEADER header = {};
+    std::vector<BYTE> storage;
+    BYTE* Row(int y) { return storage.data() + static_cast<size_t>(bottomUp ? height - 1 - y : y) * stride; }
+};
+
+struct Brush : Win32Gdi::Object
+{
+    COLORREF color = 0;
+    bool hollow = false;
+};
+
+struct DC : Win32Gdi::Object
+{
+    HWND window = nullptr; // window DC
+    bool screen = false;   // the screen's DC: draws nothing
+    HGDIOBJ bitmap = nullptr;
+    HGDIOBJ defaultBitmap = nullptr;
+    HGDIOBJ brush = nullptr;
+};
+
+// Process-wide object set; a mutex guards it because handles may be looked up from any thread.
+std::mutex g_Lock;
+std::set<Win32Gdi::Object*>& Objects()
+{
+    static std::set<Win32Gdi::Object*> objects;
+    return objects;
+}
+
+const COLORREF kSysColors[] = {
+    RGB(212, 208, 200), RGB(58, 110, 165), RGB(10, 36, 106),   RGB(128, 128, 128), RGB(212, 208, 200),
+    RGB(255, 255, 255), RGB(0, 0, 0),      RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
+    RGB(212, 208, 200), RGB(212, 208, 200), RGB(128, 128, 128), RGB(10, 36, 106),  RGB(255, 255, 255),
+    RGB(212, 208, 200), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),      RGB(212, 208, 200),
+    RGB(255, 255, 255),
+};
+const int kSysColorCount = static_cast<int>(sizeof(kSysColors) / sizeof(kSysColors[0]));
+
+// Bitmaps larger than this many bytes are refused.
+const size_t kMaxBitmapBytes = size_t(1) << 30;
+
+HGDIOBJ StockBrush(COLORREF color, bool hollow)
+{
+    Brush* b = new Brush;
+    b->type = OBJ_BRUSH;
+    b->stock = true;
+    b->color = color;
+    b->hollow = hollow;
+    return Win32Gdi::Register(b);
+}
+
+HGDIOBJ DefaultBitmap()
+{
+    static HGDIOBJ bitmap = nullptr;
+    if (!bitmap)
+    {
+        Bitmap* b = new Bitmap;
+        b->type = OBJ_BITMAP;
+        b->stock = true;
+        b->width = b->height = 1;
+        b->stride = 4;
+        b->storage.assign(4, 0);
+        bitmap = Win32Gdi::Register(b);
+    }
+    return bitmap;
+}
+
+// A place pixels are read from and written to: a bitmap or a window surface.
+struct Target
+{
+    Bitmap* bitmap = nullptr;
+    SDL_Surface* surface = nullptr;
+    SDL_Window* window = nullptr;
+    int width = 0;
+    int height = 0;
+
+    bool Valid() const { return width > 0 && height > 0; }
+
+    // Pixels as 0x00RRGGBB.
+    DWORD Get(int x, int y) const
+    {
+        if (bitmap)
+        {
+            BYTE* p = bitmap->Row(y) + x * (bitmap->bpp / 8);
+            return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16);
+        }
+        Uint8 r, g, b;
+        Uint8* row = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
+        Uint32 v;
+        int bytes = surface->format->BytesPerPixel;
+        memcpy(&v, row + x * bytes, std::min(bytes, 4));
+        SDL_GetRGB(v, surface->format, &r, &g, &b);
+        return (static_cast<DWORD>(r) << 16) | (static_cast<DWORD>(g) << 8) | b;
+    }
+
+    void Set(int x, int y, DWORD rgb)
+    {
+        if (bitmap)
+        {
+            BYTE* p = bitmap->Row(y) + x * (bitmap->bpp / 8);
+            p[0] = static_cast<BYTE>(rgb);
+            p[1] = static_cast<BYTE>(rgb >> 8);
+            p[2] = static_cast<BYTE>(rgb >> 16);
+            if (bitmap->bpp == 32)
+                p[3] = 0;
+            return;
+        }
+        Uint32 v = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                              static_cast<Uint8>(rgb));
+        Uint8* row = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
+        int bytes = surface->format->BytesPerPixel;
+        memcpy(row + x * bytes, &v, std::min(bytes, 4));
+    }
+
+    void Present()
+    {
+        if (window)
+            SDL_UpdateWindowSurface(window);
+    }
+};
+
+Target TargetOf(HDC hdc)
+{
+    Target t;
+    DC* dc = Win32Gdi::As<DC>(hdc);
+    if (!dc || dc->screen)
+        return t;
+    if (dc->window)
+    {
+        Win32User::Window* w = Win32User::Find(dc->window);
+        if (!w || !w->sdl)
+            return t;
+        SDL_Surface* s = SDL_GetWindowSurface(w->sdl);
+        if (!s)
+            return t;
+        t.surface = s;
+        t.window = w->sdl;
+        t.width = s->w;
+        t.height = s->h;
+        return t;
+    }
+    Bitmap* b = Win32Gdi::As<Bitmap>(dc->bitmap);
+    if (!b)
+        return t;
+    t.bitmap = b;
+    t.width = b->width;
+    t.height = b->height;
+    return t;
+}
+
+int DibStride(int width, int bpp)
+{
+    return ((width * bpp + 31) / 32) * 4;
+}
+
+bool ReadDibHeader(const BITMAPINFO* bmi, int* width, int* height, int* bpp, bool* bottomUp)
+{
+    if (!bmi || bmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
+        return false;
+    const BITMAPINFOHEADER& h = bmi->bmiHeader;
+    if (h.biCompression != BI_RGB || (h.biBitCount != 24 && h.biBitCount != 32) || h.biWidth <= 0 ||
+        h.biHeight == 0 || h.biHeight == INT32_MIN)
+        return false;
+    *width = h.biWidth;
+    *height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    *bpp = h.biBitCount;
+    *bottomUp = h.biHeight > 0;
+    return static_cast<size_t>(DibStride(*width, *bpp)) * static_cast<size_t>(*height) <= kMaxBitmapBytes;
+}
+
+DWORD ColorOf(HBRUSH brush, bool* ok)
+{
+    uintptr_t value = reinterpret_cast<uintptr_t>(brush);
+    *ok = true;
+    // A class background may name a system colour as (HBRUSH)(COLOR_x + 1).
+    if (value > 0 && value <= static_cast<uintptr_t>(kSysColorCount))
+    {
+        COLORREF c = kSysColors[value - 1];
+        return (static_cast<DWORD>(GetRValue(c)) << 16) | (static_cast<DWORD>(GetGValue(c)) << 8) | GetBValue(c);
+    }
+    Brush* b = Win32Gdi::As<Brush>(brush);
+    if (!b || b->hollow)
+    {
+        *ok = false;
+        return 0;
+    }
+    return (static_cast<DWORD>(GetRValue(b->color)) << 16) | (static_cast<DWORD>(GetGValue(b->color)) << 8) |
+           GetBValue(b->color);
+}
+
+void Fill(Target& t, const RECT& rect, DWORD rgb)
+{
+    int x0 = std::max<int>(0, rect.left), x1 = std::min<int>(t.width, rect.right);
+    int y0 = std::max<int>(0, rect.top), y1 = std::min<int>(t.height, rect.bottom);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            t.Set(x, y, rgb);
+}
+
+Bitmap* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    int stride = dib ? DibStride(width, bpp) : width * (bpp / 8);
+    if (static_cast<size_t>(stride) * static_cast<size_t>(height) > kMaxBitmapBytes)
+        return nullptr;
+    Bitmap* b = new Bitmap;
+    b->type = OBJ_BITMAP;
+    b->width = width;
+    b->height = height;
+    b->bpp = bpp;
+    b->stride = stride;
+    b->dib = dib;
+    b->bottomUp = bottomUp;
+    b->storage.assign(static_cast<size_t>(stride) * static_cast<size_t>(height), 0);
+    return b;
+}
+}
+
+namespace Win32Gdi
+{
+HGDIOBJ Register(Object* object)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    Objects().insert(object);
+    return static_cast<HGDIOBJ>(object);
+}
+
+Object* Lookup(HGDIOBJ handle)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    Object* object = static_cast<Object*>(handle);
+    return Objects().count(object) ? object : nullptr;
+}
+
+void Destroy(Object* object)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        Objects().erase(object);
+    }
+    delete object;
+}
+}
+
+namespace Win32User
+{
+HDC WindowDC(Window* w)
+{
+    if (!w)
+        return nullptr;
+    if (!w->dc)
+    {
+        DC* dc = new DC;
+        dc->type = OBJ_DC;
+        dc->window = w->handle;
+        w->dc = reinterpret_cast<HDC>(Win32Gdi::Register(dc));
+    }
+    return w->dc;
+}
+
+void DeleteWindowDC(HDC hdc)
+{
+    if (DC* dc = Win32Gdi::As<DC>(hdc))
+        Win32Gdi::Destroy(dc);
+}
+
+bool FillWithBrush(HDC hdc, const RECT& rect, HBRUSH brush)
+{
+    bool ok;
+    DWORD rgb = ColorOf(brush, &ok);
+    if (!ok)
+        return false;
+    Target t = TargetOf(hdc);
+    if (!t.Valid())
+        return true;
+    Fill(t, rect, rgb);
+    t.Present();
+    return true;
+}
+}
+
+HDC WINAPI GetDC(HWND hWnd)
+{
+    if (!hWnd || hWnd == GetDesktopWindow())
+        return GetWindowDC(nullptr);
+    return Win32User::WindowDC(Win32User::Find(hWnd));
+}
+
+HDC WINAPI GetWindowDC(HWND hWnd)
+{
+    if (hWnd && hWnd != GetDesktopWindow())
+        return Win32User::WindowDC(Win32User::Find(hWnd));
+    static HDC screen = nullptr;
+    if (!screen)
+    {
+        DC* dc = new DC;
+        dc->type = OBJ_DC;
+        dc->screen = true;
+        dc->stock = true;
+        screen = reinterpret_cast<HDC>(Win32Gdi::Register(dc));
+    }
+    return screen;
+}
+
+int WINAPI ReleaseDC(HWND hWnd, HDC hDC)
+{
+    // Every window keeps its own DC for its lifetime, as with CS_OWNDC.
+    return Win32Gdi::As<DC>(hDC) ? 1 : 0;
+}
+
+HDC WINAPI CreateCompatibleDC(HDC hdc)
+{
+    if (hdc && !Win32Gdi::As<DC>(hdc))
+        return nullptr;
+    DC* dc = new DC;
+    dc->type = OBJ_MEMDC;
+    dc->defaultBitmap = DefaultBitmap();
+    dc->bitmap = dc->defaultBitmap;
+    return reinterpret_cast<HDC>(Win32Gdi::Register(dc));
+}
+
+BOOL WINAPI DeleteDC(HDC hdc)
+{
+    DC* dc = Win32Gdi::As<DC>(hdc);
+    if (!dc || dc->type != OBJ_MEMDC)
+        return FALSE;
+    if (Bitmap* b = Win32Gdi::As<Bitmap>(dc->bitmap))
+        b->held = false;
+    Win32Gdi::Destroy(dc);
+    return TRUE;
+}
+
+HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h)
+{
+    DC* dc = Win32Gdi::As<DC>(hdc);
+    Win32Gdi::Object* object = Win32Gdi::Lookup(h);
+    if (!dc || !object)
+        return nullptr;
+    if (Bitmap* b = dynamic_cast<Bitmap*>(object))
+    {
+        // Only memory DCs take bitmaps, and a bitmap sits in one DC at a time.
+        if (dc->type != OBJ_MEMDC || (b->held && dc->bitmap != h))
+            return nullptr;
+        HGDIOBJ previous = dc->bitmap;
+        if (Bitmap* old = Win32Gdi::As<Bitmap>(previous))
+            old->held = false;
+        dc->bitmap = h;
+        if (!b->stock)
+            b->held = true;
+        return previous;
+    }
+    if (dynamic_cast<Brush*>(object))
+    {
+        HGDIOBJ previous = dc->brush ? dc->brush : GetStockObject(WHITE_BRUSH);
+        dc->brush = h;
+        return previous;
+    }
+    return nullptr;
+}
+
+BOOL WINAPI DeleteObject(HGDIOBJ ho)
+{
+    Win32Gdi::Object* object = Win32Gdi::Lookup(ho);
+    if (!object || dynamic_cast<DC*>(object))
+        return FALSE;
+    if (object->stock)
+        return TRUE;
+    if (object->held)
+        return FALSE;
+    Win32Gdi::Destroy(object);
+    return TRUE;
+}
+
+int WINAPI GetObjectA(HGDIOBJ h, int c, LPVOID pv)
+{
+    Bitmap* b = Win32Gdi::As<Bitmap>(h);
+    if (!b)
+        return 0;
+    if (!pv)
+        return b->dib && c >= static_cast<int>(sizeof(DIBSECTION)) ? sizeof(DIBSECTION) : sizeof(BITMAP);
+    if (c < static_cast<int>(sizeof(BITMAP)))
+        return 0;
+    BITMAP bm = {};
+    bm.bmWidth = b->width;
+    bm.bmHeight = b->height;
+    bm.bmWidthBytes = b->stride;
+    bm.bmPlanes = 1;
+    bm.bmBitsPixel = static_cast<WORD>(b->bpp);
+    bm.bmBits = b->dib ? b->storage.data() : nullptr;
+    if (b->dib && c >= static_cast<int>(sizeof(DIBSECTION)))
+    {
+        DIBSECTION ds = {};
+        ds.dsBm = bm;
+        ds.dsBmih = b->header;
+        memcpy(pv, &ds, sizeof(ds));
+        return sizeof(DIBSECTION);
+    }
+    memcpy(pv, &bm, sizeof(bm));
+    return sizeof(BITMAP);
+}
+
+DWORD WINAPI GetObjectType(HGDIOBJ h)
+{
+    Win32Gdi::Object* object = Win32Gdi::Lookup(h);
+    return object ? object->type : 0;
+}
+
+HGDIOBJ WINAPI GetStockObject(int i)
+{
+    static HGDIOBJ brushes[6] = {};
+    static const COLORREF kColors[6] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
+                                        RGB(64, 64, 64),    RGB(0, 0, 0),       0};
+    if (i < WHITE_BRUSH || i > NULL_BRUSH)
+        return nullptr;
+    if (!brushes[i])
+        brushes[i] = StockBrush(kColors[i], i == NULL_BRUSH);
+    return brushes[i];
+}
+
+DWORD WINAPI GetSysColor(int nIndex)
+{
+    return nIndex >= 0 && nIndex < kSysColorCount ? kSysColors[nIndex] : 0;
+}
+
+HBRUSH WINAPI GetSysColorBrush(int nIndex)
+{
+    static HGDIOBJ brushes[32] = {};
+    if (nIndex < 0 || nIndex >= kSysColorCount)
+        return nullptr;
+    if (!brushes[nIndex])
+        brushes[nIndex] = StockBrush(kSysColors[nIndex], false);
+    return reinterpret_cast<HBRUSH>(brushes[nIndex]);
+}
+
+HBRUSH WINAPI CreateSolidBrush(COLORREF color)
+{
+    Brush* b = new Brush;
+    b->type = OBJ_BRUSH;
+    b->color = color & 0x00FFFFFF;
+    return reinterpret_cast<HBRUSH>(Win32Gdi::Register(b));
+}
+
+int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
+{
+    if (!lprc || !Win32Gdi::As<DC>(hDC))
+        return 0;
+    return Win32User::FillWithBrush(hDC, *lprc, hbr) ? 1 : 0;
+}
+
+BOOL WINAPI GdiFlush(void)
+{
+    // Drawing reaches the window when it is done; there is no batch to flush.
+    return TRUE;
+}
+
+HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits)
+{
+    if (nPlanes != 1 || nBitCount != 32)
+        return nullptr;
+    Bitmap* b = NewBitmap(nWidth, nHeight, 32, false, false);
+    if (!b)
+        return nullptr;
+    if (lpBits)
+        memcpy(b->storage.data(), lpBits, b->storage.size());
+    return reinterpret_cast<HBITMAP>(Win32Gdi::Register(b));
+}
+
+HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy)
+{
+    if (!Win32Gdi::As<DC>(hdc))
+        return nullptr;
+    Bitmap* b = NewBitmap(cx, cy, 32, false, false);
+    return b ? reinterpret_cast<HBITMAP>(Win32Gdi::Register(b)) : nullptr;
+}
+
+HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection,
+                                DWORD offset)
+{
+    if (ppvBits)
+        *ppvBits = nullptr;
+    int width, height, bpp;
+    bool bottomUp;
+    if (hSection || usage != DIB_RGB_COLORS || !ReadDibHeader(pbmi, &width, &height, &bpp, &bottomUp))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Bitmap* b = NewBitmap(width, height, bpp, true, bottomUp);
+    if (!b)
+    {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    b->header = pbmi->bmiHeader;
+    b->header.biSize = sizeof(BITMAPINFOHEADER);
+    b->header.biSizeImage = static_cast<DWORD>(b->storage.size());
+    if (ppvBits)
+        *ppvBits = b->storage.data();
+    return reinterpret_cast<HBITMAP>(Win32Gdi::Register(b));
+}
+
+int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi, UINT usage)
+{
+    Bitmap* b = Win32Gdi::As<Bitmap>(hbm);
+    if (!b || !lpbmi || lpbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) || usage != DIB_RGB_COLORS)
+        return 0;
+    BITMAPINFOHEADER& h = lpbmi->bmiHeader;
+    if (!lpvBits)
+    {
+        // Only the format is asked for.
+        if (h.biBitCount == 0)
+        {
+            h.biWidth = b->width;
+            h.biHeight = b->height;
+            h.biPlanes = 1;
+            h.biBitCount = static_cast<WORD>(b->bpp);
+            h.biCompression = BI_RGB;
+            h.biSizeImage = static_cast<DWORD>(DibStride(b->width, b->bpp) * b->height);
+        }
+        return b->height;
+    }
+    int width, height, bpp;
+    bool bottomUp;
+    if (!ReadDibHeader(lpbmi, &width, &height, &bpp, &bottomUp))
+        return 0;
+    // The rows are the bitmap's, cut to the width the caller's header gives.
+    width = std::min(width, b->width);
+    height = std::min(height, b->height);
+    int stride = DibStride(h.biWidth, bpp);
+    BYTE* out = static_cast<BYTE*>(lpvBits);
+    int copied = 0;
+    for (UINT s = start; s < start + cLines && s < static_cast<UINT>(height); ++s)
+    {
+        int row = bottomUp ? height - 1 - static_cast<int>(s) : static_cast<int>(s);
+        BYTE* src = b->Row(row);
+        BYTE* dst = out + static_cast<size_t>(s - start) * stride;
+        for (int x = 0; x < width; ++x)
+        {
+            const BYTE* p = src + x * (b->bpp / 8);
+            BYTE* q = dst + x * (bpp / 8);
+            q[0] = p[0];
+            q[1] = p[1];
+            q[2] = p[2];
+            if (bpp == 32)
+                q[3] = 0;
+        }
+        ++copied;
+    }
+    return copied;
+}
+
+BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop)
+{
+    if (!Win32Gdi::As<DC>(hdc))
+        return FALSE;
+    Target dst = TargetOf(hdc);
+    if (rop == BLACKNESS || rop == WHITENESS)
+    {
+        RECT r = {x, y, x + cx, y + cy};
+        if (dst.Valid())
+        {
+            Fill(dst, r, rop == BLACKNESS ? 0 : 0xFFFFFF);
+            dst.Present();
+        }
+        return TRUE;
+    }
+    if (rop != SRCCOPY || !Win32Gdi::As<DC>(hdcSrc))
+        return FALSE;
+    Target src = TargetOf(hdcSrc);
+    if (!dst.Valid() || !src.Valid() || cx <= 0 || cy <= 0)
+        return TRUE;
+    // Copy through a buffer so overlapping blits within one DC read the old pixels.
+    std::vector<DWORD> buffer(static_cast<size_t>(cx) * cy, 0);
+    std::vector<char> inside(buffer.size(), 0);
+    for (int j = 0; j < cy; ++j)
+        for (int i = 0; i < cx; ++i)
+        {
+            int sx = x1 + i, sy = y1 + j;
+            if (sx >= 0 && sy >= 0 && sx < src.width && sy < src.height)
+            {
+                buffer[static_cast<size_t>(j) * cx + i] = src.Get(sx, sy);
+                inside[static_cast<size_t>(j) * cx + i] = 1;
+            }
+        }
+    for (int j = 0; j < cy; ++j)
+        for (int i = 0; i < cx; ++i)
+        {
+            int dx = x + i, dy = y + j;
+            if (inside[static_cast<size_t>(j) * cx + i] && dx >= 0 && dy >= 0 && dx < dst.width && dy < dst.height)
+                dst.Set(dx, dy, buffer[static_cast<size_t>(j) * cx + i]);
+        }
+    dst.Present();
+    return TRUE;
+}
+
+int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc, UINT StartScan,
+                             UINT cLines, const void* lpvBits, const BITMAPINFO* lpbmi, UINT ColorUse)
+{
+    int width, height, bpp;
+    bool bottomUp;
+    if (!Win32Gdi::As<DC>(hdc) || !lpvBits || ColorUse != DIB_RGB_COLORS ||
+        !ReadDibHeader(lpbmi, &width, &height, &bpp, &bottomUp) || StartScan >= static_cast<UINT>(height))
+        return 0;
+    UINT lines = std::min<UINT>(cLines, static_cast<UINT>(height) - StartScan);
+    Target dst = TargetOf(hdc);
+    if (dst.Valid())
+    {
+        int stride = DibStride(width, bpp);
+        const BYTE* bits = static_cast<const BYTE*>(lpvBits);
+        for (int k = 0; k < static_cast<int>(std::min<DWORD>(h, 0x7FFFFFFF)); ++k)
+        {
+            int dy = yDest + k;
+            if (dy < 0 || dy >= dst.height)
+                continue;
+            // The source rectangle starts at the DIB's origin: the lower-left corner of a
+            // bottom-up DIB, the upper-left corner of a top-down one.
+            long long scan = bottomUp ? static_cast<long long>(ySrc) + h - 1 - k : static_cast<long long>(ySrc) + k;
+            if (scan < StartScan || scan >= static_cast<long long>(StartScan) + lines)
+                continue;
+            const BYTE* row = bits + static_cast<size_t>(scan - StartScan) * stride;
+            for (int j = 0; j < static_cast<int>(std::min<DWORD>(w, 0x7FFFFFFF)); ++j)
+            {
+                int sx = xSrc + j, dx = xDest + j;
+                if (sx < 0 || sx >= width || dx < 0 || dx >= dst.width)
+                    continue;
+                const BYTE* p = row + sx * (bpp / 8);
+                dst.Set(dx, dy, static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
+                                    (static_cast<DWORD>(p[2]) << 16));
+            }
+        }
+        dst.Present();
+    }
+    return static_cast<int>(lines);
+}
+
+COLORREF WINAPI GetPixel(HDC hdc, int x, int y)
+{
+    Target t = TargetOf(hdc);
+    if (!t.Valid() || x < 0 || y < 0 || x >= t.width || y >= t.height)
+        return 0xFFFFFFFF; // CLR_INVALID
+    DWORD rgb = t.Get(x, y);
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color)
+{
+    Target t = TargetOf(hdc);
+    if (!t.Valid() || x < 0 || y < 0 || x >= t.width || y >= t.height)
+        return 0xFFFFFFFF;
+    t.Set(x, y, (static_cast<DWORD>(GetRValue(color)) << 16) | (static_cast<DWORD>(GetGValue(color)) << 8) |
+                    GetBValue(color));
+    t.Present();
+    return color & 0x00FFFFFF;
+}

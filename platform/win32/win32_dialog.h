@@ -1,0 +1,17 @@
+#ifndef PLATFORM_WIN32_DIALOG_H
+#define PLATFORM_WIN32_DIALOG_H
+
+// Hooks that answer the modal dialogs without a person, for tests. A hook set here replaces the
+// dialog entirely; null restores the real one. Each setter returns the previous hook.
+#include "windef.h"
+
+struct tagOFNA;
+
+typedef int (*Win32MessageBoxHook)(HWND owner, const char* text, const char* caption, UINT type);
+// Receives the record as GetOpenFileNameA got it; fills it and returns TRUE, or returns FALSE.
+typedef BOOL (*Win32OpenFileHook)(struct tagOFNA* ofn);
+
+PLATFORM_API Win32MessageBoxHook Win32Dialog_SetMessageBoxHook(Win32MessageBoxHook hook);
+PLATFORM_API Win32OpenFileHook Win32Dialog_SetOpenFileHook(Win32OpenFileHook hook);
+
+#endif
