@@ -62,3 +62,9 @@ bool WriteFile(const std::string& path, const void* data, size_t size)
     return fclose(f) == 0 && ok;
 }
 }
+
+// The leak checker reads the project's suppressions even when a runner passes no LSAN_OPTIONS.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options()
+{
+    return "suppressions=" QUENDRAL_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
+}

@@ -1,0 +1,1193 @@
+// Drawing: bringing GL up to date with the kept state, vertex input, programs and uniforms.
+#include "d3d8_internal.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace D3D8GL
+{
+
+namespace
+{
+const DWORD ShaderHandleBit = 1; // FVF codes never have bit 0 set
+
+float AsFloat(DWORD bits)
+{
+    float value;
+    memcpy(&value, &bits, 4);
+    return value;
+}
+
+void ColorToFloats(DWORD argb, float* out)
+{
+    out[0] = ((argb >> 16) & 0xff) / 255.f;
+    out[1] = ((argb >> 8) & 0xff) / 255.f;
+    out[2] = (argb & 0xff) / 255.f;
+    out[3] = ((argb >> 24) & 0xff) / 255.f;
+}
+
+GLenum CompareFunc(DWORD func)
+{
+    switch (func)
+    {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
+GLenum BlendFactor(DWORD blend)
+{
+    switch (blend)
+    {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+    }
+}
+
+GLenum BlendEquation(DWORD op)
+{
+    switch (op)
+    {
+    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN: return GL_MIN;
+    case D3DBLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+GLenum StencilOp(DWORD op)
+{
+    switch (op)
+    {
+    case D3DSTENCILOP_ZERO: return GL_ZERO;
+    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT: return GL_INCR;
+    case D3DSTENCILOP_DECRSAT: return GL_DECR;
+    case D3DSTENCILOP_INVERT: return GL_INVERT;
+    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+    }
+}
+
+GLenum AddressMode(DWORD mode)
+{
+    switch (mode)
+    {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE: return GL_MIRROR_CLAMP_TO_EDGE;
+    default: return GL_REPEAT;
+    }
+}
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE type)
+{
+    switch (type)
+    {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+    }
+}
+
+UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives)
+{
+    switch (type)
+    {
+    case D3DPT_POINTLIST: return primitives;
+    case D3DPT_LINELIST: return primitives * 2;
+    case D3DPT_LINESTRIP: return primitives + 1;
+    case D3DPT_TRIANGLELIST: return primitives * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: return primitives + 2;
+    default: return 0;
+    }
+}
+
+bool ValidPrimitive(D3DPRIMITIVETYPE type)
+{
+    return type >= D3DPT_POINTLIST && type <= D3DPT_TRIANGLEFAN;
+}
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+        }
+    }
+    return r;
+}
+
+// General 4x4 inverse; the identity when the matrix is singular.
+D3DMATRIX Inverse(const D3DMATRIX& in)
+{
+    double a[4][8];
+    for (int i = 0; i < 4; ++i)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            a[i][j] = in.m[i][j];
+            a[i][j + 4] = i == j ? 1.0 : 0.0;
+        }
+    }
+    for (int c = 0; c < 4; ++c)
+    {
+        int pivot = c;
+        for (int r = c + 1; r < 4; ++r)
+        {
+            if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
+            {
+                pivot = r;
+            }
+        }
+        if (std::fabs(a[pivot][c]) < 1e-20)
+        {
+            D3DMATRIX identity = {};
+            identity._11 = identity._22 = identity._33 = identity._44 = 1.f;
+            return identity;
+        }
+        for (int k = 0; k < 8; ++k)
+        {
+            double t = a[c][k];
+            a[c][k] = a[pivot][k];
+            a[pivot][k] = t;
+        }
+        double d = a[c][c];
+        for (int k = 0; k < 8; ++k)
+        {
+            a[c][k] /= d;
+        }
+        for (int r = 0; r < 4; ++r)
+        {
+            if (r != c)
+            {
+                double f = a[r][c];
+                for (int k = 0; k < 8; ++k)
+                {
+                    a[r][k] -= f * a[c][k];
+                }
+            }
+        }
+    }
+    D3DMATRIX out;
+    for (int i = 0; i < 4; ++i)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            out.m[i][j] = (float)a[i][j + 4];
+        }
+    }
+    return out;
+}
+
+int TexCoordSize(DWORD fvf, int set)
+{
+    switch ((fvf >> (set * 2 + 16)) & 3)
+    {
+    case D3DFVF_TEXTUREFORMAT1: return 1;
+    case D3DFVF_TEXTUREFORMAT3: return 3;
+    case D3DFVF_TEXTUREFORMAT4: return 4;
+    default: return 2;
+    }
+}
+
+// Elements of a flexible vertex format, on stream 0.
+void FvfElements(DWORD fvf, std::vector<VertexElement>& out)
+{
+    UINT offset = 0;
+    DWORD position = fvf & D3DFVF_POSITION_MASK;
+    if (position == D3DFVF_XYZRHW)
+    {
+        out.push_back({0, 0, offset, D3DVSDT_FLOAT4});
+        offset += 16;
+    }
+    else if (position != 0)
+    {
+        out.push_back({0, 0, offset, D3DVSDT_FLOAT3});
+        offset += 12;
+        if (position >= D3DFVF_XYZB1)
+        {
+            offset += 4 * ((position - D3DFVF_XYZB1) / 2 + 1);
+        }
+    }
+    if (fvf & D3DFVF_NORMAL)
+    {
+        out.push_back({1, 0, offset, D3DVSDT_FLOAT3});
+        offset += 12;
+    }
+    if (fvf & D3DFVF_PSIZE)
+    {
+        out.push_back({4, 0, offset, D3DVSDT_FLOAT1});
+        offset += 4;
+    }
+    if (fvf & D3DFVF_DIFFUSE)
+    {
+        out.push_back({2, 0, offset, D3DVSDT_D3DCOLOR});
+        offset += 4;
+    }
+    if (fvf & D3DFVF_SPECULAR)
+    {
+        out.push_back({3, 0, offset, D3DVSDT_D3DCOLOR});
+        offset += 4;
+    }
+    int count = (int)((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
+    for (int set = 0; set < count && set < 8; ++set)
+    {
+        int size = TexCoordSize(fvf, set);
+        out.push_back({8 + set, 0, offset, (DWORD)(D3DVSDT_FLOAT1 + size - 1)});
+        offset += 4 * size;
+    }
+}
+
+void AttribPointer(GLuint location, DWORD type, GLsizei stride, const void* pointer)
+{
+    switch (type)
+    {
+    case D3DVSDT_FLOAT1:
+    case D3DVSDT_FLOAT2:
+    case D3DVSDT_FLOAT3:
+    case D3DVSDT_FLOAT4:
+        glVertexAttribPointer(location, (GLint)(type - D3DVSDT_FLOAT1 + 1), GL_FLOAT, GL_FALSE, stride, pointer);
+        break;
+    case D3DVSDT_D3DCOLOR:
+        glVertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, pointer);
+        break;
+    case D3DVSDT_UBYTE4:
+        glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, pointer);
+        break;
+    case D3DVSDT_SHORT2:
+        glVertexAttribPointer(location, 2, GL_SHORT, GL_FALSE, stride, pointer);
+        break;
+    default:
+        glVertexAttribPointer(location, 4, GL_SHORT, GL_FALSE, stride, pointer);
+        break;
+    }
+}
+
+GLuint Compile(GLenum type, const std::string& source)
+{
+    GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok)
+    {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Vertex shaders
+
+HRESULT STDMETHODCALLTYPE CDevice::CreateVertexShader(CONST DWORD* pDeclaration, CONST DWORD* pFunction,
+    DWORD* pHandle, DWORD)
+{
+    if (!pDeclaration || !pHandle)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    std::unique_ptr<VertexShaderProgram> shader(new VertexShaderProgram());
+    if (!ParseVertexDeclaration(pDeclaration, *shader))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    if (pFunction && !TranslateVertexShader(pFunction, *shader))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    DWORD handle = (m_NextShader++ << 1) | ShaderHandleBit;
+    m_VertexShaders[handle] = std::move(shader);
+    *pHandle = handle;
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CDevice::SetVertexShader(DWORD Handle)
+{
+    if ((Handle & ShaderHandleBit) && m_VertexShaders.find(Handle) == m_VertexShaders.end())
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    if (m_Recording)
+    {
+        m_Recording->state.vertexShader = Handle;
+        m_Recording->mask.vertexShader = true;
+        return D3D_OK;
+    }
+    if (m_State.vertexShader != Handle)
+    {
+        m_State.vertexShader = Handle;
+        m_Dirty |= DirtyProgram | DirtyRaster | DirtyViewport;
+        ++m_UniformSerial;
+        // Constants given in the declaration are loaded when the shader is set.
+        auto found = m_VertexShaders.find(Handle);
+        if (found != m_VertexShaders.end())
+        {
+            for (auto& constant : found->second->constants)
+            {
+                if (constant.first < MaxVertexConstants)
+                {
+                    memcpy(m_State.vsConstants[constant.first], constant.second.data(), sizeof(float) * 4);
+                }
+            }
+        }
+    }
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CDevice::GetVertexShader(DWORD* pHandle)
+{
+    if (!pHandle)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    *pHandle = m_State.vertexShader;
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CDevice::DeleteVertexShader(DWORD Handle)
+{
+    auto found = m_VertexShaders.find(Handle);
+    if (found == m_VertexShaders.end())
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    MakeCurrent();
+    std::string prefix;
+    for (auto it = m_Programs.begin(); it != m_Programs.end();)
+    {
+        ProgramKey key;
+        memcpy(&key, it->first.data(), sizeof(key));
+        if (key.vertexShader == Handle)
+        {
+            if (m_CurrentProgram == it->second.get())
+            {
+                m_CurrentProgram = nullptr;
+            }
+            glDeleteProgram(it->second->program);
+            it = m_Programs.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    m_VertexShaders.erase(found);
+    if (m_State.vertexShader == Handle)
+    {
+        m_State.vertexShader = 0;
+    }
+    m_Dirty |= DirtyProgram;
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CDevice::SetVertexShaderConstant(DWORD Register, CONST void* pConstantData,
+    DWORD ConstantCount)
+{
+    if (!pConstantData || Register > (DWORD)MaxVertexConstants || ConstantCount > (DWORD)MaxVertexConstants - Register)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    if (m_Recording)
+    {
+        memcpy(m_Recording->state.vsConstants[Register], pConstantData, sizeof(float) * 4 * ConstantCount);
+        for (DWORD i = 0; i < ConstantCount; ++i)
+        {
+            m_Recording->mask.vsConstants[Register + i] = true;
+        }
+        return D3D_OK;
+    }
+    memcpy(m_State.vsConstants[Register], pConstantData, sizeof(float) * 4 * ConstantCount);
+    ++m_UniformSerial;
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CDevice::GetVertexShaderConstant(DWORD Register, void* pConstantData, DWORD ConstantCount)
+{
+    if (!pConstantData || Register > (DWORD)MaxVertexConstants || ConstantCount > (DWORD)MaxVertexConstants - Register)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    memcpy(pConstantData, m_State.vsConstants[Register], sizeof(float) * 4 * ConstantCount);
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CDevice::GetVertexShaderDeclaration(DWORD Handle, void* pData, DWORD* pSizeOfData)
+{
+    auto found = m_VertexShaders.find(Handle);
+    if (found == m_VertexShaders.end() || !pSizeOfData)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    DWORD size = (DWORD)(found->second->declaration.size() * 4);
+    if (pData)
+    {
+        if (*pSizeOfData < size)
+        {
+            *pSizeOfData = size;
+            return D3DERR_MOREDATA;
+        }
+        memcpy(pData, found->second->declaration.data(), size);
+    }
+    *pSizeOfData = size;
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CDevice::GetVertexShaderFunction(DWORD Handle, void* pData, DWORD* pSizeOfData)
+{
+    auto found = m_VertexShaders.find(Handle);
+    if (found == m_VertexShaders.end() || !pSizeOfData)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    DWORD size = (DWORD)(found->second->function.size() * 4);
+    if (pData)
+    {
+        if (*pSizeOfData < size)
+        {
+            *pSizeOfData = size;
+            return D3DERR_MOREDATA;
+        }
+        memcpy(pData, found->second->function.data(), size);
+    }
+    *pSizeOfData = size;
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// GL state
+
+void CDevice::PrepareRaster()
+{
+    const DWORD* rs = m_State.renderStates;
+    bool depth = m_DepthStencil && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+    if (depth)
+    {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+    }
+    else
+    {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(depth && rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    if (rs[D3DRS_ALPHABLENDENABLE])
+    {
+        glEnable(GL_BLEND);
+        DWORD src = rs[D3DRS_SRCBLEND];
+        DWORD dst = rs[D3DRS_DESTBLEND];
+        if (src == D3DBLEND_BOTHSRCALPHA)
+        {
+            src = D3DBLEND_SRCALPHA;
+            dst = D3DBLEND_INVSRCALPHA;
+        }
+        else if (src == D3DBLEND_BOTHINVSRCALPHA)
+        {
+            src = D3DBLEND_INVSRCALPHA;
+            dst = D3DBLEND_SRCALPHA;
+        }
+        glBlendFunc(BlendFactor(src), BlendFactor(dst));
+        glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
+    }
+    else
+    {
+        glDisable(GL_BLEND);
+    }
+    switch (rs[D3DRS_CULLMODE])
+    {
+    case D3DCULL_CW:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        break;
+    case D3DCULL_CCW:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        break;
+    default:
+        glDisable(GL_CULL_FACE);
+        break;
+    }
+    DWORD fill = rs[D3DRS_FILLMODE];
+    glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+    bool stencil = rs[D3DRS_STENCILENABLE] && m_DepthStencil && m_DepthStencil->m_Info.stencil;
+    if (stencil)
+    {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(CompareFunc(rs[D3DRS_STENCILFUNC]), (GLint)(rs[D3DRS_STENCILREF] & 0xff),
+            rs[D3DRS_STENCILMASK]);
+        glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]),
+            StencilOp(rs[D3DRS_STENCILPASS]));
+        glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+    }
+    else
+    {
+        glDisable(GL_STENCIL_TEST);
+    }
+    DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+    glColorMask(mask & D3DCOLORWRITEENABLE_RED ? GL_TRUE : GL_FALSE, mask & D3DCOLORWRITEENABLE_GREEN ? GL_TRUE : GL_FALSE,
+        mask & D3DCOLORWRITEENABLE_BLUE ? GL_TRUE : GL_FALSE, mask & D3DCOLORWRITEENABLE_ALPHA ? GL_TRUE : GL_FALSE);
+    if (rs[D3DRS_ZBIAS])
+    {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_POLYGON_OFFSET_LINE);
+        glEnable(GL_POLYGON_OFFSET_POINT);
+        glPolygonOffset(0.f, -(float)rs[D3DRS_ZBIAS]);
+    }
+    else
+    {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_POLYGON_OFFSET_LINE);
+        glDisable(GL_POLYGON_OFFSET_POINT);
+    }
+    bool programmable = (m_State.vertexShader & ShaderHandleBit) != 0;
+    bool rhw = !programmable && (m_State.vertexShader & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    for (int i = 0; i < MaxClipPlanes; ++i)
+    {
+        bool on = !rhw && !programmable && (rs[D3DRS_CLIPPLANEENABLE] & (1u << i));
+        if (on)
+        {
+            glEnable(GL_CLIP_DISTANCE0 + i);
+        }
+        else
+        {
+            glDisable(GL_CLIP_DISTANCE0 + i);
+        }
+    }
+}
+
+void CDevice::PrepareSamplers()
+{
+    for (int stage = 0; stage < MaxStages; ++stage)
+    {
+        const DWORD* ts = m_State.stageStates[stage];
+        GLuint sampler = m_Samplers[stage];
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(ts[D3DTSS_ADDRESSU]));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(ts[D3DTSS_ADDRESSV]));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, AddressMode(ts[D3DTSS_ADDRESSW]));
+        bool magLinear = ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR;
+        bool minLinear = ts[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
+        DWORD mip = ts[D3DTSS_MIPFILTER];
+        GLenum minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+        if (mip == D3DTEXF_POINT)
+        {
+            minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        }
+        else if (mip >= D3DTEXF_LINEAR)
+        {
+            minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        }
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+        float border[4];
+        ColorToFloats(ts[D3DTSS_BORDERCOLOR], border);
+        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+        glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, AsFloat(ts[D3DTSS_MIPMAPLODBIAS]));
+        DWORD lod = ts[D3DTSS_MAXMIPLEVEL];
+        CBaseTexture* texture = ToImpl(m_State.textures[stage]);
+        if (texture && texture->m_LOD > lod)
+        {
+            lod = texture->m_LOD;
+        }
+        glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, (float)lod);
+    }
+}
+
+void CDevice::PrepareTextures()
+{
+    for (int stage = 0; stage < MaxStages; ++stage)
+    {
+        CBaseTexture* texture = ToImpl(m_State.textures[stage]);
+        glActiveTexture(GL_TEXTURE0 + stage);
+        if (texture)
+        {
+            glBindTexture(texture->m_Target, texture->Prepare());
+            glActiveTexture(GL_TEXTURE0 + stage);
+        }
+    }
+}
+
+bool CDevice::PrepareProgram()
+{
+    ProgramKey key;
+    memset(&key, 0, sizeof(key));
+    const DWORD* rs = m_State.renderStates;
+    DWORD handle = m_State.vertexShader;
+    const VertexShaderProgram* shader = nullptr;
+    if (handle & ShaderHandleBit)
+    {
+        auto found = m_VertexShaders.find(handle);
+        if (found == m_VertexShaders.end())
+        {
+            return false;
+        }
+        if (!found->second->glsl.empty())
+        {
+            shader = found->second.get();
+            key.vertexShader = handle;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    else
+    {
+        key.fvf = handle;
+    }
+    bool rhw = !shader && (handle & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    m_RhwDraw = rhw;
+    if (!shader && !rhw)
+    {
+        key.lighting = rs[D3DRS_LIGHTING] ? 1 : 0;
+        if (key.lighting)
+        {
+            int slot = 0;
+            for (auto& light : m_State.lights)
+            {
+                if (light.second.enabled && slot < MaxLights)
+                {
+                    key.lightTypes[slot++] = (uint8_t)light.second.light.Type;
+                }
+            }
+            bool colorVertex = rs[D3DRS_COLORVERTEX] != 0;
+            key.diffuseSource = colorVertex ? (uint8_t)rs[D3DRS_DIFFUSEMATERIALSOURCE] : 0;
+            key.ambientSource = colorVertex ? (uint8_t)rs[D3DRS_AMBIENTMATERIALSOURCE] : 0;
+            key.specularSource = colorVertex ? (uint8_t)rs[D3DRS_SPECULARMATERIALSOURCE] : 0;
+            key.emissiveSource = colorVertex ? (uint8_t)rs[D3DRS_EMISSIVEMATERIALSOURCE] : 0;
+            key.localViewer = rs[D3DRS_LOCALVIEWER] ? 1 : 0;
+        }
+        key.normalize = rs[D3DRS_NORMALIZENORMALS] ? 1 : 0;
+        key.clipMask = (uint8_t)(rs[D3DRS_CLIPPLANEENABLE] & 0x3f);
+        key.pointScale = rs[D3DRS_POINTSCALEENABLE] ? 1 : 0;
+        key.rangeFog = rs[D3DRS_RANGEFOGENABLE] ? 1 : 0;
+        key.fogVertex = (uint8_t)(rs[D3DRS_FOGVERTEXMODE] & 3);
+        key.localViewer = rs[D3DRS_LOCALVIEWER] ? 1 : 0;
+    }
+    key.specular = rs[D3DRS_SPECULARENABLE] ? 1 : 0;
+    key.fogEnable = rs[D3DRS_FOGENABLE] ? 1 : 0;
+    key.fogTable = key.fogEnable ? (uint8_t)(rs[D3DRS_FOGTABLEMODE] & 3) : 0;
+    if (!key.fogEnable)
+    {
+        key.fogVertex = 0;
+        key.rangeFog = 0;
+    }
+    key.flat = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? 1 : 0;
+    key.pointSprite = rs[D3DRS_POINTSPRITEENABLE] && m_DrawingPoints ? 1 : 0;
+    if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS)
+    {
+        key.alphaFunc = (uint8_t)rs[D3DRS_ALPHAFUNC];
+    }
+    int stages = 0;
+    while (stages < MaxStages && m_State.stageStates[stages][D3DTSS_COLOROP] != D3DTOP_DISABLE)
+    {
+        const DWORD* ts = m_State.stageStates[stages];
+        key.tcIndex[stages] = (uint8_t)(ts[D3DTSS_TEXCOORDINDEX] & 7);
+        key.tcGen[stages] = (uint8_t)((ts[D3DTSS_TEXCOORDINDEX] >> 16) & 3);
+        DWORD ttff = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
+        key.ttff[stages] = (uint8_t)((ttff & 7) | ((ttff & D3DTTFF_PROJECTED) ? 0x80 : 0));
+        key.colorOp[stages] = (uint8_t)ts[D3DTSS_COLOROP];
+        key.colorArg0[stages] = (uint8_t)ts[D3DTSS_COLORARG0];
+        key.colorArg1[stages] = (uint8_t)ts[D3DTSS_COLORARG1];
+        key.colorArg2[stages] = (uint8_t)ts[D3DTSS_COLORARG2];
+        key.alphaOp[stages] = (uint8_t)ts[D3DTSS_ALPHAOP];
+        key.alphaArg0[stages] = (uint8_t)ts[D3DTSS_ALPHAARG0];
+        key.alphaArg1[stages] = (uint8_t)ts[D3DTSS_ALPHAARG1];
+        key.alphaArg2[stages] = (uint8_t)ts[D3DTSS_ALPHAARG2];
+        key.resultTemp[stages] = ts[D3DTSS_RESULTARG] == D3DTA_TEMP ? 1 : 0;
+        CBaseTexture* texture = ToImpl(m_State.textures[stages]);
+        key.texKind[stages] = texture ? (texture->IsCube() ? 2 : 1) : 0;
+        ++stages;
+    }
+    key.stageCount = (uint8_t)stages;
+
+    std::string name(reinterpret_cast<const char*>(&key), sizeof(key));
+    auto found = m_Programs.find(name);
+    if (found == m_Programs.end())
+    {
+        GLuint vs = Compile(GL_VERTEX_SHADER, BuildVertexSource(key, shader));
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, BuildFragmentSource(key));
+        if (!vs || !fs)
+        {
+            glDeleteShader(vs);
+            glDeleteShader(fs);
+            return false;
+        }
+        GLuint program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked)
+        {
+            glDeleteProgram(program);
+            return false;
+        }
+        std::unique_ptr<GLProgram> entry(new GLProgram());
+        GLProgram& p = *entry;
+        p.program = program;
+        glUseProgram(program);
+        for (int stage = 0; stage < MaxStages; ++stage)
+        {
+            GLint location = glGetUniformLocation(program, ("uTex" + std::to_string(stage)).c_str());
+            if (location >= 0)
+            {
+                glUniform1i(location, stage);
+            }
+        }
+        p.uWorldView = glGetUniformLocation(program, "uWorldView");
+        p.uProj = glGetUniformLocation(program, "uProj");
+        p.uNormal = glGetUniformLocation(program, "uNormal");
+        p.uRhw = glGetUniformLocation(program, "uRhw");
+        p.uTexMatrix = glGetUniformLocation(program, "uTexMatrix");
+        p.uTFactor = glGetUniformLocation(program, "uTFactor");
+        p.uAlphaRef = glGetUniformLocation(program, "uAlphaRef");
+        p.uFog = glGetUniformLocation(program, "uFog");
+        p.uFogColor = glGetUniformLocation(program, "uFogColor");
+        p.uMatDiffuse = glGetUniformLocation(program, "uMat");
+        p.uAmbient = glGetUniformLocation(program, "uAmbient");
+        p.uLightDiffuse = glGetUniformLocation(program, "uLightDiffuse");
+        p.uLightSpecular = glGetUniformLocation(program, "uLightSpecular");
+        p.uLightAmbient = glGetUniformLocation(program, "uLightAmbient");
+        p.uLightPos = glGetUniformLocation(program, "uLightPos");
+        p.uLightDir = glGetUniformLocation(program, "uLightDir");
+        p.uLightAtten = glGetUniformLocation(program, "uLightAtten");
+        p.uLightSpot = glGetUniformLocation(program, "uLightSpot");
+        p.uClipPlanes = glGetUniformLocation(program, "uClipPlanes");
+        p.uPoint = glGetUniformLocation(program, "uPoint");
+        p.uConst = glGetUniformLocation(program, "c");
+        found = m_Programs.emplace(name, std::move(entry)).first;
+    }
+    m_Key = key;
+    if (m_CurrentProgram != found->second.get())
+    {
+        m_CurrentProgram = found->second.get();
+        glUseProgram(m_CurrentProgram->program);
+    }
+    return true;
+}
+
+void CDevice::UploadUniforms(GLProgram& p)
+{
+    const DWORD* rs = m_State.renderStates;
+    const D3DMATRIX& view = m_State.transforms[SlotView];
+    D3DMATRIX worldView = Multiply(m_State.transforms[SlotWorld0], view);
+    if (p.uWorldView >= 0)
+    {
+        glUniformMatrix4fv(p.uWorldView, 1, GL_FALSE, &worldView._11);
+    }
+    if (p.uProj >= 0)
+    {
+        glUniformMatrix4fv(p.uProj, 1, GL_FALSE, &m_State.transforms[SlotProjection]._11);
+    }
+    if (p.uNormal >= 0)
+    {
+        D3DMATRIX inv = Inverse(worldView);
+        float n[9];
+        // Normals take the inverse transpose of the world-view matrix.
+        for (int i = 0; i < 3; ++i)
+        {
+            for (int j = 0; j < 3; ++j)
+            {
+                n[i * 3 + j] = inv.m[j][i];
+            }
+        }
+        glUniformMatrix3fv(p.uNormal, 1, GL_FALSE, n);
+    }
+    if (p.uRhw >= 0)
+    {
+        const D3DVIEWPORT8& vp = m_State.viewport;
+        glUniform4f(p.uRhw, (float)vp.X, (float)vp.Y, 2.f / (float)vp.Width, 2.f / (float)vp.Height);
+    }
+    if (p.uTexMatrix >= 0)
+    {
+        glUniformMatrix4fv(p.uTexMatrix, MaxStages, GL_FALSE, &m_State.transforms[SlotTexture0]._11);
+    }
+    float color[4];
+    if (p.uTFactor >= 0)
+    {
+        ColorToFloats(rs[D3DRS_TEXTUREFACTOR], color);
+        glUniform4fv(p.uTFactor, 1, color);
+    }
+    if (p.uAlphaRef >= 0)
+    {
+        glUniform1f(p.uAlphaRef, (float)(rs[D3DRS_ALPHAREF] & 0xff));
+    }
+    if (p.uFog >= 0)
+    {
+        glUniform4f(p.uFog, AsFloat(rs[D3DRS_FOGSTART]), AsFloat(rs[D3DRS_FOGEND]), AsFloat(rs[D3DRS_FOGDENSITY]), 0.f);
+    }
+    if (p.uFogColor >= 0)
+    {
+        ColorToFloats(rs[D3DRS_FOGCOLOR], color);
+        glUniform4fv(p.uFogColor, 1, color);
+    }
+    if (p.uMatDiffuse >= 0)
+    {
+        const D3DMATERIAL8& m = m_State.material;
+        float mat[20] = {m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a, m.Ambient.r, m.Ambient.g, m.Ambient.b,
+            m.Ambient.a, m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a, m.Emissive.r, m.Emissive.g,
+            m.Emissive.b, m.Emissive.a, m.Power, 0.f, 0.f, 0.f};
+        glUniform4fv(p.uMatDiffuse, 5, mat);
+    }
+    if (p.uAmbient >= 0)
+    {
+        ColorToFloats(rs[D3DRS_AMBIENT], color);
+        glUniform4fv(p.uAmbient, 1, color);
+    }
+    if (p.uLightDiffuse >= 0 || p.uLightPos >= 0 || p.uLightDir >= 0)
+    {
+        float diffuse[32] = {}, specular[32] = {}, ambient[32] = {}, pos[32] = {}, dir[32] = {}, atten[32] = {},
+              spot[32] = {};
+        int slot = 0;
+        for (auto& entry : m_State.lights)
+        {
+            if (!entry.second.enabled || slot >= MaxLights)
+            {
+                continue;
+            }
+            const D3DLIGHT8& l = entry.second.light;
+            float* d = diffuse + slot * 4;
+            d[0] = l.Diffuse.r, d[1] = l.Diffuse.g, d[2] = l.Diffuse.b, d[3] = l.Diffuse.a;
+            float* s = specular + slot * 4;
+            s[0] = l.Specular.r, s[1] = l.Specular.g, s[2] = l.Specular.b, s[3] = l.Specular.a;
+            float* a = ambient + slot * 4;
+            a[0] = l.Ambient.r, a[1] = l.Ambient.g, a[2] = l.Ambient.b, a[3] = l.Ambient.a;
+            float* p4 = pos + slot * 4;
+            const D3DVECTOR& lp = l.Position;
+            for (int j = 0; j < 3; ++j)
+            {
+                p4[j] = lp.x * view.m[0][j] + lp.y * view.m[1][j] + lp.z * view.m[2][j] + view.m[3][j];
+            }
+            // A range of FLT_MAX or more means no limit.
+            p4[3] = l.Range > 0.f ? l.Range : 3.4e38f;
+            float* d4 = dir + slot * 4;
+            const D3DVECTOR& ld = l.Direction;
+            for (int j = 0; j < 3; ++j)
+            {
+                d4[j] = ld.x * view.m[0][j] + ld.y * view.m[1][j] + ld.z * view.m[2][j];
+            }
+            float length = std::sqrt(d4[0] * d4[0] + d4[1] * d4[1] + d4[2] * d4[2]);
+            if (length > 0.f)
+            {
+                d4[0] /= length, d4[1] /= length, d4[2] /= length;
+            }
+            float* at = atten + slot * 4;
+            at[0] = l.Attenuation0, at[1] = l.Attenuation1, at[2] = l.Attenuation2;
+            float* sp = spot + slot * 4;
+            sp[0] = std::cos(l.Theta * 0.5f), sp[1] = std::cos(l.Phi * 0.5f), sp[2] = l.Falloff;
+            ++slot;
+        }
+        glUniform4fv(p.uLightDiffuse, MaxLights, diffuse);
+        glUniform4fv(p.uLightSpecular, MaxLights, specular);
+        glUniform4fv(p.uLightAmbient, MaxLights, ambient);
+        glUniform4fv(p.uLightPos, MaxLights, pos);
+        glUniform4fv(p.uLightDir, MaxLights, dir);
+        glUniform4fv(p.uLightAtten, MaxLights, atten);
+        glUniform4fv(p.uLightSpot, MaxLights, spot);
+    }
+    if (p.uClipPlanes >= 0)
+    {
+        // World-space planes moved into camera space: dot(world, P) = dot(eye, inverse(view) * P).
+        D3DMATRIX inv = Inverse(view);
+        float planes[MaxClipPlanes * 4];
+        for (int i = 0; i < MaxClipPlanes; ++i)
+        {
+            const float* P = m_State.clipPlanes[i];
+            for (int r = 0; r < 4; ++r)
+            {
+                planes[i * 4 + r] = inv.m[r][0] * P[0] + inv.m[r][1] * P[1] + inv.m[r][2] * P[2] + inv.m[r][3] * P[3];
+            }
+        }
+        glUniform4fv(p.uClipPlanes, MaxClipPlanes, planes);
+    }
+    if (p.uPoint >= 0)
+    {
+        float point[8] = {AsFloat(rs[D3DRS_POINTSIZE]), AsFloat(rs[D3DRS_POINTSIZE_MIN]),
+            AsFloat(rs[D3DRS_POINTSIZE_MAX]), (float)m_State.viewport.Height, AsFloat(rs[D3DRS_POINTSCALE_A]),
+            AsFloat(rs[D3DRS_POINTSCALE_B]), AsFloat(rs[D3DRS_POINTSCALE_C]), 0.f};
+        glUniform4fv(p.uPoint, 2, point);
+    }
+    if (p.uConst >= 0)
+    {
+        glUniform4fv(p.uConst, MaxVertexConstants, &m_State.vsConstants[0][0]);
+    }
+    p.uniformSerial = m_UniformSerial;
+}
+
+bool CDevice::SetupAttributes(GLint baseVertex, const BYTE* upData, UINT upStride)
+{
+    std::vector<VertexElement> fvfElements;
+    const std::vector<VertexElement>* elements = &fvfElements;
+    DWORD handle = m_State.vertexShader;
+    if (handle & ShaderHandleBit)
+    {
+        elements = &m_VertexShaders[handle]->elements;
+    }
+    else
+    {
+        FvfElements(handle, fvfElements);
+    }
+    uint32_t enabled = 0;
+    GLuint boundBuffer = ~0u;
+    for (const VertexElement& e : *elements)
+    {
+        GLsizei stride;
+        const BYTE* base;
+        if (upData)
+        {
+            if (e.stream != 0)
+            {
+                continue;
+            }
+            stride = (GLsizei)upStride;
+            base = nullptr;
+            if (boundBuffer != m_UpBuffer)
+            {
+                glBindBuffer(GL_ARRAY_BUFFER, m_UpBuffer);
+                boundBuffer = m_UpBuffer;
+            }
+        }
+        else
+        {
+            CVertexBuffer* vb = static_cast<CVertexBuffer*>(m_State.streams[e.stream]);
+            if (!vb)
+            {
+                return false;
+            }
+            stride = (GLsizei)m_State.strides[e.stream];
+            GLuint buffer = vb->Prepare(GL_ARRAY_BUFFER);
+            boundBuffer = buffer;
+            base = reinterpret_cast<const BYTE*>((uintptr_t)baseVertex * (uintptr_t)stride);
+        }
+        AttribPointer((GLuint)e.location, e.type, stride, base + e.offset);
+        enabled |= 1u << e.location;
+    }
+    for (int location = 0; location < 16; ++location)
+    {
+        if (enabled & (1u << location))
+        {
+            glEnableVertexAttribArray((GLuint)location);
+        }
+        else
+        {
+            glDisableVertexAttribArray((GLuint)location);
+        }
+    }
+    return true;
+}
+
+bool CDevice::Prepare(bool points, const BYTE*, UINT, UINT, UINT)
+{
+    MakeCurrent();
+    if (m_DrawingPoints != points)
+    {
+        m_DrawingPoints = points;
+        if (m_State.renderStates[D3DRS_POINTSPRITEENABLE])
+        {
+            m_Dirty |= DirtyProgram;
+        }
+    }
+    if (m_Dirty & DirtyTarget)
+    {
+        BindTarget();
+        m_Dirty |= DirtyViewport;
+    }
+    if (m_Dirty & DirtyProgram)
+    {
+        if (!PrepareProgram())
+        {
+            m_CurrentProgram = nullptr;
+            return false;
+        }
+    }
+    if (!m_CurrentProgram)
+    {
+        return false;
+    }
+    if (m_Dirty & DirtyViewport)
+    {
+        const D3DVIEWPORT8& vp = m_State.viewport;
+        glViewport((GLint)vp.X, (GLint)vp.Y, (GLsizei)vp.Width, (GLsizei)vp.Height);
+        if (m_RhwDraw)
+        {
+            glDepthRange(0.0, 1.0);
+        }
+        else
+        {
+            glDepthRange(vp.MinZ, vp.MaxZ);
+        }
+    }
+    if (m_Dirty & DirtyRaster)
+    {
+        PrepareRaster();
+    }
+    if (m_Dirty & (DirtySamplers | DirtyTextures))
+    {
+        PrepareSamplers();
+        for (int stage = 0; stage < MaxStages; ++stage)
+        {
+            glBindSampler((GLuint)stage, m_Samplers[stage]);
+        }
+    }
+    PrepareTextures();
+    if (m_CurrentProgram->uniformSerial != m_UniformSerial)
+    {
+        UploadUniforms(*m_CurrentProgram);
+    }
+    m_Dirty = 0;
+    return true;
+}
+
+void CDevice::AfterDraw()
+{
+    m_RenderTarget->MarkRendered();
+}
+
+HRESULT CDevice::DrawArrays(D3DPRIMITIVETYPE type, UINT start, UINT count, const BYTE* upData, UINT upStride)
+{
+    if (!Prepare(type == D3DPT_POINTLIST, upData, upStride, start, count))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    if (!SetupAttributes(0, upData, upStride))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    glDrawArrays(PrimitiveMode(type), (GLint)start, (GLsizei)count);
+    AfterDraw();
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount)
+{
+    if (!ValidPrimitive(PrimitiveType))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    if (PrimitiveCount == 0)
+    {
+        return D3D_OK;
+    }
+    return DrawArrays(PrimitiveType, StartVertex, VertexCount(PrimitiveType, PrimitiveCount), nullptr, 0);
+}
+
+HRESULT STDMETHODCALLTYPE CDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
+    CONST void* pVertexStreamZeroData, UINT VertexStreamZeroStride)
+{
+    if (!ValidPrimitive(PrimitiveType) || !pVertexStreamZeroData || VertexStreamZeroStride == 0)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    if (PrimitiveCount == 0)
+    {
+        return D3D_OK;
+    }
+    UINT count = VertexCount(PrimitiveType, PrimitiveCount);
+    MakeCurrent();
+    glBindBuffer(GL_ARRAY_BUFFER, m_UpBuffer);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)count * VertexStreamZeroStride, pVertexStreamZeroData, GL_STREAM_DRAW);
+    HRESULT hr = DrawArrays(PrimitiveType, 0, count, static_cast<const BYTE*>(pVertexStreamZeroData),
+        VertexStreamZeroStride);
+    // Like Direct3D, a user-pointer draw leaves stream 0 unset.
+    SetStreamSource(0, nullptr, 0);
+    return hr;
+}
+
+HRESULT STDMETHODCALLTYPE CDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT, UINT, UINT StartIndex,
+    UINT PrimitiveCount)
+{
+    CIndexBuffer* ib = static_cast<CIndexBuffer*>(m_State.indices);
+    if (!ValidPrimitive(PrimitiveType) || !ib)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    if (PrimitiveCount == 0)
+    {
+        return D3D_OK;
+    }
+    UINT count = VertexCount(PrimitiveType, PrimitiveCount);
+    UINT indexSize = ib->m_Format == D3DFMT_INDEX32 ? 4 : 2;
+    if ((size_t)(StartIndex + count) * indexSize > ib->m_Data.size())
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    if (!Prepare(PrimitiveType == D3DPT_POINTLIST, nullptr, 0, 0, 0) || !SetupAttributes(0, nullptr, 0))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    ib->Prepare(GL_ELEMENT_ARRAY_BUFFER);
+    glDrawElementsBaseVertex(PrimitiveMode(PrimitiveType), (GLsizei)count,
+        indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<void*>((uintptr_t)StartIndex * indexSize),
+        (GLint)m_State.baseVertex);
+    AfterDraw();
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex,
+    UINT NumVertexIndices, UINT PrimitiveCount, CONST void* pIndexData, D3DFORMAT IndexDataFormat,
+    CONST void* pVertexStreamZeroData, UINT VertexStreamZeroStride)
+{
+    if (!ValidPrimitive(PrimitiveType) || !pIndexData || !pVertexStreamZeroData || VertexStreamZeroStride == 0 ||
+        (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    if (PrimitiveCount == 0)
+    {
+        return D3D_OK;
+    }
+    UINT count = VertexCount(PrimitiveType, PrimitiveCount);
+    UINT indexSize = IndexDataFormat == D3DFMT_INDEX32 ? 4 : 2;
+    MakeCurrent();
+    glBindBuffer(GL_ARRAY_BUFFER, m_UpBuffer);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(MinVertexIndex + NumVertexIndices) * VertexStreamZeroStride,
+        pVertexStreamZeroData, GL_STREAM_DRAW);
+    if (!Prepare(PrimitiveType == D3DPT_POINTLIST, nullptr, 0, 0, 0) ||
+        !SetupAttributes(0, static_cast<const BYTE*>(pVertexStreamZeroData), VertexStreamZeroStride))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_UpIndexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)count * indexSize, pIndexData, GL_STREAM_DRAW);
+    glDrawElements(PrimitiveMode(PrimitiveType), (GLsizei)count, indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+        nullptr);
+    AfterDraw();
+    SetStreamSource(0, nullptr, 0);
+    SetIndices(nullptr, 0);
+    return D3D_OK;
+}
+
+} // namespace D3D8GL

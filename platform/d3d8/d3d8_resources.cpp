@@ -1,0 +1,870 @@
+// Surfaces, 2D and cube textures, vertex and index buffers.
+#include "d3d8_internal.h"
+
+#include <cstring>
+
+namespace D3D8GL
+{
+
+namespace
+{
+const GLuint ScratchUnit = 15;
+
+bool IsUnknown(REFIID riid, const IID& own)
+{
+    return IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, own);
+}
+
+void ApplySwizzle(GLenum target, D3DFORMAT format)
+{
+    GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    switch (format)
+    {
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_X4R4G4B4:
+    case D3DFMT_R5G6B5:
+        swizzle[3] = GL_ONE;
+        break;
+    case D3DFMT_A8:
+        swizzle[0] = swizzle[1] = swizzle[2] = GL_ZERO;
+        swizzle[3] = GL_RED;
+        break;
+    case D3DFMT_L8:
+        swizzle[0] = swizzle[1] = swizzle[2] = GL_RED;
+        swizzle[3] = GL_ONE;
+        break;
+    case D3DFMT_A8L8:
+        swizzle[0] = swizzle[1] = swizzle[2] = GL_RED;
+        swizzle[3] = GL_GREEN;
+        break;
+    default:
+        break;
+    }
+    glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+}
+} // namespace
+
+FormatInfo GetFormatInfo(D3DFORMAT format)
+{
+    switch (format)
+    {
+    case D3DFMT_A8R8G8B8:
+        return {4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, false, false, false};
+    case D3DFMT_X8R8G8B8:
+        return {4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, true, false, false};
+    case D3DFMT_R5G6B5:
+        return {2, GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, true, false, false};
+    case D3DFMT_X1R5G5B5:
+        return {2, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, true, false, false};
+    case D3DFMT_A1R5G5B5:
+        return {2, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, false, false, false};
+    case D3DFMT_A4R4G4B4:
+        return {2, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, false, false, false};
+    case D3DFMT_X4R4G4B4:
+        return {2, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, true, false, false};
+    case D3DFMT_A8:
+        return {1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, false, false, false};
+    case D3DFMT_L8:
+        return {1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, true, false, false};
+    case D3DFMT_A8L8:
+        return {2, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, false, false, false};
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE:
+        return {2, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, true, true, false};
+    case D3DFMT_D24X8:
+        return {4, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, true, true, false};
+    case D3DFMT_D32:
+        return {4, GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, true, true, false};
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X4S4:
+    case D3DFMT_D15S1:
+        return {4, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, true, true, true};
+    default:
+        return {0, 0, 0, 0, true, false, false};
+    }
+}
+
+bool IsTextureFormat(D3DFORMAT format)
+{
+    FormatInfo info = GetFormatInfo(format);
+    return info.bytes != 0 && !info.depth;
+}
+
+bool IsDepthFormat(D3DFORMAT format)
+{
+    return GetFormatInfo(format).depth;
+}
+
+CBaseTexture* ToImpl(IDirect3DBaseTexture8* texture)
+{
+    if (!texture)
+    {
+        return nullptr;
+    }
+    if (texture->GetType() == D3DRTYPE_CUBETEXTURE)
+    {
+        return static_cast<CCubeTexture*>(static_cast<IDirect3DCubeTexture8*>(texture));
+    }
+    if (texture->GetType() == D3DRTYPE_TEXTURE)
+    {
+        return static_cast<CTexture*>(static_cast<IDirect3DTexture8*>(texture));
+    }
+    return nullptr;
+}
+
+template <class Interface>
+HRESULT STDMETHODCALLTYPE CResource<Interface>::GetDevice(IDirect3DDevice8** ppDevice)
+{
+    if (!ppDevice)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    m_ResourceDevice->AddRef();
+    *ppDevice = m_ResourceDevice;
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Surfaces
+
+CSurface::CSurface(CDevice* device, ESurfaceKind kind, UINT width, UINT height, D3DFORMAT format, DWORD usage,
+    D3DPOOL pool)
+    : m_Device(device), m_Kind(kind), m_Width(width), m_Height(height), m_Format(format), m_Usage(usage),
+      m_Pool(pool), m_Info(GetFormatInfo(format))
+{
+    if (kind != SurfaceTextureLevel)
+    {
+        m_Device->AddChild();
+    }
+}
+
+CSurface::~CSurface()
+{
+    if (m_OwnsGL)
+    {
+        m_Device->MakeCurrent();
+        m_Device->ForgetSurface(this);
+        if (m_Texture)
+        {
+            glDeleteTextures(1, &m_Texture);
+        }
+        if (m_Renderbuffer)
+        {
+            glDeleteRenderbuffers(1, &m_Renderbuffer);
+        }
+    }
+    if (m_Kind != SurfaceTextureLevel)
+    {
+        m_Device->ReleaseChild();
+    }
+}
+
+void CSurface::CreateGL()
+{
+    m_Device->MakeCurrent();
+    m_OwnsGL = true;
+    if (m_Kind == SurfaceDepth)
+    {
+        glGenRenderbuffers(1, &m_Renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, m_Info.internalFormat, m_Width, m_Height);
+        return;
+    }
+    glGenTextures(1, &m_Texture);
+    m_Target = GL_TEXTURE_2D;
+    glActiveTexture(GL_TEXTURE0 + ScratchUnit);
+    glBindTexture(GL_TEXTURE_2D, m_Texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, m_Info.internalFormat, m_Width, m_Height, 0, m_Info.format, m_Info.type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    ApplySwizzle(GL_TEXTURE_2D, m_Format);
+}
+
+BYTE* CSurface::Bits()
+{
+    if (m_Bits.empty())
+    {
+        m_Bits.assign((size_t)Pitch() * m_Height, 0);
+    }
+    return m_Bits.data();
+}
+
+void CSurface::UploadIfDirty()
+{
+    if (!m_SysDirty || !m_Texture)
+    {
+        return;
+    }
+    m_SysDirty = false;
+    m_Device->MakeCurrent();
+    glActiveTexture(GL_TEXTURE0 + ScratchUnit);
+    glBindTexture(m_Target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP, m_Texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(m_Target, m_Level, 0, 0, m_Width, m_Height, m_Info.format, m_Info.type, Bits());
+}
+
+void CSurface::ReadBackIfNewer()
+{
+    if (!m_GpuNewer)
+    {
+        return;
+    }
+    m_GpuNewer = false;
+    m_Device->ReadSurface(this, Bits());
+}
+
+HRESULT STDMETHODCALLTYPE CSurface::QueryInterface(REFIID riid, void** ppvObj)
+{
+    if (!ppvObj)
+    {
+        return E_POINTER;
+    }
+    if (IsUnknown(riid, IID_IDirect3DSurface8))
+    {
+        AddRef();
+        *ppvObj = static_cast<IDirect3DSurface8*>(this);
+        return S_OK;
+    }
+    *ppvObj = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE CSurface::AddRef()
+{
+    if (m_Container)
+    {
+        return m_Container->AddRefContainer();
+    }
+    return m_Ref.AddRefCount();
+}
+
+ULONG STDMETHODCALLTYPE CSurface::Release()
+{
+    if (m_Container)
+    {
+        return m_Container->ReleaseContainer();
+    }
+    ULONG count = m_Ref.ReleaseCount();
+    if (count == 0)
+    {
+        delete this;
+    }
+    return count;
+}
+
+HRESULT STDMETHODCALLTYPE CSurface::GetDevice(IDirect3DDevice8** ppDevice)
+{
+    if (!ppDevice)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    m_Device->AddRef();
+    *ppDevice = m_Device;
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSurface::SetPrivateData(REFGUID, CONST void*, DWORD, DWORD)
+{
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSurface::GetPrivateData(REFGUID, void*, DWORD*)
+{
+    return D3DERR_NOTFOUND;
+}
+
+HRESULT STDMETHODCALLTYPE CSurface::FreePrivateData(REFGUID)
+{
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSurface::GetContainer(REFIID riid, void** ppContainer)
+{
+    if (!ppContainer)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    if (m_Container)
+    {
+        return m_Container->Interface()->QueryInterface(riid, ppContainer);
+    }
+    return m_Device->QueryInterface(riid, ppContainer);
+}
+
+HRESULT STDMETHODCALLTYPE CSurface::GetDesc(D3DSURFACE_DESC* pDesc)
+{
+    if (!pDesc)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    pDesc->Format = m_Format;
+    pDesc->Type = D3DRTYPE_SURFACE;
+    pDesc->Usage = m_Usage;
+    pDesc->Pool = m_Pool;
+    pDesc->Size = Pitch() * m_Height;
+    pDesc->MultiSampleType = D3DMULTISAMPLE_NONE;
+    pDesc->Width = m_Width;
+    pDesc->Height = m_Height;
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSurface::LockRect(D3DLOCKED_RECT* pLockedRect, CONST RECT* pRect, DWORD Flags)
+{
+    if (!pLockedRect || m_Locked || m_Kind == SurfaceDepth || m_Info.bytes == 0)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    RECT r = {0, 0, (LONG)m_Width, (LONG)m_Height};
+    if (pRect)
+    {
+        if (pRect->left < 0 || pRect->top < 0 || pRect->right > (LONG)m_Width || pRect->bottom > (LONG)m_Height ||
+            pRect->left >= pRect->right || pRect->top >= pRect->bottom)
+        {
+            return D3DERR_INVALIDCALL;
+        }
+        r = *pRect;
+    }
+    ReadBackIfNewer();
+    m_Locked = true;
+    m_LockReadOnly = (Flags & D3DLOCK_READONLY) != 0;
+    pLockedRect->Pitch = (INT)Pitch();
+    pLockedRect->pBits = Bits() + (size_t)r.top * Pitch() + (size_t)r.left * m_Info.bytes;
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSurface::UnlockRect()
+{
+    if (!m_Locked)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    m_Locked = false;
+    if (!m_LockReadOnly)
+    {
+        m_SysDirty = m_Kind != SurfaceImage;
+        m_GpuNewer = false;
+    }
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Textures
+
+void CBaseTexture::CreateGL(UINT width, UINT height)
+{
+    m_Device->MakeCurrent();
+    FormatInfo info = GetFormatInfo(m_Format);
+    glGenTextures(1, &m_Texture);
+    glActiveTexture(GL_TEXTURE0 + ScratchUnit);
+    glBindTexture(m_Target, m_Texture);
+    for (UINT level = 0; level < m_Levels; ++level)
+    {
+        UINT w = width >> level ? width >> level : 1;
+        UINT h = height >> level ? height >> level : 1;
+        int faces = IsCube() ? 6 : 1;
+        for (int face = 0; face < faces; ++face)
+        {
+            GLenum target = IsCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+            glTexImage2D(target, level, info.internalFormat, w, h, 0, info.format, info.type, nullptr);
+        }
+    }
+    glTexParameteri(m_Target, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(m_Target, GL_TEXTURE_MAX_LEVEL, m_Levels - 1);
+    ApplySwizzle(m_Target, m_Format);
+    for (CSurface* surface : m_Surfaces)
+    {
+        surface->m_Texture = m_Texture;
+    }
+}
+
+GLuint CBaseTexture::Prepare()
+{
+    for (CSurface* surface : m_Surfaces)
+    {
+        surface->UploadIfDirty();
+    }
+    return m_Texture;
+}
+
+namespace
+{
+UINT FullChain(UINT width, UINT height)
+{
+    UINT levels = 1;
+    while (width > 1 || height > 1)
+    {
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+        ++levels;
+    }
+    return levels;
+}
+} // namespace
+
+CTexture::CTexture(CDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+{
+    m_ResourceDevice = device;
+    m_Device = device;
+    m_Target = GL_TEXTURE_2D;
+    UINT full = FullChain(width, height);
+    m_Levels = levels == 0 || levels > full ? full : levels;
+    m_Format = format;
+    m_Usage = usage;
+    m_Pool = pool;
+    device->AddChild();
+    for (UINT level = 0; level < m_Levels; ++level)
+    {
+        UINT w = width >> level ? width >> level : 1;
+        UINT h = height >> level ? height >> level : 1;
+        CSurface* surface = new CSurface(device, SurfaceTextureLevel, w, h, format, usage, pool);
+        surface->m_Container = this;
+        surface->m_Target = GL_TEXTURE_2D;
+        surface->m_Level = (GLint)level;
+        m_Surfaces.push_back(surface);
+    }
+    CreateGL(width, height);
+}
+
+CTexture::~CTexture()
+{
+    m_Device->OnResourceGone(this);
+    m_Device->MakeCurrent();
+    glDeleteTextures(1, &m_Texture);
+    for (CSurface* surface : m_Surfaces)
+    {
+        delete surface;
+    }
+    m_Device->ReleaseChild();
+}
+
+HRESULT STDMETHODCALLTYPE CTexture::QueryInterface(REFIID riid, void** ppvObj)
+{
+    if (!ppvObj)
+    {
+        return E_POINTER;
+    }
+    if (IsUnknown(riid, IID_IDirect3DTexture8) || IsEqualGUID(riid, IID_IDirect3DBaseTexture8) ||
+        IsEqualGUID(riid, IID_IDirect3DResource8))
+    {
+        AddRef();
+        *ppvObj = static_cast<IDirect3DTexture8*>(this);
+        return S_OK;
+    }
+    *ppvObj = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE CTexture::AddRef()
+{
+    return m_Ref.AddRefCount();
+}
+
+ULONG STDMETHODCALLTYPE CTexture::Release()
+{
+    ULONG count = m_Ref.ReleaseCount();
+    if (count == 0)
+    {
+        delete this;
+    }
+    return count;
+}
+
+DWORD STDMETHODCALLTYPE CTexture::SetLOD(DWORD LODNew)
+{
+    DWORD old = m_LOD;
+    if (m_Pool == D3DPOOL_MANAGED)
+    {
+        m_LOD = LODNew < m_Levels ? LODNew : m_Levels - 1;
+    }
+    return old;
+}
+
+HRESULT STDMETHODCALLTYPE CTexture::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc)
+{
+    if (Level >= m_Levels)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return m_Surfaces[Level]->GetDesc(pDesc);
+}
+
+HRESULT STDMETHODCALLTYPE CTexture::GetSurfaceLevel(UINT Level, IDirect3DSurface8** ppSurfaceLevel)
+{
+    if (Level >= m_Levels || !ppSurfaceLevel)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    AddRef();
+    *ppSurfaceLevel = m_Surfaces[Level];
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CTexture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, CONST RECT* pRect, DWORD Flags)
+{
+    if (Level >= m_Levels)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return m_Surfaces[Level]->LockRect(pLockedRect, pRect, Flags);
+}
+
+HRESULT STDMETHODCALLTYPE CTexture::UnlockRect(UINT Level)
+{
+    if (Level >= m_Levels)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return m_Surfaces[Level]->UnlockRect();
+}
+
+CCubeTexture::CCubeTexture(CDevice* device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+{
+    m_ResourceDevice = device;
+    m_Device = device;
+    m_Target = GL_TEXTURE_CUBE_MAP;
+    UINT full = FullChain(edge, edge);
+    m_Levels = levels == 0 || levels > full ? full : levels;
+    m_Format = format;
+    m_Usage = usage;
+    m_Pool = pool;
+    device->AddChild();
+    for (UINT level = 0; level < m_Levels; ++level)
+    {
+        UINT w = edge >> level ? edge >> level : 1;
+        for (int face = 0; face < 6; ++face)
+        {
+            CSurface* surface = new CSurface(device, SurfaceTextureLevel, w, w, format, usage, pool);
+            surface->m_Container = this;
+            surface->m_Target = GL_TEXTURE_CUBE_MAP_POSITIVE_X + face;
+            surface->m_Level = (GLint)level;
+            m_Surfaces.push_back(surface);
+        }
+    }
+    CreateGL(edge, edge);
+}
+
+CCubeTexture::~CCubeTexture()
+{
+    m_Device->OnResourceGone(this);
+    m_Device->MakeCurrent();
+    glDeleteTextures(1, &m_Texture);
+    for (CSurface* surface : m_Surfaces)
+    {
+        delete surface;
+    }
+    m_Device->ReleaseChild();
+}
+
+HRESULT STDMETHODCALLTYPE CCubeTexture::QueryInterface(REFIID riid, void** ppvObj)
+{
+    if (!ppvObj)
+    {
+        return E_POINTER;
+    }
+    if (IsUnknown(riid, IID_IDirect3DCubeTexture8) || IsEqualGUID(riid, IID_IDirect3DBaseTexture8) ||
+        IsEqualGUID(riid, IID_IDirect3DResource8))
+    {
+        AddRef();
+        *ppvObj = static_cast<IDirect3DCubeTexture8*>(this);
+        return S_OK;
+    }
+    *ppvObj = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE CCubeTexture::AddRef()
+{
+    return m_Ref.AddRefCount();
+}
+
+ULONG STDMETHODCALLTYPE CCubeTexture::Release()
+{
+    ULONG count = m_Ref.ReleaseCount();
+    if (count == 0)
+    {
+        delete this;
+    }
+    return count;
+}
+
+DWORD STDMETHODCALLTYPE CCubeTexture::SetLOD(DWORD LODNew)
+{
+    DWORD old = m_LOD;
+    if (m_Pool == D3DPOOL_MANAGED)
+    {
+        m_LOD = LODNew < m_Levels ? LODNew : m_Levels - 1;
+    }
+    return old;
+}
+
+HRESULT STDMETHODCALLTYPE CCubeTexture::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc)
+{
+    if (Level >= m_Levels)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return m_Surfaces[Level * 6]->GetDesc(pDesc);
+}
+
+HRESULT STDMETHODCALLTYPE CCubeTexture::GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level,
+    IDirect3DSurface8** ppCubeMapSurface)
+{
+    if (Level >= m_Levels || (DWORD)FaceType > 5 || !ppCubeMapSurface)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    AddRef();
+    *ppCubeMapSurface = m_Surfaces[Level * 6 + FaceType];
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CCubeTexture::LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_RECT* pLockedRect,
+    CONST RECT* pRect, DWORD Flags)
+{
+    if (Level >= m_Levels || (DWORD)FaceType > 5)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return m_Surfaces[Level * 6 + FaceType]->LockRect(pLockedRect, pRect, Flags);
+}
+
+HRESULT STDMETHODCALLTYPE CCubeTexture::UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level)
+{
+    if (Level >= m_Levels || (DWORD)FaceType > 5)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return m_Surfaces[Level * 6 + FaceType]->UnlockRect();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Buffers
+
+HRESULT CBufferData::LockData(UINT offset, UINT size, BYTE** data, DWORD flags)
+{
+    UINT length = (UINT)m_Data.size();
+    if (!data || offset > length)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    if (size == 0)
+    {
+        size = length - offset;
+    }
+    if (size > length - offset)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    *data = m_Data.data() + offset;
+    ++m_LockCount;
+    if (!(flags & D3DLOCK_READONLY))
+    {
+        if (m_DirtyBegin >= m_DirtyEnd)
+        {
+            m_DirtyBegin = offset;
+            m_DirtyEnd = offset + size;
+        }
+        else
+        {
+            m_DirtyBegin = offset < m_DirtyBegin ? offset : m_DirtyBegin;
+            m_DirtyEnd = offset + size > m_DirtyEnd ? offset + size : m_DirtyEnd;
+        }
+    }
+    return D3D_OK;
+}
+
+HRESULT CBufferData::UnlockData()
+{
+    if (m_LockCount == 0)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    --m_LockCount;
+    return D3D_OK;
+}
+
+GLuint CBufferData::Prepare(GLenum target)
+{
+    if (!m_Buffer)
+    {
+        glGenBuffers(1, &m_Buffer);
+        glBindBuffer(target, m_Buffer);
+        glBufferData(target, m_Data.size(), m_Data.data(), GL_DYNAMIC_DRAW);
+        m_DirtyBegin = m_DirtyEnd = 0;
+        return m_Buffer;
+    }
+    glBindBuffer(target, m_Buffer);
+    if (m_DirtyBegin < m_DirtyEnd)
+    {
+        if (m_DirtyBegin == 0 && m_DirtyEnd == m_Data.size())
+        {
+            glBufferData(target, m_Data.size(), m_Data.data(), GL_DYNAMIC_DRAW);
+        }
+        else
+        {
+            glBufferSubData(target, m_DirtyBegin, m_DirtyEnd - m_DirtyBegin, m_Data.data() + m_DirtyBegin);
+        }
+        m_DirtyBegin = m_DirtyEnd = 0;
+    }
+    return m_Buffer;
+}
+
+void CBufferData::ReleaseGL()
+{
+    if (m_Buffer)
+    {
+        glDeleteBuffers(1, &m_Buffer);
+        m_Buffer = 0;
+    }
+}
+
+CVertexBuffer::CVertexBuffer(CDevice* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
+    : m_Usage(usage), m_FVF(fvf), m_Pool(pool)
+{
+    m_ResourceDevice = device;
+    device->AddChild();
+    m_Data.assign(length, 0);
+}
+
+CVertexBuffer::~CVertexBuffer()
+{
+    m_ResourceDevice->MakeCurrent();
+    ReleaseGL();
+    m_ResourceDevice->ReleaseChild();
+}
+
+HRESULT STDMETHODCALLTYPE CVertexBuffer::QueryInterface(REFIID riid, void** ppvObj)
+{
+    if (!ppvObj)
+    {
+        return E_POINTER;
+    }
+    if (IsUnknown(riid, IID_IDirect3DVertexBuffer8) || IsEqualGUID(riid, IID_IDirect3DResource8))
+    {
+        AddRef();
+        *ppvObj = static_cast<IDirect3DVertexBuffer8*>(this);
+        return S_OK;
+    }
+    *ppvObj = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE CVertexBuffer::AddRef()
+{
+    return m_Ref.AddRefCount();
+}
+
+ULONG STDMETHODCALLTYPE CVertexBuffer::Release()
+{
+    ULONG count = m_Ref.ReleaseCount();
+    if (count == 0)
+    {
+        delete this;
+    }
+    return count;
+}
+
+HRESULT STDMETHODCALLTYPE CVertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags)
+{
+    return LockData(OffsetToLock, SizeToLock, ppbData, Flags);
+}
+
+HRESULT STDMETHODCALLTYPE CVertexBuffer::Unlock()
+{
+    return UnlockData();
+}
+
+HRESULT STDMETHODCALLTYPE CVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
+{
+    if (!pDesc)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    pDesc->Format = D3DFMT_VERTEXDATA;
+    pDesc->Type = D3DRTYPE_VERTEXBUFFER;
+    pDesc->Usage = m_Usage;
+    pDesc->Pool = m_Pool;
+    pDesc->Size = (UINT)m_Data.size();
+    pDesc->FVF = m_FVF;
+    return D3D_OK;
+}
+
+CIndexBuffer::CIndexBuffer(CDevice* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : m_Usage(usage), m_Format(format), m_Pool(pool)
+{
+    m_ResourceDevice = device;
+    device->AddChild();
+    m_Data.assign(length, 0);
+}
+
+CIndexBuffer::~CIndexBuffer()
+{
+    m_ResourceDevice->MakeCurrent();
+    ReleaseGL();
+    m_ResourceDevice->ReleaseChild();
+}
+
+HRESULT STDMETHODCALLTYPE CIndexBuffer::QueryInterface(REFIID riid, void** ppvObj)
+{
+    if (!ppvObj)
+    {
+        return E_POINTER;
+    }
+    if (IsUnknown(riid, IID_IDirect3DIndexBuffer8) || IsEqualGUID(riid, IID_IDirect3DResource8))
+    {
+        AddRef();
+        *ppvObj = static_cast<IDirect3DIndexBuffer8*>(this);
+        return S_OK;
+    }
+    *ppvObj = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE CIndexBuffer::AddRef()
+{
+    return m_Ref.AddRefCount();
+}
+
+ULONG STDMETHODCALLTYPE CIndexBuffer::Release()
+{
+    ULONG count = m_Ref.ReleaseCount();
+    if (count == 0)
+    {
+        delete this;
+    }
+    return count;
+}
+
+HRESULT STDMETHODCALLTYPE CIndexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags)
+{
+    return LockData(OffsetToLock, SizeToLock, ppbData, Flags);
+}
+
+HRESULT STDMETHODCALLTYPE CIndexBuffer::Unlock()
+{
+    return UnlockData();
+}
+
+HRESULT STDMETHODCALLTYPE CIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* pDesc)
+{
+    if (!pDesc)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    pDesc->Format = m_Format;
+    pDesc->Type = D3DRTYPE_INDEXBUFFER;
+    pDesc->Usage = m_Usage;
+    pDesc->Pool = m_Pool;
+    pDesc->Size = (UINT)m_Data.size();
+    return D3D_OK;
+}
+
+template class CResource<IDirect3DTexture8>;
+template class CResource<IDirect3DCubeTexture8>;
+template class CResource<IDirect3DVertexBuffer8>;
+template class CResource<IDirect3DIndexBuffer8>;
+
+} // namespace D3D8GL

@@ -1,0 +1,187 @@
+// Device creation, clears, presentation and read-back, pixel centres and render targets.
+#include "D3D8TestDevice.h"
+
+namespace
+{
+using D3D8Device = D3D8TestDevice;
+
+TEST_F(D3D8Device, ClearFillsTheViewportOnlyAndRectsInsideIt)
+{
+    ASSERT_EQ(m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff102030, 1.f, 0), D3D_OK);
+    D3DVIEWPORT8 vp = {8, 4, 8, 8, 0.f, 1.f};
+    ASSERT_EQ(m_Device->SetViewport(&vp), D3D_OK);
+    ASSERT_EQ(m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffff0000, 1.f, 0), D3D_OK);
+    D3DRECT rect = {0, 0, 10, 6};
+    ASSERT_EQ(m_Device->Clear(1, &rect, D3DCLEAR_TARGET, 0xff00ff00, 1.f, 0), D3D_OK);
+    struct Case
+    {
+        int x, y;
+        DWORD color;
+    } cases[] = {{0, 0, 0xff102030}, {7, 4, 0xff102030}, {8, 4, 0xff00ff00}, {9, 5, 0xff00ff00},
+        {10, 5, 0xffff0000}, {8, 6, 0xffff0000}, {15, 11, 0xffff0000}, {16, 11, 0xff102030}, {15, 12, 0xff102030}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Pixel(c.x, c.y), c.color) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(D3D8Device, PretransformedRectanglesCoverPixelsWithIntegerCentres)
+{
+    struct Case
+    {
+        float x1, y1, x2, y2;
+        int insideX, insideY, outsideX, outsideY;
+    } cases[] = {
+        {2.f, 3.f, 6.f, 7.f, 2, 3, 6, 3},   // pixel 2's centre is the left edge: covered; 6 is outside
+        {2.f, 3.f, 6.f, 7.f, 5, 6, 5, 7},   // bottom edge at row 7 leaves row 7 out
+        {0.f, 0.f, 1.f, 1.f, 0, 0, 1, 0},   // a one-pixel square at the top-left
+        {10.4f, 0.f, 12.6f, 2.f, 11, 0, 10, 0}, // centre 10 lies left of 10.4
+        {10.4f, 0.f, 12.6f, 2.f, 12, 1, 13, 1},
+    };
+    for (const Case& c : cases)
+    {
+        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
+        Rect(c.x1, c.y1, c.x2, c.y2, 0xffffffff);
+        EXPECT_EQ(Pixel(c.insideX, c.insideY), 0xffffffffu) << c.x1 << "," << c.y1;
+        EXPECT_EQ(Pixel(c.outsideX, c.outsideY), 0xff000000u) << c.x1 << "," << c.y1;
+    }
+}
+
+TEST_F(D3D8Device, MissingDiffuseIsWhiteAndEmptyStageTextureIsWhite)
+{
+    struct Plain
+    {
+        float x, y, z, rhw;
+    } v[4] = {{0, 0, 0.5f, 1}, {32, 0, 0.5f, 1}, {0, 32, 0.5f, 1}, {32, 32, 0.5f, 1}};
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
+    m_Device->SetVertexShader(D3DFVF_XYZRHW);
+    ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Plain)), D3D_OK);
+    EXPECT_EQ(Pixel(5, 5), 0xffffffffu);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    FullRect(0xff406080);
+    EXPECT_EQ(Pixel(5, 5), 0xff406080u);
+}
+
+TEST_F(D3D8Device, PresentKeepsTheFrameForTheFrontBufferAndTheDesktopSurface)
+{
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
+    Rect(0.f, 0.f, 16.f, 16.f, 0xff00ff00);
+    ASSERT_EQ(m_Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    D3DDISPLAYMODE mode;
+    ASSERT_EQ(m_Device->GetDisplayMode(&mode), D3D_OK);
+    IDirect3DSurface8* front = nullptr;
+    ASSERT_EQ(m_Device->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, &front), D3D_OK);
+    ASSERT_EQ(m_Device->GetFrontBuffer(front), D3D_OK);
+    int wx = 0;
+    int wy = 0;
+    SDL_GetWindowPosition(m_Window, &wx, &wy);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(front->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(locked.Pitch, (INT)mode.Width * 4);
+    auto at = [&](int x, int y) {
+        return reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch)[x];
+    };
+    EXPECT_EQ(at(wx + 2, wy + 2), 0xff00ff00u);
+    EXPECT_EQ(at(wx + 20, wy + 20), 0xff000000u);
+    front->UnlockRect();
+    front->Release();
+}
+
+TEST_F(D3D8Device, RenderTargetTextureIsDrawnIntoAndSampledTopRowFirst)
+{
+    IDirect3DTexture8* target = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+        D3D_OK);
+    IDirect3DSurface8* surface = nullptr;
+    IDirect3DSurface8* back = nullptr;
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+    m_Device->GetRenderTarget(&back);
+    m_Device->GetDepthStencilSurface(&depth);
+    ASSERT_EQ(m_Device->SetRenderTarget(surface, nullptr), D3D_OK);
+    D3DVIEWPORT8 vp;
+    m_Device->GetViewport(&vp);
+    EXPECT_EQ(vp.Width, 16u);
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff0000ff, 1.f, 0);
+    Rect(0.f, 0.f, 16.f, 4.f, 0xffff0000); // the top quarter red
+    ASSERT_EQ(m_Device->SetRenderTarget(back, depth), D3D_OK);
+    m_Device->SetTexture(0, target);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
+    FullRect(0xffffffff);
+    EXPECT_EQ(Pixel(10, 2), 0xffff0000u);
+    EXPECT_EQ(Pixel(10, 20), 0xff0000ffu);
+    // The surface reads back the same way.
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<const DWORD*>(locked.pBits)[0], 0xffff0000u);
+    surface->UnlockRect();
+    m_Device->SetTexture(0, nullptr);
+    surface->Release();
+    back->Release();
+    depth->Release();
+    EXPECT_EQ(target->Release(), 0u);
+}
+
+TEST_F(D3D8Device, NestedScenesAndDrawingOutsideABracketAreAccepted)
+{
+    EXPECT_EQ(m_Device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_Device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_Device->EndScene(), D3D_OK);
+    EXPECT_EQ(m_Device->EndScene(), D3D_OK);
+    EXPECT_EQ(m_Device->EndScene(), D3D_OK);
+    FullRect(0xff123456);
+    EXPECT_EQ(Pixel(1, 1), 0xff123456u);
+}
+
+TEST_F(D3D8Device, StencilClearWithoutStencilBitsStillClearsTheRest)
+{
+    IDirect3DSurface8* back = nullptr;
+    IDirect3DSurface8* depth16 = nullptr;
+    m_Device->GetRenderTarget(&back);
+    ASSERT_EQ(m_Device->CreateDepthStencilSurface(Width, Height, D3DFMT_D16, D3DMULTISAMPLE_NONE, &depth16), D3D_OK);
+    ASSERT_EQ(m_Device->SetRenderTarget(back, depth16), D3D_OK);
+    EXPECT_EQ(m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xff00ff00, 1.f, 0),
+        D3D_OK);
+    EXPECT_EQ(Pixel(3, 3), 0xff00ff00u);
+    back->Release();
+    depth16->Release();
+}
+
+TEST_F(D3D8Device, ReferenceCountsFollowDirect3D)
+{
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 4u);
+    IDirect3DSurface8* level = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(1, &level), D3D_OK);
+    EXPECT_EQ(texture->AddRef(), 3u); // one for the texture, one for the level
+    texture->Release();
+    m_Device->SetTexture(0, texture);
+    IDirect3DBaseTexture8* bound = nullptr;
+    m_Device->GetTexture(0, &bound);
+    EXPECT_EQ(bound, texture);
+    bound->Release();
+    m_Device->SetTexture(0, nullptr);
+    EXPECT_EQ(level->Release(), 1u);
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+TEST_F(D3D8Device, InvalidCallsAreRefused)
+{
+    IDirect3DTexture8* texture = nullptr;
+    IDirect3DVertexBuffer8* vb = nullptr;
+    EXPECT_EQ(m_Device->CreateTexture(0, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->CreateTexture(4, 4, 1, 0, D3DFMT_DXT2, D3DPOOL_MANAGED, &texture), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+        D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC, 0, D3DPOOL_MANAGED, &vb), D3DERR_INVALIDCALL);
+    D3DVIEWPORT8 vp = {16, 16, 32, 32, 0.f, 1.f};
+    EXPECT_EQ(m_Device->SetViewport(&vp), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->SetRenderState((D3DRENDERSTATETYPE)300, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION + 1), nullptr);
+}
+} // namespace
