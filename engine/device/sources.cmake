@@ -1,2 +1,13 @@
 set(ENGINE_DEVICE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CRenderMode.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CRenderDevice.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CRenderState.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CTextureState.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CBaseTexture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CTexture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCubeTexture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CDepthSurface.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextureImage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CVertexBuffer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CIndexBuffer.cpp
 )

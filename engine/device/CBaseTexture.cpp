@@ -1,0 +1,15 @@
+#include "CBaseTexture.h"
+
+namespace Quendral
+{
+namespace Kernal
+{
+CBaseTexture::CBaseTexture()
+{
+}
+
+CBaseTexture::~CBaseTexture()
+{
+}
+}
+}

@@ -1,0 +1,555 @@
+#include "CRenderDevice.h"
+
+#include "CIndexBuffer.h"
+#include "CTexture.h"
+#include "CVertexBuffer.h"
+#include "DeviceD3DX.h"
+#include "TextureImage.h"
+
+#include <crt.h>
+
+#include <string.h>
+
+#include <new>
+
+namespace Quendral
+{
+namespace Kernal
+{
+namespace
+{
+const char* const WindowClassName = "QUENDRAL.ENGINE";
+const DWORD WindowStyle = WS_POPUP | WS_VISIBLE;
+const unsigned TextureStageCount = 8;
+
+// Shader tokens: a parameter token has bit 31 set, its register type in bits 28 to 30.
+constexpr DWORD ShaderRegister(DWORD type, DWORD number)
+{
+    return 0x80000000u | (type << D3DSP_REGTYPE_SHIFT) | number;
+}
+
+constexpr DWORD FogOut(DWORD type, DWORD number, DWORD mask)
+{
+    return ShaderRegister(type, number) | mask;
+}
+
+constexpr DWORD FogIn(DWORD type, DWORD number)
+{
+    return ShaderRegister(type, number) | D3DVS_NOSWIZZLE;
+}
+
+void FreeImage(void* image)
+{
+    ::operator delete(image);
+}
+}
+
+CRenderDevice* CRenderDevice::m_CurrentRenderDevice = nullptr;
+DWORD CRenderDevice::FogVertexShaderHandle = 0;
+
+const DWORD CRenderDevice::FogVertexShaderFunction[] = {
+    D3DVS_VERSION(1, 1),
+    D3DSIO_DP4, FogOut(D3DSPR_RASTOUT, D3DSRO_POSITION, D3DSP_WRITEMASK_0), FogIn(D3DSPR_INPUT, 0),
+    FogIn(D3DSPR_CONST, 0),
+    D3DSIO_DP4, FogOut(D3DSPR_RASTOUT, D3DSRO_POSITION, D3DSP_WRITEMASK_1), FogIn(D3DSPR_INPUT, 0),
+    FogIn(D3DSPR_CONST, 1),
+    D3DSIO_DP4, FogOut(D3DSPR_RASTOUT, D3DSRO_POSITION, D3DSP_WRITEMASK_2), FogIn(D3DSPR_INPUT, 0),
+    FogIn(D3DSPR_CONST, 2),
+    D3DSIO_DP4, FogOut(D3DSPR_RASTOUT, D3DSRO_POSITION, D3DSP_WRITEMASK_3), FogIn(D3DSPR_INPUT, 0),
+    FogIn(D3DSPR_CONST, 3),
+    D3DSIO_DP4, FogOut(D3DSPR_ATTROUT, 0, D3DSP_WRITEMASK_3), FogIn(D3DSPR_INPUT, 0), FogIn(D3DSPR_CONST, 3),
+    D3DVS_END(),
+};
+
+const DWORD CRenderDevice::FogVertexShaderDeclaration[] = {
+    D3DVSD_STREAM(0),
+    D3DVSD_REG(0, D3DVSDT_FLOAT3),
+    D3DVSD_REG(3, D3DVSDT_FLOAT3),
+    D3DVSD_REG(5, D3DVSDT_D3DCOLOR),
+    D3DVSD_REG(7, D3DVSDT_FLOAT2),
+    D3DVSD_REG(8, D3DVSDT_FLOAT2),
+    D3DVSD_END(),
+};
+
+CRenderDevice::CRenderDevice()
+    : m_Instance(nullptr), m_OwnsWindow(true), m_Window(nullptr), m_Device(nullptr), m_Direct3D(nullptr),
+      m_DefaultRenderTarget(nullptr), m_DefaultDepthSurface(nullptr), m_StateBlocks(nullptr), m_StateDepth(0)
+{
+    memset(&m_DisplayMode, 0, sizeof(m_DisplayMode));
+}
+
+CRenderDevice::~CRenderDevice()
+{
+    Close();
+    std::vector<CTexture*>().swap(m_TextureCache);
+}
+
+long CRenderDevice::CreateOwnWindow(const CRenderMode& mode, const char* title)
+{
+    m_OwnsWindow = true;
+    m_Instance = GetModuleHandleA(nullptr);
+
+    WNDCLASSA windowClass;
+    memset(&windowClass, 0, sizeof(windowClass));
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = m_WinProc;
+    windowClass.cbClsExtra = 0;
+    // One pointer at index 0, read and written pointer-wide.
+    windowClass.cbWndExtra = 4;
+    windowClass.hInstance = m_Instance;
+    windowClass.hIcon = LoadIconA(m_Instance, MAKEINTRESOURCEA(32512));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = nullptr;
+    windowClass.lpszMenuName = nullptr;
+    windowClass.lpszClassName = WindowClassName;
+    RegisterClassA(&windowClass);
+
+    RECT rect = {0, 0, static_cast<LONG>(mode.width), static_cast<LONG>(mode.height)};
+    AdjustWindowRect(&rect, WindowStyle, FALSE);
+    // Centred on the screen, rounded towards minus infinity.
+    long dx = static_cast<long>(GetSystemMetrics(SM_CXSCREEN)) - static_cast<long>(mode.width);
+    long dy = static_cast<long>(GetSystemMetrics(SM_CYSCREEN)) - static_cast<long>(mode.height);
+    int left = static_cast<int>(dx >= 0 ? dx / 2 : -((-dx + 1) / 2));
+    int top = static_cast<int>(dy >= 0 ? dy / 2 : -((-dy + 1) / 2));
+
+    m_Window = CreateWindowExA(0, WindowClassName, title, WindowStyle, left, top, rect.right - rect.left,
+                               rect.bottom - rect.top, nullptr, nullptr, m_Instance, nullptr);
+    if (m_Window == nullptr)
+        return 1;
+    SetWindowLongPtrA(m_Window, 0, reinterpret_cast<LONG_PTR>(this));
+    ShowWindow(m_Window, SW_SHOWDEFAULT);
+    UpdateWindow(m_Window);
+    return 0;
+}
+
+long CRenderDevice::Open(CRenderMode* mode, const char* title, HWND window)
+{
+    if (mode == nullptr)
+        return 1;
+    Close();
+
+    if (window != nullptr)
+    {
+        m_OwnsWindow = false;
+        m_Window = window;
+    }
+    else if (CreateOwnWindow(*mode, title) != 0)
+        return 1;
+
+    m_Direct3D = Direct3DCreate8(D3D_SDK_VERSION);
+    if (m_Direct3D == nullptr)
+        return 1;
+
+    D3DPRESENT_PARAMETERS parameters;
+    memset(&parameters, 0, sizeof(parameters));
+    parameters.BackBufferWidth = mode->width;
+    parameters.BackBufferHeight = mode->height;
+    parameters.MultiSampleType = D3DMULTISAMPLE_NONE;
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    parameters.hDeviceWindow = m_Window;
+    parameters.EnableAutoDepthStencil = TRUE;
+    parameters.Flags = 0;
+    parameters.FullScreen_RefreshRateInHz = 0;
+    if (mode->fullscreen)
+    {
+        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+        parameters.BackBufferCount = 2;
+        parameters.Windowed = FALSE;
+        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+        parameters.FullScreen_PresentationInterval =
+            mode->verticalSync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
+    }
+    else
+    {
+        D3DDISPLAYMODE desktop;
+        memset(&desktop, 0, sizeof(desktop));
+        m_Direct3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop);
+        parameters.BackBufferFormat = desktop.Format;
+        parameters.BackBufferCount = 0;
+        parameters.Windowed = TRUE;
+        parameters.AutoDepthStencilFormat = D3DFMT_D16;
+        parameters.FullScreen_PresentationInterval = 0;
+    }
+
+    IDirect3DDevice8* device = nullptr;
+    HRESULT result = m_Direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_Window,
+                                              D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device);
+    if (FAILED(result) || device == nullptr)
+        return 1;
+    m_Device = device;
+
+    m_Device->GetDisplayMode(&m_DisplayMode);
+    m_Device->GetDepthStencilSurface(&m_DefaultDepthSurface);
+    m_Device->GetRenderTarget(&m_DefaultRenderTarget);
+
+    m_StateBlocks = new DWORD[StateBlockCount];
+    memset(m_StateBlocks, 0, sizeof(DWORD) * StateBlockCount);
+    for (unsigned i = 0; i < StateBlockCount; ++i)
+        if (FAILED(m_Device->CreateStateBlock(D3DSBT_ALL, &m_StateBlocks[i])))
+            return 1;
+    m_StateDepth = 0;
+
+    ApplyDefaultStates();
+    PushStates();
+
+    DWORD shader = 0;
+    if (SUCCEEDED(m_Device->CreateVertexShader(FogVertexShaderDeclaration, FogVertexShaderFunction, &shader, 0)))
+        FogVertexShaderHandle = shader;
+
+    m_CurrentRenderDevice = this;
+    return 0;
+}
+
+void CRenderDevice::Close()
+{
+    ReleaseAllTextures();
+    if (m_Device != nullptr && FogVertexShaderHandle != 0)
+    {
+        m_Device->DeleteVertexShader(FogVertexShaderHandle);
+        FogVertexShaderHandle = 0;
+    }
+    if (m_StateBlocks != nullptr)
+    {
+        for (unsigned i = 0; i < StateBlockCount; ++i)
+            if (m_Device != nullptr && m_StateBlocks[i] != 0)
+                m_Device->DeleteStateBlock(m_StateBlocks[i]);
+        delete[] m_StateBlocks;
+        m_StateBlocks = nullptr;
+    }
+    if (m_DefaultDepthSurface != nullptr)
+        m_DefaultDepthSurface->Release();
+    m_DefaultDepthSurface = nullptr;
+    if (m_DefaultRenderTarget != nullptr)
+        m_DefaultRenderTarget->Release();
+    m_DefaultRenderTarget = nullptr;
+    if (m_Device != nullptr)
+        m_Device->Release();
+    m_Device = nullptr;
+    if (m_Direct3D != nullptr)
+        m_Direct3D->Release();
+    m_Direct3D = nullptr;
+    if (m_Window != nullptr && m_OwnsWindow)
+        DestroyWindow(m_Window);
+    m_Window = nullptr;
+    m_Instance = nullptr;
+    m_OwnsWindow = true;
+    m_CurrentRenderDevice = nullptr;
+}
+
+long CRenderDevice::MessageHandler(HWND window, unsigned message, unsigned wParam, long lParam)
+{
+    return 0;
+}
+
+LRESULT CALLBACK CRenderDevice::m_WinProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CRenderDevice* device = reinterpret_cast<CRenderDevice*>(GetWindowLongPtrA(window, 0));
+    if (device != nullptr)
+    {
+        long result =
+            device->MessageHandler(window, message, static_cast<unsigned>(wParam), static_cast<long>(lParam));
+        if (result != 0)
+            return result;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void CRenderDevice::UpdateMsg()
+{
+    if (!m_OwnsWindow || m_Window == nullptr)
+        return;
+    MSG message;
+    while (PeekMessageA(&message, m_Window, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+CRenderDevice* CRenderDevice::GetRenderDevice()
+{
+    return m_CurrentRenderDevice;
+}
+
+IDirect3DDevice8* CRenderDevice::GetDirect3DDevice()
+{
+    return m_CurrentRenderDevice->m_Device;
+}
+
+void CRenderDevice::SetDefaultRenderTarget()
+{
+    m_Device->SetRenderTarget(m_DefaultRenderTarget, m_DefaultDepthSurface);
+}
+
+void CRenderDevice::ApplyDefaultStates()
+{
+    D3DMATRIX identity;
+    memset(&identity, 0, sizeof(identity));
+    identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+    for (DWORD stage = 0; stage < TextureStageCount; ++stage)
+    {
+        m_Device->SetTexture(stage, nullptr);
+        m_Device->SetTextureStageState(stage, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        m_Device->SetTextureStageState(stage, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        m_Device->SetTextureStageState(stage, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+        m_Device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, 0);
+        m_Device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        m_Device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &identity);
+        m_Device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        m_Device->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        m_Device->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        m_Device->SetTextureStageState(stage, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        m_Device->SetTextureStageState(stage, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        m_Device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    }
+    m_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    m_Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    m_Device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    m_Device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    m_Device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    m_Device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    m_Device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    m_Device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    m_Device->SetRenderState(D3DRS_CLIPPING, TRUE);
+    m_Device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_Device->SetRenderState(D3DRS_DITHERENABLE, TRUE);
+    m_Device->SetRenderState(D3DRS_COLORVERTEX, TRUE);
+    m_Device->SetRenderState(D3DRS_NORMALIZENORMALS, FALSE);
+    m_Device->SetRenderState(D3DRS_LOCALVIEWER, TRUE);
+    m_Device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+    m_Device->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL);
+    m_Device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL);
+    m_Device->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL);
+    m_Device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+}
+
+void CRenderDevice::PushStates()
+{
+    m_Device->CaptureStateBlock(m_StateBlocks[m_StateDepth]);
+    if (m_StateDepth < StateBlockCount - 1)
+        ++m_StateDepth;
+}
+
+void CRenderDevice::PopStates()
+{
+    if (m_StateDepth < 1)
+        return;
+    m_Device->ApplyStateBlock(m_StateBlocks[m_StateDepth - 1]);
+    --m_StateDepth;
+}
+
+long CRenderDevice::Screenshot(const char* path, unsigned quality)
+{
+    if (path == nullptr || m_CurrentRenderDevice == nullptr || m_CurrentRenderDevice->m_Device == nullptr)
+        return 1;
+    IDirect3DDevice8* device = m_CurrentRenderDevice->m_Device;
+    D3DDISPLAYMODE mode;
+    memset(&mode, 0, sizeof(mode));
+    if (FAILED(device->GetDisplayMode(&mode)) || mode.Width < 1 || mode.Height < 1)
+        return 1;
+    IDirect3DSurface8* surface = nullptr;
+    if (FAILED(device->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, &surface)) || surface == nullptr)
+        return 1;
+    if (FAILED(device->GetFrontBuffer(surface)))
+    {
+        surface->Release();
+        return 1;
+    }
+    D3DLOCKED_RECT locked;
+    if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)) || locked.pBits == nullptr)
+    {
+        surface->Release();
+        return 1;
+    }
+    unsigned char* rgb = new (std::nothrow) unsigned char[static_cast<size_t>(mode.Width) * mode.Height * 3];
+    if (rgb != nullptr)
+    {
+        unsigned char* out = rgb;
+        for (unsigned y = 0; y < mode.Height; ++y)
+        {
+            const DWORD* row =
+                reinterpret_cast<const DWORD*>(static_cast<const unsigned char*>(locked.pBits) + y * locked.Pitch);
+            for (unsigned x = 0; x < mode.Width; ++x)
+            {
+                DWORD p = row[x];
+                *out++ = static_cast<unsigned char>(p >> 16);
+                *out++ = static_cast<unsigned char>(p >> 8);
+                *out++ = static_cast<unsigned char>(p);
+            }
+        }
+    }
+    surface->UnlockRect();
+    surface->Release();
+    if (rgb == nullptr)
+        return 1;
+    long result = WriteJpegFile(path, rgb, mode.Width, mode.Height, quality);
+    delete[] rgb;
+    return result;
+}
+
+unsigned CRenderDevice::GetTextureCount()
+{
+    return static_cast<unsigned>(m_TextureCache.size());
+}
+
+CTexture* CRenderDevice::GetTexture(unsigned index)
+{
+    return m_TextureCache[index];
+}
+
+CTexture* CRenderDevice::GetTexture(const char* fileName)
+{
+    if (fileName == nullptr)
+        return nullptr;
+    for (CTexture* texture : m_TextureCache)
+        if (_stricmp(texture->GetFileName(), fileName) == 0)
+            return texture;
+    return nullptr;
+}
+
+void CRenderDevice::ReleaseAllTextures()
+{
+    std::vector<CTexture*> cache;
+    cache.swap(m_TextureCache);
+    for (CTexture* texture : cache)
+        texture->Release();
+}
+
+long CRenderDevice::LoadTexture(CTexture** texture, const char* colorFile, const char* alphaFile, D3DFORMAT format,
+                                D3DPOOL pool, unsigned filter, unsigned mipLevels, unsigned mipFilter)
+{
+    if (texture == nullptr)
+        return 1;
+    *texture = nullptr;
+    if (colorFile == nullptr)
+        return 1;
+
+    CTexture* cached = GetTexture(colorFile);
+    if (cached != nullptr)
+    {
+        cached->AddRef();
+        *texture = cached;
+        return 0;
+    }
+
+    unsigned width = 0;
+    unsigned height = 0;
+    uint32_t* image = LoadColorAndAlpha(colorFile, alphaFile, &width, &height);
+    if (image == nullptr)
+        return 1;
+
+    CTexture* created = new CTexture();
+    if (created->Create(width, height, mipLevels, format, pool, false) != 0)
+    {
+        created->Release();
+        FreeImage(image);
+        return 1;
+    }
+
+    // A texture whose level 0 could not be filled is not kept.
+    IDirect3DTexture8* direct3DTexture = *created;
+    IDirect3DSurface8* level = nullptr;
+    HRESULT result = direct3DTexture->GetSurfaceLevel(0, &level);
+    if (SUCCEEDED(result) && level != nullptr)
+    {
+        RECT source = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+        result = D3DXLoadSurfaceFromMemory(level, nullptr, nullptr, image, D3DFMT_A8R8G8B8, width * 4, nullptr,
+                                           &source, filter, 0);
+        level->Release();
+    }
+    else if (SUCCEEDED(result))
+        result = E_FAIL;
+    FreeImage(image);
+    if (FAILED(result))
+    {
+        created->Release();
+        return 1;
+    }
+
+    if (mipLevels != 1)
+        D3DXFilterTexture(direct3DTexture, nullptr, D3DX_DEFAULT, mipFilter);
+
+    created->SetFileName(colorFile);
+    m_TextureCache.push_back(created);
+    created->AddRef();
+    *texture = created;
+    return 0;
+}
+
+long CRenderDevice::LoadTexture(CTexture** texture, const char* colorFile, D3DFORMAT format, D3DPOOL pool,
+                                unsigned filter, unsigned mipLevels, unsigned mipFilter)
+{
+    return LoadTexture(texture, colorFile, nullptr, format, pool, filter, mipLevels, mipFilter);
+}
+
+long CRenderDevice::LoadTextureToSurface(IDirect3DSurface8** surface, const char* colorFile, const char* alphaFile)
+{
+    if (surface == nullptr || colorFile == nullptr)
+        return 1;
+    *surface = nullptr;
+    unsigned width = 0;
+    unsigned height = 0;
+    uint32_t* image = LoadColorAndAlpha(colorFile, alphaFile, &width, &height);
+    if (image == nullptr)
+        return 1;
+    IDirect3DSurface8* created = nullptr;
+    if (FAILED(GetDirect3DDevice()->CreateImageSurface(width, height, D3DFMT_A8R8G8B8, &created)) ||
+        created == nullptr)
+    {
+        FreeImage(image);
+        return 1;
+    }
+    *surface = created;
+    RECT source = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+    HRESULT result = D3DXLoadSurfaceFromMemory(created, nullptr, nullptr, image, D3DFMT_A8R8G8B8, width * 4, nullptr,
+                                               &source, D3DX_FILTER_NONE, 0);
+    FreeImage(image);
+    return FAILED(result) ? 1 : 0;
+}
+
+namespace
+{
+template <class Buffer, class Interface, class... Arguments>
+long CreateBuffer(Interface** buffer, Arguments... arguments)
+{
+    if (buffer == nullptr)
+        return 1;
+    Buffer* created = new Buffer();
+    if (created->Create(arguments...) != 0)
+    {
+        created->Release();
+        return 1;
+    }
+    *buffer = created;
+    return 0;
+}
+}
+
+long CRenderDevice::CreateDynamicVertexBuffer(CVertexBuffer** buffer, const DWORD& fvf, const unsigned& count,
+                                              D3DPOOL pool, bool writeOnly, bool points)
+{
+    return CreateBuffer<CDynamicVertexBuffer>(buffer, fvf, count, pool, writeOnly, points);
+}
+
+long CRenderDevice::CreateStaticVertexBuffer(CVertexBuffer** buffer, const DWORD& fvf, const unsigned& count,
+                                             D3DPOOL pool, bool writeOnly, bool points)
+{
+    return CreateBuffer<CStaticVertexBuffer>(buffer, fvf, count, pool, writeOnly, points);
+}
+
+long CRenderDevice::CreateDynamicIndexBuffer(CIndexBuffer** buffer, unsigned count, D3DPOOL pool, bool writeOnly)
+{
+    return CreateBuffer<CDynamicIndexBuffer>(buffer, count, pool, writeOnly);
+}
+
+long CRenderDevice::CreateStaticIndexBuffer(CIndexBuffer** buffer, unsigned count, D3DPOOL pool, bool writeOnly)
+{
+    return CreateBuffer<CStaticIndexBuffer>(buffer, count, pool, writeOnly);
+}
+
+DWORD CRenderDevice::GetVertexShader(EVertexShaderType type)
+{
+    return type == VertexShaderTypeFog ? FogVertexShaderHandle : 0;
+}
+}
+}

@@ -1,0 +1,525 @@
+#include "TextureImage.h"
+
+#include "CFile.h"
+
+#include <crt.h>
+
+#include <setjmp.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <new>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace Quendral
+{
+namespace Kernal
+{
+namespace
+{
+const unsigned TgaHeaderSize = 18;
+
+unsigned char* Allocate(size_t bytes)
+{
+    return static_cast<unsigned char*>(::operator new(bytes, std::nothrow));
+}
+
+void Free(void* block)
+{
+    ::operator delete(block);
+}
+
+// False for an empty size or one above the reader's limit.
+bool SizeAccepted(unsigned width, unsigned height)
+{
+    if (width < 1 || height < 1)
+        return false;
+    return static_cast<uint64_t>(width) * height <= MaxImagePixels;
+}
+
+bool ReadWholeFile(const char* name, std::vector<unsigned char>& data)
+{
+    CFile file;
+    if (name == nullptr || file.Open(name, true) != 0)
+        return false;
+    unsigned size = file.GetSize();
+    data.resize(size);
+    if (size > 0 && file.Read(data.data(), size) != size)
+        return false;
+    return true;
+}
+
+// In alpha mode the image is replaced by its luminance map.
+unsigned char* Finish(uint32_t* image, unsigned width, unsigned height, bool alphaMode)
+{
+    if (!alphaMode)
+        return reinterpret_cast<unsigned char*>(image);
+    unsigned char* map = MakeLuminanceMap(image, width, height);
+    Free(image);
+    return map;
+}
+
+uint32_t Argb(unsigned a, unsigned r, unsigned g, unsigned b)
+{
+    return (static_cast<uint32_t>(a) << 24) | (r << 16) | (g << 8) | b;
+}
+
+// One pixel of a 24 or 32-bit TGA: blue, green, red and, for 32 bits, alpha.
+uint32_t TgaTrueColor(const unsigned char* p, unsigned bytes)
+{
+    return Argb(bytes == 4 ? p[3] : 255, p[2], p[1], p[0]);
+}
+
+uint32_t TgaPixel(const unsigned char* p, unsigned bytes)
+{
+    if (bytes == 2)
+    {
+        unsigned v = p[0] | (p[1] << 8);
+        return Argb(128, ((v >> 10) & 31) * 8, ((v >> 5) & 31) * 8, (v & 31) * 8);
+    }
+    return TgaTrueColor(p, bytes);
+}
+
+// Run-length packets fill the rows from the bottom up; a packet may cross a row end and
+// what runs past the top is dropped. Fails when the data ends before the image is full.
+bool DecodeTgaRle(const unsigned char* data, size_t size, unsigned bytes, uint32_t* image, unsigned width,
+                  unsigned height)
+{
+    size_t in = 0;
+    unsigned row = height - 1;
+    unsigned column = 0;
+    uint64_t left = static_cast<uint64_t>(width) * height;
+    while (left > 0)
+    {
+        if (in >= size)
+            return false;
+        unsigned header = data[in++];
+        unsigned count = (header & 0x7F) + 1;
+        bool run = (header & 0x80) != 0;
+        if (run && size - in < bytes)
+            return false;
+        uint32_t value = run ? TgaTrueColor(data + in, bytes) : 0;
+        if (run)
+            in += bytes;
+        for (unsigned i = 0; i < count && left > 0; ++i)
+        {
+            if (!run)
+            {
+                if (size - in < bytes)
+                    return false;
+                value = TgaTrueColor(data + in, bytes);
+                in += bytes;
+            }
+            image[static_cast<size_t>(row) * width + column] = value;
+            --left;
+            if (++column == width)
+            {
+                column = 0;
+                if (row > 0)
+                    --row;
+            }
+        }
+    }
+    return true;
+}
+
+// The JPEG memory source: one byte per refill, never past the data. At the end it hands
+// the decoder an end-of-image marker, as libjpeg's own sources do.
+struct JpegMemorySource
+{
+    jpeg_source_mgr manager;
+    const unsigned char* data;
+    size_t size;
+    size_t position;
+};
+
+const JOCTET JpegEndOfImage[2] = {0xFF, JPEG_EOI};
+
+void JpegMemInitSource(j_decompress_ptr info)
+{
+    reinterpret_cast<JpegMemorySource*>(info->src)->position = 0;
+}
+
+boolean JpegMemFillInputBuffer(j_decompress_ptr info)
+{
+    JpegMemorySource* source = reinterpret_cast<JpegMemorySource*>(info->src);
+    if (source->position >= source->size)
+    {
+        WARNMS(info, JWRN_JPEG_EOF);
+        source->manager.next_input_byte = JpegEndOfImage;
+        source->manager.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    source->manager.next_input_byte = source->data + source->position;
+    source->manager.bytes_in_buffer = 1;
+    ++source->position;
+    return TRUE;
+}
+
+void JpegMemSkipInputData(j_decompress_ptr info, long count)
+{
+    JpegMemorySource* source = reinterpret_cast<JpegMemorySource*>(info->src);
+    if (count <= 0)
+        return;
+    size_t skip = static_cast<size_t>(count);
+    if (skip <= source->manager.bytes_in_buffer)
+    {
+        source->manager.next_input_byte += skip;
+        source->manager.bytes_in_buffer -= skip;
+        return;
+    }
+    skip -= source->manager.bytes_in_buffer;
+    source->manager.bytes_in_buffer = 0;
+    size_t remaining = source->size - source->position;
+    source->position += skip < remaining ? skip : remaining;
+}
+
+void JpegMemTermSource(j_decompress_ptr)
+{
+}
+
+// Fatal errors jump back to the caller instead of ending the process; messages are not shown.
+struct JpegErrorManager
+{
+    jpeg_error_mgr manager;
+    jmp_buf back;
+};
+
+void JpegErrorExit(j_common_ptr info)
+{
+    longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->back, 1);
+}
+
+void JpegSilentOutput(j_common_ptr)
+{
+}
+
+void SetUpErrors(JpegErrorManager& errors)
+{
+    jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JpegErrorExit;
+    errors.manager.output_message = JpegSilentOutput;
+}
+
+// Decodes into a new image array; null on any libjpeg error. Kept apart from the caller so
+// that nothing with a destructor lives across the setjmp.
+uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, unsigned* height)
+{
+    jpeg_decompress_struct info;
+    JpegErrorManager errors;
+    JpegMemorySource source;
+    uint32_t* volatile image = nullptr;
+    unsigned char* volatile line = nullptr;
+
+    info.err = nullptr;
+    SetUpErrors(errors);
+    info.err = &errors.manager;
+    if (setjmp(errors.back) != 0)
+    {
+        jpeg_destroy_decompress(&info);
+        Free(line);
+        Free(image);
+        return nullptr;
+    }
+    jpeg_create_decompress(&info);
+    memset(&source, 0, sizeof(source));
+    source.manager.init_source = JpegMemInitSource;
+    source.manager.fill_input_buffer = JpegMemFillInputBuffer;
+    source.manager.skip_input_data = JpegMemSkipInputData;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = JpegMemTermSource;
+    source.data = data;
+    source.size = size;
+    info.src = &source.manager;
+
+    jpeg_read_header(&info, TRUE);
+    if (!SizeAccepted(info.image_width, info.image_height))
+    {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    jpeg_start_decompress(&info);
+    unsigned w = info.output_width;
+    unsigned h = info.output_height;
+    unsigned components = info.output_components;
+    if ((components != 1 && components != 3) || !SizeAccepted(w, h))
+    {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    image = reinterpret_cast<uint32_t*>(Allocate(static_cast<size_t>(w) * h * 4));
+    line = Allocate(static_cast<size_t>(w) * 4);
+    if (image == nullptr || line == nullptr)
+    {
+        jpeg_destroy_decompress(&info);
+        Free(line);
+        Free(image);
+        return nullptr;
+    }
+    while (info.output_scanline < h)
+    {
+        unsigned y = info.output_scanline;
+        JSAMPROW rows[1] = {line};
+        if (jpeg_read_scanlines(&info, rows, 1) != 1)
+            break;
+        uint32_t* out = image + static_cast<size_t>(y) * w;
+        for (unsigned x = 0; x < w; ++x)
+        {
+            const unsigned char* p = line + x * components;
+            out[x] = components == 3 ? Argb(255, p[0], p[1], p[2]) : Argb(255, p[0], p[0], p[0]);
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    Free(line);
+    *width = w;
+    *height = h;
+    return image;
+}
+
+long EncodeJpeg(FILE* file, const unsigned char* rgb, unsigned width, unsigned height, unsigned quality)
+{
+    jpeg_compress_struct info;
+    JpegErrorManager errors;
+
+    SetUpErrors(errors);
+    info.err = &errors.manager;
+    if (setjmp(errors.back) != 0)
+    {
+        jpeg_destroy_compress(&info);
+        return 1;
+    }
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, static_cast<int>(quality > 100 ? 100 : quality), TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < height)
+    {
+        JSAMPROW rows[1] = {const_cast<unsigned char*>(rgb) + static_cast<size_t>(info.next_scanline) * width * 3};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return 0;
+}
+}
+
+unsigned char* LoadTgaImage(const char* file, unsigned* width, unsigned* height, bool alphaMode)
+{
+    std::vector<unsigned char> data;
+    if (width == nullptr || height == nullptr || !ReadWholeFile(file, data) || data.size() < TgaHeaderSize)
+        return nullptr;
+    const unsigned char* h = data.data();
+    unsigned idLength = h[0];
+    unsigned mapType = h[1];
+    unsigned imageType = h[2];
+    unsigned mapLength = h[5] | (h[6] << 8);
+    unsigned mapEntryBits = h[7];
+    unsigned w = h[12] | (h[13] << 8);
+    unsigned ht = h[14] | (h[15] << 8);
+    unsigned depth = h[16];
+    bool rle = imageType == 10;
+
+    if (depth != 16 && depth != 24 && depth != 32)
+        return nullptr;
+    if (rle && depth == 16)
+        return nullptr;
+    if (!SizeAccepted(w, ht))
+        return nullptr;
+    size_t offset = TgaHeaderSize + idLength;
+    if (mapType == 1)
+        offset += (static_cast<size_t>(mapLength) * mapEntryBits + 7) / 8;
+    if (offset > data.size())
+        return nullptr;
+    size_t available = data.size() - offset;
+    unsigned bytes = depth / 8;
+    size_t pixels = static_cast<size_t>(w) * ht;
+    // Uncompressed data must be all there; a run-length packet covers at most 128 pixels.
+    if (!rle && available / bytes < pixels)
+        return nullptr;
+    if (rle && available / (1 + bytes) < (pixels + 127) / 128)
+        return nullptr;
+
+    uint32_t* image = reinterpret_cast<uint32_t*>(Allocate(pixels * 4));
+    if (image == nullptr)
+        return nullptr;
+    const unsigned char* in = data.data() + offset;
+    if (rle)
+    {
+        if (!DecodeTgaRle(in, available, bytes, image, w, ht))
+        {
+            Free(image);
+            return nullptr;
+        }
+    }
+    else
+    {
+        for (unsigned row = 0; row < ht; ++row)
+        {
+            uint32_t* out = image + static_cast<size_t>(ht - 1 - row) * w;
+            for (unsigned x = 0; x < w; ++x, in += bytes)
+                out[x] = TgaPixel(in, bytes);
+        }
+    }
+    *width = w;
+    *height = ht;
+    return Finish(image, w, ht, alphaMode);
+}
+
+unsigned char* LoadJpegImage(const char* file, unsigned* width, unsigned* height, bool alphaMode)
+{
+    std::vector<unsigned char> data;
+    if (width == nullptr || height == nullptr || !ReadWholeFile(file, data))
+        return nullptr;
+    unsigned w = 0;
+    unsigned h = 0;
+    uint32_t* image = DecodeJpeg(data.data(), data.size(), &w, &h);
+    if (image == nullptr)
+        return nullptr;
+    *width = w;
+    *height = h;
+    return Finish(image, w, h, alphaMode);
+}
+
+unsigned char* LoadImageByExtension(const char* file, unsigned* width, unsigned* height, bool alphaMode)
+{
+    if (file == nullptr)
+        return nullptr;
+    char drive[_MAX_DRIVE];
+    char dir[_MAX_DIR];
+    char name[_MAX_FNAME];
+    char ext[_MAX_EXT];
+    if (strlen(file) >= _MAX_PATH)
+        return nullptr;
+    _splitpath(file, drive, dir, name, ext);
+    if (_stricmp(ext, ".jpg") == 0)
+        return LoadJpegImage(file, width, height, alphaMode);
+    if (_stricmp(ext, ".tga") == 0)
+        return LoadTgaImage(file, width, height, alphaMode);
+    return nullptr;
+}
+
+unsigned char* MakeLuminanceMap(const uint32_t* image, unsigned width, unsigned height)
+{
+    if (image == nullptr || width < 1 || height < 1)
+        return nullptr;
+    size_t count = static_cast<size_t>(width) * height;
+    unsigned char* map = Allocate(count);
+    if (map == nullptr)
+        return nullptr;
+    const float factor = 0.34f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint32_t p = image[i];
+        float value = static_cast<float>((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) * factor;
+        if (value > 255.0f)
+            value = 255.0f;
+        if (value < 0.0f)
+            value = 0.0f;
+        map[i] = static_cast<unsigned char>(value);
+    }
+    return map;
+}
+
+bool MergeAlphaMap(uint32_t* image, unsigned width, unsigned height, const unsigned char* map, unsigned mapWidth,
+                   unsigned mapHeight)
+{
+    if (image == nullptr || map == nullptr || width < 1 || height < 1 || mapWidth < 1 || mapHeight < 1)
+        return false;
+    float xStep = static_cast<float>(mapWidth) / static_cast<float>(width);
+    float yStep = static_cast<float>(mapHeight) / static_cast<float>(height);
+    double y = 0.0;
+    for (unsigned row = 0; row < height; ++row, y += yStep)
+    {
+        unsigned mapRow = static_cast<unsigned>(y);
+        if (mapRow > mapHeight - 1)
+            mapRow = mapHeight - 1;
+        double x = 0.0;
+        uint32_t* out = image + static_cast<size_t>(row) * width;
+        for (unsigned column = 0; column < width; ++column, x += xStep)
+        {
+            unsigned mapColumn = static_cast<unsigned>(x);
+            if (mapColumn > mapWidth - 1)
+                mapColumn = mapWidth - 1;
+            uint32_t alpha = map[static_cast<size_t>(mapRow) * mapWidth + mapColumn];
+            out[column] = (out[column] & 0x00FFFFFFu) | (alpha << 24);
+        }
+    }
+    return true;
+}
+
+uint32_t* LoadColorAndAlpha(const char* colorFile, const char* alphaFile, unsigned* width, unsigned* height)
+{
+    unsigned w = 0;
+    unsigned h = 0;
+    uint32_t* image = reinterpret_cast<uint32_t*>(LoadImageByExtension(colorFile, &w, &h, false));
+    if (image == nullptr)
+        return nullptr;
+    if (w < 1 || h < 1)
+    {
+        Free(image);
+        return nullptr;
+    }
+    if (alphaFile != nullptr)
+    {
+        unsigned mapWidth = 0;
+        unsigned mapHeight = 0;
+        unsigned char* map = LoadImageByExtension(alphaFile, &mapWidth, &mapHeight, true);
+        if (map != nullptr)
+            MergeAlphaMap(image, w, h, map, mapWidth, mapHeight);
+        Free(map);
+    }
+    *width = w;
+    *height = h;
+    return image;
+}
+
+long WriteJpegFile(const char* path, const unsigned char* rgb, unsigned width, unsigned height, unsigned quality)
+{
+    if (path == nullptr || rgb == nullptr || width < 1 || height < 1)
+        return 1;
+    FILE* file = fopen(path, "wb");
+    if (file == nullptr)
+        return 1;
+    long result = EncodeJpeg(file, rgb, width, height, quality);
+    if (ferror(file))
+        result = 1;
+    if (fclose(file) != 0)
+        result = 1;
+    // A partial file goes; a device node such as /dev/full stays.
+    struct stat status;
+    if (result != 0 && stat(path, &status) == 0 && S_ISREG(status.st_mode))
+        remove(path);
+    return result;
+}
+
+long LoadTextureToMemory(const char* file, uint32_t** pixels, unsigned* width, unsigned* height)
+{
+    if (file == nullptr || pixels == nullptr || width == nullptr || height == nullptr)
+        return 1;
+    unsigned w = 0;
+    unsigned h = 0;
+    uint32_t* image = reinterpret_cast<uint32_t*>(LoadImageByExtension(file, &w, &h, false));
+    if (image == nullptr)
+        return 1;
+    if (w < 1 || h < 1)
+    {
+        Free(image);
+        return 1;
+    }
+    *pixels = image;
+    *width = w;
+    *height = h;
+    return 0;
+}
+}
+}

@@ -1,0 +1,50 @@
+#ifndef QUENDRAL_TEXTUREIMAGE_H
+#define QUENDRAL_TEXTUREIMAGE_H
+
+#include "QuendralExport.h"
+
+#include <stdint.h>
+
+namespace Quendral
+{
+namespace Kernal
+{
+// The engine's image readers. An image array is width x height 32-bit ARGB words, rows from
+// the top, raw storage from the global operator new that the receiver frees with operator
+// delete; a luminance map is width x height bytes. Files are read through CFile, so they may come from
+// the current archive. Every reader fails with null, never ends the process, and never reads
+// outside the file's bytes.
+
+// Largest image a reader accepts, in pixels; larger ones fail before anything is allocated.
+const uint32_t MaxImagePixels = 8192u * 8192u;
+
+// A TGA file (uncompressed 16/24/32 bits or run-length 24/32 bits), or in alpha mode its
+// luminance map.
+QUENDRAL_API unsigned char* LoadTgaImage(const char* file, unsigned* width, unsigned* height, bool alphaMode);
+// A JPEG file with one or three components, or in alpha mode its luminance map.
+QUENDRAL_API unsigned char* LoadJpegImage(const char* file, unsigned* width, unsigned* height, bool alphaMode);
+// The reader chosen by extension (".jpg" or ".tga", any case); null for any other.
+QUENDRAL_API unsigned char* LoadImageByExtension(const char* file, unsigned* width, unsigned* height,
+                                                 bool alphaMode);
+
+// (blue + green + red) x 0.34 per pixel, clamped to a byte; null for a null image or size 0.
+QUENDRAL_API unsigned char* MakeLuminanceMap(const uint32_t* image, unsigned width, unsigned height);
+// Writes the map, scaled by nearest neighbour, into the image's alpha bytes.
+QUENDRAL_API bool MergeAlphaMap(uint32_t* image, unsigned width, unsigned height, const unsigned char* map,
+                                unsigned mapWidth, unsigned mapHeight);
+// The colour image with the alpha image's brightness merged in when alphaFile names a
+// loadable image; null when the colour image cannot be read or is empty.
+QUENDRAL_API uint32_t* LoadColorAndAlpha(const char* colorFile, const char* alphaFile, unsigned* width,
+                                         unsigned* height);
+
+// Writes top-down RGB rows (3 bytes a pixel) as a baseline JPEG file; 1 on any failure, and
+// then no file is left behind.
+QUENDRAL_API long WriteJpegFile(const char* path, const unsigned char* rgb, unsigned width, unsigned height,
+                                unsigned quality);
+
+// A new image array of the file (no alpha image) and its size; the caller frees the array.
+QUENDRAL_API long LoadTextureToMemory(const char* file, uint32_t** pixels, unsigned* width, unsigned* height);
+}
+}
+
+#endif

@@ -1,0 +1,49 @@
+#ifndef QUENDRAL_TESTS_IMAGEFIXTURES_H
+#define QUENDRAL_TESTS_IMAGEFIXTURES_H
+
+// Generators for the image files the device tests read, and a JPEG reader to check what the
+// engine writes.
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace ImageFixtures
+{
+struct TgaHeader
+{
+    unsigned idLength = 0;
+    unsigned mapType = 0;
+    unsigned imageType = 2;
+    unsigned mapLength = 0;
+    unsigned mapEntryBits = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned depth = 24;
+};
+
+// The 18 header bytes, then the ID field and colour map filler the header asks for, then data.
+std::vector<unsigned char> Tga(const TgaHeader& header, const std::vector<unsigned char>& data);
+
+// Pixels as ARGB words, rows from the top; components 1 writes the red byte as grey.
+bool WriteJpeg(const std::string& path, unsigned width, unsigned height, unsigned components,
+               const std::vector<uint32_t>& pixels, int quality = 95);
+
+struct JpegInfo
+{
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned components = 0;
+    bool baseline = false;
+    // RGB bytes, rows from the top.
+    std::vector<unsigned char> rgb;
+};
+
+// Decodes a JPEG file; false when it is not one. Baseline means a SOF0 frame.
+bool ReadJpeg(const std::string& path, JpegInfo& info);
+
+// True when every channel of a and b differs by at most tolerance.
+bool Near(uint32_t a, uint32_t b, int tolerance);
+}
+
+#endif

@@ -1,0 +1,404 @@
+#include "TextureImage.h"
+
+#include "ImageFixtures.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Quendral::Kernal;
+using ImageFixtures::Tga;
+using ImageFixtures::TgaHeader;
+
+namespace
+{
+typedef std::vector<unsigned char> Bytes;
+
+const uint32_t Red = 0xFFFF0000u;
+const uint32_t Green = 0xFF00FF00u;
+const uint32_t Blue = 0xFF0000FFu;
+const uint32_t White = 0xFFFFFFFFu;
+
+TgaHeader Header(unsigned imageType, unsigned width, unsigned height, unsigned depth)
+{
+    TgaHeader h;
+    h.imageType = imageType;
+    h.width = width;
+    h.height = height;
+    h.depth = depth;
+    return h;
+}
+
+// A 2 x 2 image, top row red and green, bottom row blue and white, stored bottom-up in BGR.
+const Bytes Tga24Pixels = {255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 255, 0};
+const std::vector<uint32_t> Tga24Expected = {Red, Green, Blue, White};
+
+std::string Write(const std::string& dir, const std::string& name, const Bytes& data)
+{
+    std::string path = dir + "/" + name;
+    static const unsigned char none = 0;
+    EXPECT_TRUE(TestSupport::WriteFile(path, data.empty() ? &none : data.data(), data.size()));
+    return path;
+}
+
+// Reads through the engine's loader; an empty result means the load failed.
+std::vector<uint32_t> Load(const std::string& path, unsigned* width = nullptr, unsigned* height = nullptr)
+{
+    uint32_t* pixels = nullptr;
+    unsigned w = 0;
+    unsigned h = 0;
+    if (LoadTextureToMemory(path.c_str(), &pixels, &w, &h) != 0)
+        return {};
+    std::vector<uint32_t> image(pixels, pixels + static_cast<size_t>(w) * h);
+    ::operator delete(pixels);
+    if (width != nullptr)
+        *width = w;
+    if (height != nullptr)
+        *height = h;
+    return image;
+}
+
+Bytes Prefix(const Bytes& data, size_t count)
+{
+    return Bytes(data.begin(), data.begin() + count);
+}
+
+std::vector<uint32_t> Solid(unsigned count, uint32_t colour)
+{
+    return std::vector<uint32_t>(count, colour);
+}
+}
+
+TEST(TextureImage, TgaFormsDecodeTopDown)
+{
+    // A 3 x 2 image: top row A A B, bottom row C C A, written bottom-up.
+    const Bytes a = {10, 20, 30}, b = {40, 50, 60}, c = {70, 80, 90};
+    auto cat = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const Bytes raw = cat({c, c, a, a, a, b});
+    // A run of C, a run of A crossing the row end, one raw B, then a run past the top.
+    const Bytes rle = cat({{0x81}, c, {0x82}, a, {0x00}, b, {0x85}, b});
+    const uint32_t A = 0xFF1E140Au, B = 0xFF3C3228u, C = 0xFF5A5046u;
+    const std::vector<uint32_t> expected = {A, A, B, C, C, A};
+
+    TgaHeader withId = Header(2, 3, 2, 24);
+    withId.idLength = 10;
+    TgaHeader withMap = Header(2, 3, 2, 24);
+    withMap.mapType = 1;
+    withMap.mapLength = 3;
+    withMap.mapEntryBits = 15;
+    TgaHeader rleWithMap = Header(10, 3, 2, 24);
+    rleWithMap.mapType = 1;
+    rleWithMap.mapLength = 2;
+    rleWithMap.mapEntryBits = 24;
+
+    struct Case
+    {
+        const char* name;
+        Bytes file;
+        unsigned width, height;
+        std::vector<uint32_t> pixels;
+    } cases[] = {
+        {"24 bits", Tga(Header(2, 2, 2, 24), Tga24Pixels), 2, 2, Tga24Expected},
+        {"uncompressed", Tga(Header(2, 3, 2, 24), raw), 3, 2, expected},
+        {"run-length", Tga(Header(10, 3, 2, 24), rle), 3, 2, expected},
+        {"image id", Tga(withId, raw), 3, 2, expected},
+        {"colour map", Tga(withMap, raw), 3, 2, expected},
+        {"run-length colour map", Tga(rleWithMap, rle), 3, 2, expected},
+        {"32 bits", Tga(Header(2, 2, 1, 32), {1, 2, 3, 4, 5, 6, 7, 200}), 2, 1, {0x04030201u, 0xC8070605u}},
+        {"32 bits run-length", Tga(Header(10, 2, 1, 32), {0x81, 1, 2, 3, 4}), 2, 1, {0x04030201u, 0x04030201u}},
+        // 5-5-5 with alpha 128; bit 15 is not used.
+        {"16 bits", Tga(Header(3, 3, 1, 16), {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x80}), 3, 1,
+         {0x80F80000u, 0x8000F800u, 0x800000F8u}},
+    };
+    std::string dir = TestSupport::TempDir();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unsigned w = 0, h = 0;
+        std::vector<uint32_t> image = Load(Write(dir, "image.tga", c.file), &w, &h);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        EXPECT_EQ(image, c.pixels);
+    }
+}
+
+TEST(TextureImage, HostileTgaFilesFail)
+{
+    Bytes full = Tga(Header(2, 2, 2, 24), Tga24Pixels);
+    TgaHeader longId = Header(2, 1, 1, 24);
+    longId.idLength = 255;
+    TgaHeader longMap = Header(2, 1, 1, 24);
+    longMap.mapType = 1;
+    longMap.mapLength = 65535;
+    longMap.mapEntryBits = 32;
+
+    struct Case
+    {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"short header", Prefix(full, 17)},
+        {"huge size without data", Tga(Header(2, 65535, 65535, 32), {})},
+        {"huge run-length without data", Tga(Header(10, 65535, 65535, 32), {0xFF, 1, 2, 3, 4})},
+        {"pixel data cut short", Prefix(full, full.size() - 1)},
+        {"id field past the end", Prefix(Tga(longId, {1, 2}), 20)},
+        {"colour map past the end", Prefix(Tga(longMap, {}), 40)},
+        {"zero width", Tga(Header(2, 0, 2, 24), Tga24Pixels)},
+        {"zero height run-length", Tga(Header(10, 2, 0, 24), {0x83, 1, 2, 3})},
+        {"8 bits", Tga(Header(2, 2, 2, 8), {1, 2, 3, 4})},
+        {"16-bit run-length", Tga(Header(10, 2, 1, 16), {0x81, 0, 0x7C})},
+        {"run-length ends early", Tga(Header(10, 2, 2, 24), {0x81, 1, 2, 3})},
+        {"raw packet past the data", Tga(Header(10, 4, 4, 24), {0x7F, 1, 2, 3, 4, 5, 6})},
+        {"run packet without its pixel", Tga(Header(10, 2, 1, 32), {0x81, 1, 2})},
+    };
+    std::string dir = TestSupport::TempDir();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string path = Write(dir, "hostile.tga", c.file);
+        EXPECT_TRUE(Load(path).empty());
+        unsigned w = 0, h = 0;
+        EXPECT_EQ(LoadTgaImage(path.c_str(), &w, &h, true), nullptr);
+    }
+}
+
+TEST(TextureImage, ReaderIsChosenByExtensionIgnoringCase)
+{
+    std::string dir = TestSupport::TempDir();
+    Bytes tga = Tga(Header(2, 2, 2, 24), Tga24Pixels);
+    std::string jpegPath = dir + "/Wall.JPG";
+    ASSERT_TRUE(ImageFixtures::WriteJpeg(jpegPath, 8, 8, 3, Solid(64, Green)));
+    Bytes jpeg;
+    ASSERT_TRUE(TestSupport::ReadFile(jpegPath, jpeg));
+
+    struct Case
+    {
+        const char* name;
+        const Bytes* data;
+        bool loads;
+    } cases[] = {
+        {"Wall.JPG", &jpeg, true}, {"wall.jpeg", &jpeg, false}, {"wall.bmp", &jpeg, false},
+        {"Skin.TGA", &tga, true},  {"skin.tga.jpg", &tga, false}, {"noextension", &tga, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string path = Write(dir, c.name, *c.data);
+        EXPECT_EQ(!Load(path).empty(), c.loads);
+    }
+    EXPECT_TRUE(Load(dir + "/missing.jpg").empty());
+    uint32_t* pixels = nullptr;
+    unsigned w = 0, h = 0;
+    EXPECT_EQ(LoadTextureToMemory(nullptr, &pixels, &w, &h), 1);
+    EXPECT_EQ(LoadTextureToMemory(jpegPath.c_str(), nullptr, &w, &h), 1);
+    EXPECT_EQ(LoadTextureToMemory(jpegPath.c_str(), &pixels, nullptr, &h), 1);
+}
+
+TEST(TextureImage, JpegDecodesColourAndGrey)
+{
+    std::string dir = TestSupport::TempDir();
+    const uint32_t orange = 0xFFC86432u;
+    ASSERT_TRUE(ImageFixtures::WriteJpeg(dir + "/colour.jpg", 16, 8, 3, Solid(128, orange)));
+    ASSERT_TRUE(ImageFixtures::WriteJpeg(dir + "/grey.jpg", 8, 16, 1, Solid(128, 0xFF4D4D4Du)));
+
+    struct Case
+    {
+        const char* file;
+        unsigned width, height;
+        uint32_t colour;
+    } cases[] = {{"colour.jpg", 16, 8, orange}, {"grey.jpg", 8, 16, 0xFF4D4D4Du}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        unsigned w = 0, h = 0;
+        std::vector<uint32_t> image = Load(dir + "/" + c.file, &w, &h);
+        ASSERT_EQ(w, c.width);
+        ASSERT_EQ(h, c.height);
+        for (uint32_t p : image)
+        {
+            ASSERT_EQ(p >> 24, 255u);
+            ASSERT_TRUE(ImageFixtures::Near(p, c.colour, 3)) << std::hex << p;
+            // Grey stays grey.
+            if (c.colour == 0xFF4D4D4Du)
+            {
+                ASSERT_TRUE((p & 0xFF) == ((p >> 8) & 0xFF) && (p & 0xFF) == ((p >> 16) & 0xFF));
+            }
+        }
+    }
+}
+
+TEST(TextureImage, DamagedJpegsFailOrStopAtTheirData)
+{
+    std::string dir = TestSupport::TempDir();
+    std::vector<uint32_t> noise(64 * 64);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    ASSERT_TRUE(ImageFixtures::WriteJpeg(dir + "/noise.jpg", 64, 64, 3, noise));
+    Bytes good;
+    ASSERT_TRUE(TestSupport::ReadFile(dir + "/noise.jpg", good));
+    size_t frame = 0;
+    for (size_t i = 0; i + 9 < good.size() && frame == 0; ++i)
+        if (good[i] == 0xFF && good[i + 1] == 0xC0)
+            frame = i;
+    ASSERT_NE(frame, 0u);
+
+    Bytes zeroWidth = good;
+    zeroWidth[frame + 7] = zeroWidth[frame + 8] = 0;
+    Bytes huge = good;
+    huge[frame + 5] = huge[frame + 7] = 0xFF;
+    huge[frame + 6] = huge[frame + 8] = 0xDC;
+    Bytes garbage(300);
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<unsigned char>(i * 37 + 11);
+    garbage[0] = 0xFF;
+    garbage[1] = 0xD8;
+
+    struct Case
+    {
+        const char* name;
+        Bytes data;
+        bool loads;
+    } cases[] = {
+        {"cut in the header", Prefix(good, 40), false},
+        {"zero width", zeroWidth, false},
+        {"65500 x 65500", huge, false},
+        {"garbage after the start marker", garbage, false},
+        {"empty", Bytes(), false},
+        // Cut inside the scan: the decoder gets an end marker and fills the rest itself.
+        {"cut in the scan", Prefix(good, good.size() * 2 / 3), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unsigned w = 0, h = 0;
+        std::vector<uint32_t> image = Load(Write(dir, "damaged.jpg", c.data), &w, &h);
+        EXPECT_EQ(!image.empty(), c.loads);
+        if (c.loads)
+        {
+            EXPECT_EQ(image.size(), 64u * 64u);
+        }
+    }
+}
+
+TEST(TextureImage, LuminanceIsScaledBrightness)
+{
+    const uint32_t image[] = {White, 0xFF000000u, 0x00646464u, 0xFF1E140Au, 0x80FF0000u};
+    const unsigned char expected[] = {255, 0, 102, 20, 86};
+    unsigned char* map = MakeLuminanceMap(image, 5, 1);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(Bytes(map, map + 5), Bytes(expected, expected + 5));
+    ::operator delete(map);
+    EXPECT_EQ(MakeLuminanceMap(nullptr, 1, 1), nullptr);
+    EXPECT_EQ(MakeLuminanceMap(image, 0, 1), nullptr);
+}
+
+TEST(TextureImage, AlphaMapIsScaledByNearestNeighbour)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned width, height;
+        Bytes map;
+        unsigned mapWidth, mapHeight;
+        Bytes alpha;
+    } cases[] = {
+        {"one value", 3, 2, {77}, 1, 1, {77, 77, 77, 77, 77, 77}},
+        {"blocks", 4, 4, {10, 20, 30, 40}, 2, 2, {10, 10, 20, 20, 10, 10, 20, 20, 30, 30, 40, 40, 30, 30, 40, 40}},
+        {"shrunk", 2, 1, {1, 2, 3, 4}, 4, 1, {1, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> image(c.width * c.height, 0x00123456u);
+        ASSERT_TRUE(MergeAlphaMap(image.data(), c.width, c.height, c.map.data(), c.mapWidth, c.mapHeight));
+        for (size_t i = 0; i < image.size(); ++i)
+        {
+            EXPECT_EQ(image[i] >> 24, c.alpha[i]) << i;
+            EXPECT_EQ(image[i] & 0xFFFFFFu, 0x123456u);
+        }
+    }
+    uint32_t pixel = 0;
+    unsigned char value = 1;
+    EXPECT_FALSE(MergeAlphaMap(nullptr, 1, 1, &value, 1, 1));
+    EXPECT_FALSE(MergeAlphaMap(&pixel, 1, 1, nullptr, 1, 1));
+    EXPECT_FALSE(MergeAlphaMap(&pixel, 1, 1, &value, 0, 1));
+}
+
+TEST(TextureImage, AlphaImageGivesItsBrightness)
+{
+    std::string dir = TestSupport::TempDir();
+    std::string colour = Write(dir, "colour.tga", Tga(Header(2, 2, 2, 24), Tga24Pixels));
+    // White colour with alpha 0: its brightness counts, not its alpha.
+    std::string white = Write(dir, "white.tga", Tga(Header(2, 1, 1, 32), {255, 255, 255, 0}));
+    std::string black = Write(dir, "black.tga", Tga(Header(2, 1, 1, 24), {0, 0, 0}));
+    std::string notImage = Write(dir, "alpha.bmp", Tga(Header(2, 1, 1, 24), {0, 0, 0}));
+
+    struct Case
+    {
+        const char* name;
+        const char* alphaFile;
+        unsigned alpha;
+    } cases[] = {{"white", white.c_str(), 255},
+                 {"black", black.c_str(), 0},
+                 {"unreadable keeps the colour alpha", notImage.c_str(), 255},
+                 {"missing keeps the colour alpha", "nothing.tga", 255},
+                 {"none", nullptr, 255}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unsigned w = 0, h = 0;
+        uint32_t* image = LoadColorAndAlpha(colour.c_str(), c.alphaFile, &w, &h);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(w * h, 4u);
+        for (unsigned i = 0; i < 4; ++i)
+            EXPECT_EQ(image[i], (Tga24Expected[i] & 0xFFFFFFu) | (c.alpha << 24));
+        ::operator delete(image);
+    }
+    unsigned w = 0, h = 0;
+    EXPECT_EQ(LoadColorAndAlpha("missing.tga", white.c_str(), &w, &h), nullptr);
+}
+
+TEST(TextureImage, JpegFileIsBaselineRgbOrFailsCleanly)
+{
+    std::string dir = TestSupport::TempDir();
+    const unsigned width = 24, height = 16;
+    std::vector<unsigned char> rgb(width * height * 3);
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+        {
+            unsigned char* p = &rgb[(y * width + x) * 3];
+            p[0] = x < width / 2 ? 220 : 20;
+            p[1] = 40;
+            p[2] = y < height / 2 ? 200 : 60;
+        }
+    std::string path = dir + "/shot.jpg";
+    ASSERT_EQ(WriteJpegFile(path.c_str(), rgb.data(), width, height, 90), 0);
+    ImageFixtures::JpegInfo info;
+    ASSERT_TRUE(ImageFixtures::ReadJpeg(path, info));
+    EXPECT_TRUE(info.baseline);
+    EXPECT_EQ(info.components, 3u);
+    EXPECT_EQ(info.width, width);
+    EXPECT_EQ(info.height, height);
+    // Sample the middle of each quarter, away from the edges.
+    for (unsigned y : {4u, 12u})
+        for (unsigned x : {6u, 18u})
+        {
+            const unsigned char* want = &rgb[(y * width + x) * 3];
+            const unsigned char* got = &info.rgb[(y * width + x) * 3];
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(got[k], want[k], 8) << x << "," << y;
+        }
+
+    std::string missingDir = dir + "/no/such/dir/shot.jpg";
+    EXPECT_EQ(WriteJpegFile(missingDir.c_str(), rgb.data(), width, height, 90), 1);
+    // A failed write comes back as 1 instead of ending the process.
+    EXPECT_EQ(WriteJpegFile("/dev/full", rgb.data(), width, height, 90), 1);
+    EXPECT_EQ(WriteJpegFile(nullptr, rgb.data(), width, height, 90), 1);
+}
