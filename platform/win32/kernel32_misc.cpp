@@ -1,6 +1,8 @@
 // kernel32 time, sleeping and the command line.
 #include "winbase.h"
 
+#include "kernel32_thread.h"
+
 #include <errno.h>
 #include <mutex>
 #include <string>
@@ -71,6 +73,8 @@ DWORD WINAPI GetTickCount(void)
 
 void WINAPI Sleep(DWORD dwMilliseconds)
 {
+    if (Kernel32Thread::SleepAtSafePoint(dwMilliseconds))
+        return;
     struct timespec ts;
     ts.tv_sec = dwMilliseconds / 1000;
     ts.tv_nsec = static_cast<long>(dwMilliseconds % 1000) * 1000000L;

@@ -2,6 +2,7 @@
 set(PLATFORM_WIN32_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kernel32_file.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kernel32_misc.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kernel32_thread.cpp
     ${CMAKE_CURRENT_LIST_DIR}/crt.cpp
     ${CMAKE_CURRENT_LIST_DIR}/linux_path.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kernel32_find.cpp

@@ -116,4 +116,6 @@ WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule);
 #define GetModuleHandle GetModuleHandleA
 #define LoadLibrary LoadLibraryA
 
+#include "winbase_thread.h"
+
 #endif

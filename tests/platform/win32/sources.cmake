@@ -1,4 +1,5 @@
 set(PLATFORM_WIN32_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Kernel32FileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CrtTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Kernel32ThreadTest.cpp
 )

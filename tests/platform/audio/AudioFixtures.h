@@ -1,0 +1,43 @@
+#ifndef QUENDRAL_AUDIO_FIXTURES_H
+#define QUENDRAL_AUDIO_FIXTURES_H
+
+// Generated tunes for the audio tests, and readers of what the SDL disk driver wrote.
+#include <string>
+#include <vector>
+
+namespace AudioFixtures
+{
+typedef std::vector<unsigned char> Bytes;
+
+// A sine tone as a sound file through libsndfile's writer; format is an SF_FORMAT_ value
+// (type and encoding). Empty when this libsndfile cannot write the format.
+Bytes Tone(int format, int rate, int channels, double frequency, double seconds, double amplitude);
+Bytes ToneWav(double frequency, double seconds, double amplitude = 0.5);
+Bytes ToneOgg(double frequency, double seconds, double amplitude = 0.5);
+Bytes ToneMp3(double frequency, double seconds, double amplitude = 0.5);
+
+// A four-channel ProTracker module: one looped sine-cycle sample held for `rows` rows at one
+// tick per row (20 ms a row), then the song ends. Its pitch is ModuleFrequency().
+Bytes Module(int rows = 64);
+double ModuleFrequency();
+
+// A PSID tune whose init routine sets the volume and starts voice 1 (triangle, gate on) at
+// the given pitch; its play routine does nothing.
+Bytes PsidTone(double frequency);
+
+// Points SDL's disk driver at a fresh file for this test; returns its path.
+std::string UseDiskOutput(const std::string& name = "out.raw");
+
+// Interleaved float stereo as the mixer writes it.
+std::vector<float> ReadStereo(const std::string& path);
+// Root mean square of one channel (0 left, 1 right) over frames [first, first + count).
+double Rms(const std::vector<float>& stereo, int channel, size_t first, size_t count);
+// Pitch of one channel from its zero crossings over the given frames, at rate.
+double Frequency(const std::vector<float>& stereo, int channel, size_t first, size_t count, int rate);
+// Frame index of the first frame whose 10 ms window has an RMS above level, or -1.
+long FirstSound(const std::vector<float>& stereo, size_t from, double level, int rate);
+// Frame index of the first 10 ms window at or after from whose RMS is below level, or -1.
+long FirstSilence(const std::vector<float>& stereo, size_t from, double level, int rate);
+}
+
+#endif

@@ -1,0 +1,321 @@
+#include <bass.h>
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "AudioFixtures.h"
+#include "audio_mixer.h"
+
+using AudioFixtures::Bytes;
+
+namespace
+{
+const int kRate = 44100;
+
+enum Kind
+{
+    KindWav,
+    KindOgg,
+    KindMp3,
+    KindModule
+};
+
+struct KindCase
+{
+    Kind m_Kind;
+    const char* m_Name;
+};
+
+const KindCase kKinds[] = {{KindWav, "wav"}, {KindOgg, "ogg"}, {KindMp3, "mp3"}, {KindModule, "module"}};
+
+Bytes Make(Kind kind, double seconds)
+{
+    switch (kind)
+    {
+    case KindWav:
+        return AudioFixtures::ToneWav(440.0, seconds);
+    case KindOgg:
+        return AudioFixtures::ToneOgg(440.0, seconds);
+    case KindMp3:
+        return AudioFixtures::ToneMp3(440.0, seconds);
+    default:
+        return AudioFixtures::Module();
+    }
+}
+
+double Expected(Kind kind)
+{
+    return kind == KindModule ? AudioFixtures::ModuleFrequency() : 440.0;
+}
+
+// Creates the channel and starts it the way the player does.
+DWORD Play(Kind kind, Bytes& data)
+{
+    if (kind == KindModule)
+    {
+        HMUSIC h = BASS_MusicLoad(TRUE, data.data(), 0, static_cast<DWORD>(data.size()), 0x2412);
+        if (h)
+        {
+            EXPECT_TRUE(BASS_MusicPlayEx(h, 0xFFFF0000u, -1, TRUE));
+        }
+        return h;
+    }
+    HSTREAM h = BASS_StreamCreateFile(TRUE, data.data(), 0, static_cast<DWORD>(data.size()), 0);
+    if (h)
+    {
+        EXPECT_TRUE(BASS_StreamPlay(h, TRUE, 0));
+    }
+    return h;
+}
+
+void Free(Kind kind, DWORD h)
+{
+    if (kind == KindModule)
+        BASS_MusicFree(h);
+    else
+        BASS_StreamFree(h);
+}
+
+std::vector<float> Render(int frames)
+{
+    std::vector<float> out(static_cast<size_t>(frames) * 2);
+    AudioMixer::Render(out.data(), frames);
+    return out;
+}
+
+// BASS without an output device: the test pulls the mix itself, sample-exact.
+class BassRenderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(BASS_Init(0, kRate, 0, nullptr));
+        ASSERT_TRUE(BASS_Start());
+    }
+    void TearDown() override
+    {
+        BASS_Free();
+    }
+};
+}
+
+// Each kind plays through the SDL output at its pitch and level.
+TEST(BassTest, EveryKindSoundsThroughTheDevice)
+{
+    for (const KindCase& k : kKinds)
+    {
+        SCOPED_TRACE(k.m_Name);
+        Bytes data = Make(k.m_Kind, 2.0);
+        if (data.empty())
+        {
+            // This libsndfile cannot write the format; nothing to play.
+            continue;
+        }
+        std::string path = AudioFixtures::UseDiskOutput(std::string(k.m_Name) + ".raw");
+        ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
+        ASSERT_TRUE(BASS_Start());
+        DWORD h = Play(k.m_Kind, data);
+        ASSERT_NE(h, 0u);
+        usleep(700 * 1000);
+        Free(k.m_Kind, h);
+        BASS_Free();
+
+        std::vector<float> out = AudioFixtures::ReadStereo(path);
+        long start = AudioFixtures::FirstSound(out, 0, 0.05, kRate);
+        ASSERT_GE(start, 0);
+        const size_t window = kRate / 4;
+        ASSERT_GE(out.size() / 2, static_cast<size_t>(start) + window);
+        EXPECT_NEAR(AudioFixtures::Frequency(out, 0, start, window, kRate), Expected(k.m_Kind), 8.0);
+        EXPECT_NEAR(AudioFixtures::Frequency(out, 1, start, window, kRate), Expected(k.m_Kind), 8.0);
+        if (k.m_Kind != KindModule)
+        {
+            EXPECT_NEAR(AudioFixtures::Rms(out, 0, start, window), 0.5 / sqrt(2.0), 0.04);
+        }
+    }
+}
+
+// Pause gives silence, Start continues, ChannelStop ends it, all in the device output.
+TEST(BassTest, PauseResumeAndStopInTheDeviceOutput)
+{
+    Bytes data = AudioFixtures::ToneWav(440.0, 5.0);
+    std::string path = AudioFixtures::UseDiskOutput();
+    ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
+    ASSERT_TRUE(BASS_Start());
+    DWORD h = Play(KindWav, data);
+    ASSERT_NE(h, 0u);
+    usleep(400 * 1000);
+    ASSERT_TRUE(BASS_Pause());
+    usleep(400 * 1000);
+    ASSERT_TRUE(BASS_Start());
+    usleep(400 * 1000);
+    ASSERT_TRUE(BASS_ChannelStop(h));
+    usleep(400 * 1000);
+    BASS_StreamFree(h);
+    BASS_Free();
+
+    std::vector<float> out = AudioFixtures::ReadStereo(path);
+    long sound = AudioFixtures::FirstSound(out, 0, 0.1, kRate);
+    ASSERT_GE(sound, 0);
+    long pause = AudioFixtures::FirstSilence(out, sound, 0.01, kRate);
+    ASSERT_GT(pause, sound);
+    long resume = AudioFixtures::FirstSound(out, pause, 0.1, kRate);
+    ASSERT_GT(resume, pause);
+    long stop = AudioFixtures::FirstSilence(out, resume, 0.01, kRate);
+    ASSERT_GT(stop, resume);
+    // Each phase lasted about 400 ms; after the stop nothing sounds again.
+    EXPECT_NEAR((pause - sound) / double(kRate), 0.4, 0.15);
+    EXPECT_NEAR((resume - pause) / double(kRate), 0.4, 0.15);
+    EXPECT_NEAR((stop - resume) / double(kRate), 0.4, 0.15);
+    EXPECT_EQ(AudioFixtures::FirstSound(out, stop, 0.01, kRate), -1);
+}
+
+// Pausing holds the position: what follows Start is what an unpaused channel plays next.
+TEST_F(BassRenderTest, PauseHoldsThePosition)
+{
+    for (Kind kind : {KindWav, KindModule})
+    {
+        Bytes data = Make(kind, 1.0);
+        DWORD reference = Play(kind, data);
+        std::vector<float> straight = Render(8192);
+        Free(kind, reference);
+
+        DWORD h = Play(kind, data);
+        std::vector<float> first = Render(4096);
+        ASSERT_TRUE(BASS_Pause());
+        std::vector<float> paused = Render(2048);
+        ASSERT_TRUE(BASS_Start());
+        std::vector<float> second = Render(4096);
+        Free(kind, h);
+
+        for (float v : paused)
+            ASSERT_EQ(v, 0.0f);
+        first.insert(first.end(), second.begin(), second.end());
+        EXPECT_EQ(first, straight) << "kind " << kind;
+    }
+}
+
+// Playing again from the start gives the first samples again; volume scales linearly.
+TEST_F(BassRenderTest, RestartAndVolume)
+{
+    for (Kind kind : {KindWav, KindModule})
+    {
+        Bytes data = Make(kind, 1.0);
+        DWORD h = Play(kind, data);
+        std::vector<float> start = Render(4096);
+        Render(4096);
+        ASSERT_TRUE(BASS_ChannelStop(h));
+        if (kind == KindModule)
+            ASSERT_TRUE(BASS_MusicPlayEx(h, 0xFFFF0000u, -1, TRUE));
+        else
+            ASSERT_TRUE(BASS_StreamPlay(h, TRUE, 0));
+        ASSERT_TRUE(BASS_SetVolume(25));
+        std::vector<float> again = Render(4096);
+        ASSERT_TRUE(BASS_SetVolume(100));
+        Free(kind, h);
+        double peak = 0.0;
+        for (size_t i = 0; i < start.size(); ++i)
+        {
+            ASSERT_NEAR(again[i], start[i] * 0.25f, 1e-6) << "kind " << kind << " sample " << i;
+            peak = std::max(peak, static_cast<double>(fabs(start[i])));
+        }
+        EXPECT_GT(peak, 0.1);
+    }
+    EXPECT_FALSE(BASS_SetVolume(101));
+}
+
+// Without the loop bit a channel stops at its end; with it, it starts over.
+TEST_F(BassRenderTest, LoopFlagDecidesTheEnd)
+{
+    struct Case
+    {
+        Kind m_Kind;
+        DWORD m_Flags;
+        bool m_Sounds;
+    };
+    const Case cases[] = {{KindWav, 0, false},
+                          {KindWav, BASS_SAMPLE_LOOP, true},
+                          {KindModule, 0x2412, false},
+                          {KindModule, 0x2412 | BASS_MUSIC_LOOP, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.m_Kind << " flags " << c.m_Flags);
+        // A 0.2 s wav, or a 10-row (0.2 s) module.
+        Bytes data = c.m_Kind == KindModule ? AudioFixtures::Module(10) : AudioFixtures::ToneWav(440.0, 0.2);
+        DWORD h;
+        if (c.m_Kind == KindModule)
+        {
+            h = BASS_MusicLoad(TRUE, data.data(), 0, static_cast<DWORD>(data.size()), c.m_Flags);
+            ASSERT_TRUE(BASS_MusicPlayEx(h, 0xFFFF0000u, -1, TRUE));
+        }
+        else
+        {
+            h = BASS_StreamCreateFile(TRUE, data.data(), 0, static_cast<DWORD>(data.size()), c.m_Flags);
+            ASSERT_TRUE(BASS_StreamPlay(h, TRUE, 0));
+        }
+        ASSERT_NE(h, 0u);
+        std::vector<float> out = Render(kRate);
+        EXPECT_GT(AudioFixtures::Rms(out, 0, 0, kRate / 10), 0.01);
+        double tail = AudioFixtures::Rms(out, 0, kRate / 2, kRate / 2);
+        if (c.m_Sounds)
+            EXPECT_GT(tail, 0.01);
+        else
+            EXPECT_EQ(tail, 0.0);
+        Free(c.m_Kind, h);
+    }
+}
+
+// Data that is not a module or a stream gives handle 0, as do calls before BASS_Init.
+TEST_F(BassRenderTest, BadDataGivesNoHandle)
+{
+    Bytes wav = AudioFixtures::ToneWav(440.0, 0.1);
+    Bytes text(200, 'x');
+    Bytes truncated(wav.begin(), wav.begin() + 20);
+    struct Case
+    {
+        const char* m_Name;
+        const unsigned char* m_Data;
+        DWORD m_Length;
+    };
+    const Case cases[] = {{"text", text.data(), static_cast<DWORD>(text.size())},
+                          {"truncated wav", truncated.data(), static_cast<DWORD>(truncated.size())},
+                          {"zero length", wav.data(), 0},
+                          {"null", nullptr, 100}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        void* data = const_cast<unsigned char*>(c.m_Data);
+        EXPECT_EQ(BASS_StreamCreateFile(TRUE, data, 0, c.m_Length, 0), 0u);
+        EXPECT_EQ(BASS_MusicLoad(TRUE, data, 0, c.m_Length, 0x2412), 0u);
+    }
+    EXPECT_EQ(BASS_StreamCreateFile(FALSE, const_cast<char*>("/nonexistent/tune.ogg"), 0, 0, 0), 0u);
+    // A wav is not a module, and a module handle is not a stream.
+    EXPECT_EQ(BASS_MusicLoad(TRUE, wav.data(), 0, static_cast<DWORD>(wav.size()), 0x2411), 0u);
+    Bytes module = AudioFixtures::Module();
+    HMUSIC m = BASS_MusicLoad(TRUE, module.data(), 0, static_cast<DWORD>(module.size()), 0x2411);
+    ASSERT_NE(m, 0u);
+    EXPECT_FALSE(BASS_StreamPlay(m, TRUE, 0));
+    BASS_MusicFree(m);
+    EXPECT_FALSE(BASS_ChannelStop(m));
+    EXPECT_FALSE(BASS_Init(0, kRate, 0, nullptr));
+
+    BASS_Free();
+    EXPECT_EQ(BASS_StreamCreateFile(TRUE, wav.data(), 0, static_cast<DWORD>(wav.size()), 0), 0u);
+    EXPECT_FALSE(BASS_Start());
+    ASSERT_TRUE(BASS_Init(0, kRate, 0, nullptr));
+}
+
+// The module's copy is its own: the caller may drop its buffer at once.
+TEST_F(BassRenderTest, ModuleOutlivesTheCallersBuffer)
+{
+    Bytes* data = new Bytes(AudioFixtures::Module());
+    HMUSIC h = BASS_MusicLoad(TRUE, data->data(), 0, static_cast<DWORD>(data->size()), 0x2412);
+    delete data;
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(BASS_MusicPlayEx(h, 0xFFFF0000u, -1, TRUE));
+    std::vector<float> out = Render(4096);
+    EXPECT_GT(AudioFixtures::Rms(out, 0, 0, 4096), 0.01);
+    BASS_MusicFree(h);
+}

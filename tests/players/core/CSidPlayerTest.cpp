@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <stdlib.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "CBassPlayer.h"
+#include "CPlaylist.h"
+#include "CSidPlayer.h"
+#include "CSidSong.h"
+#include "CoreFixtures.h"
+#include "TestSupport.h"
+
+namespace
+{
+const int kRate = 44100;
+
+void Wait(int milliseconds)
+{
+    usleep(static_cast<useconds_t>(milliseconds) * 1000);
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+struct FillLog
+{
+    std::vector<void*> m_Buffers;
+};
+FillLog* g_Log = nullptr;
+
+void RecordFill(void* buffer, DWORD length, CSidPlayer*)
+{
+    EXPECT_EQ(length, 2048u);
+    memset(buffer, 0, length);
+    g_Log->m_Buffers.push_back(buffer);
+}
+}
+
+TEST(CSidPlayerTest, VolumeWords)
+{
+    struct Case
+    {
+        float m_Volume;
+        DWORD m_Word;
+    };
+    const Case cases[] = {{0.5f, 32768u}, {1.0f, 65470u}, {0.0f, 0u}, {0.25f, 16384u}};
+    CSidPlayer player;
+    for (const Case& c : cases)
+    {
+        player.SetVolume(c.m_Volume);
+        EXPECT_EQ(player.GetVolumeWord(), c.m_Word | (c.m_Word << 16)) << c.m_Volume;
+    }
+    // Closed: the value is kept, nothing is opened.
+    EXPECT_EQ(player.GetWaveOut(), nullptr);
+}
+
+// The first pass fills all eight buffers in ring order; the next fills only those played.
+TEST(CSidPlayerTest, FillBuffersRefillsDoneHeadersInRingOrder)
+{
+    AudioFixtures::UseDiskOutput();
+    CSidPlayer player;
+    ASSERT_EQ(player.Init(), 0);
+    ASSERT_TRUE(player.OpenWaveOut());
+    FillLog log;
+    g_Log = &log;
+    player.FillBuffers(RecordFill);
+    ASSERT_EQ(log.m_Buffers.size(), 8u);
+    for (size_t i = 1; i < 8; ++i)
+        EXPECT_EQ(static_cast<unsigned char*>(log.m_Buffers[i]) - static_cast<unsigned char*>(log.m_Buffers[i - 1]), 2048);
+    player.FillBuffers(RecordFill);
+    EXPECT_EQ(log.m_Buffers.size(), 8u);
+    Wait(150);
+    player.FillBuffers(RecordFill);
+    ASSERT_GT(log.m_Buffers.size(), 8u);
+    ASSERT_LT(log.m_Buffers.size(), 16u);
+    EXPECT_EQ(log.m_Buffers[8], log.m_Buffers[0]);
+    player.CloseWaveOut();
+    EXPECT_EQ(player.GetWaveOut(), nullptr);
+    g_Log = nullptr;
+}
+
+// The tune sounds at its pitch; a second tune replaces the first with one feeder; pause
+// falls silent after the queued sound and resumes; stop ends it.
+TEST(CSidPlayerTest, PlayPauseReplaceAndStop)
+{
+    std::string out = AudioFixtures::UseDiskOutput();
+    std::string dir = TestSupport::TempDir();
+    {
+        CPlaylist playlist;
+        ASSERT_EQ(playlist.Init(), 0);
+        ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "low.sid", AudioFixtures::PsidTone(440.0)).c_str()), 0);
+        ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "high.sid", AudioFixtures::PsidTone(880.0)).c_str()), 0);
+        playlist.Play(0);
+        playlist.GetEntry(0)->SetVolume(1.0f);
+        EXPECT_EQ(CSidPlayer::GetCurrentSong(), playlist.GetEntry(0)->GetMedia());
+        HANDLE first = CSidPlayer::GetFeederThread();
+        ASSERT_NE(first, nullptr);
+        Wait(700);
+        playlist.TogglePause(0);
+        EXPECT_TRUE(CSidPlayer::IsPaused());
+        Wait(900);
+        playlist.TogglePause(0);
+        EXPECT_FALSE(CSidPlayer::IsPaused());
+        Wait(600);
+        playlist.Play(1);
+        playlist.GetEntry(1)->SetVolume(1.0f);
+        EXPECT_NE(CSidPlayer::GetFeederThread(), nullptr);
+        EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_FAILED) << "the first feeder's handle is closed";
+        Wait(700);
+        // Pause, then stop: the next Play clears the flag.
+        playlist.TogglePause(1);
+        playlist.Stop(1);
+        EXPECT_EQ(CSidPlayer::GetFeederThread(), nullptr);
+        EXPECT_EQ(playlist.GetSidPlayer()->GetWaveOut(), nullptr);
+        Wait(300);
+    }
+    std::vector<float> pcm = AudioFixtures::ReadStereo(out);
+    long start = AudioFixtures::FirstSound(pcm, 0, 0.02, kRate);
+    ASSERT_GE(start, 0);
+    EXPECT_NEAR(AudioFixtures::Frequency(pcm, 0, start + kRate / 10, kRate / 4, kRate), 440.0, 10.0);
+    long pause = AudioFixtures::FirstSilence(pcm, start, 0.002, kRate);
+    ASSERT_GT(pause, start);
+    // Pause came at 0.7 s; the queued sound (at most 0.37 s and a feeder period) plays out.
+    EXPECT_GT((pause - start) / double(kRate), 0.6);
+    EXPECT_LT((pause - start) / double(kRate), 0.7 + 0.37 + 0.25);
+    long resume = AudioFixtures::FirstSound(pcm, pause, 0.02, kRate);
+    ASSERT_GT(resume, pause);
+    EXPECT_NEAR(AudioFixtures::Frequency(pcm, 0, resume + 1000, kRate / 10, kRate), 440.0, 10.0);
+    // The second tune follows: 880 Hz, after the first tune's queued sound.
+    long high = resume + kRate;
+    EXPECT_NEAR(AudioFixtures::Frequency(pcm, 0, high, kRate / 5, kRate), 880.0, 15.0);
+    long end = AudioFixtures::FirstSilence(pcm, high, 0.002, kRate);
+    ASSERT_GT(end, high);
+    EXPECT_EQ(AudioFixtures::FirstSound(pcm, end, 0.002, kRate), -1);
+}
+
+// A garbage tune is added but does not play: no device, no feeder; pause and stop with
+// nothing current return at once.
+TEST(CSidPlayerTest, UnplayableTuneAndIdleControls)
+{
+    AudioFixtures::UseDiskOutput();
+    std::string dir = TestSupport::TempDir();
+    CPlaylist playlist;
+    ASSERT_EQ(playlist.Init(), 0);
+    ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "garbage.sid", AudioFixtures::Bytes(69, 'x')).c_str()), 0);
+    playlist.Play(0);
+    EXPECT_EQ(CSidPlayer::GetCurrentSong(), nullptr);
+    EXPECT_EQ(CSidPlayer::GetFeederThread(), nullptr);
+    EXPECT_EQ(playlist.GetSidPlayer()->GetWaveOut(), nullptr);
+    std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
+    for (int i = 0; i < 50; ++i)
+    {
+        playlist.TogglePause(0);
+        playlist.Stop(0);
+    }
+    EXPECT_LT(Seconds(t), 0.5);
+    EXPECT_FALSE(CSidPlayer::IsPaused());
+}
+
+// Pausing never waits for a feeder cycle: the feeder sleeps outside the lock.
+TEST(CSidPlayerTest, PauseIsPromptWhileTheFeederRuns)
+{
+    AudioFixtures::UseDiskOutput();
+    std::string dir = TestSupport::TempDir();
+    CPlaylist playlist;
+    ASSERT_EQ(playlist.Init(), 0);
+    ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "a.sid", AudioFixtures::PsidTone(440.0)).c_str()), 0);
+    playlist.Play(0);
+    double worst = 0.0;
+    for (int i = 0; i < 50; ++i)
+    {
+        std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
+        playlist.TogglePause(0);
+        worst = std::max(worst, Seconds(t));
+        Wait(7);
+    }
+    EXPECT_LT(worst, 0.05);
+    std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
+    playlist.Stop(0);
+    // The queued sound plays out first, within the close bound.
+    EXPECT_LT(Seconds(t), 1.2);
+}
+
+// Thousands of rapid actions across SID and module entries: no deadlock, every buffer comes
+// back, and the back ends end idle. The disk output runs faster than real time here.
+TEST(CSidPlayerTest, StressRapidActions)
+{
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    std::string dir = TestSupport::TempDir();
+    {
+        CPlaylist playlist;
+        ASSERT_EQ(playlist.Init(), 0);
+        ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "a.sid", AudioFixtures::PsidTone(440.0)).c_str()), 0);
+        ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "b.mod", AudioFixtures::Module()).c_str()), 0);
+        ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "c.sid", AudioFixtures::PsidTone(880.0)).c_str()), 0);
+        ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "d.ogg", AudioFixtures::ToneOgg(440.0, 1.0)).c_str()), 0);
+        std::mt19937 random(1234);
+        unsigned index = 0;
+        double worst = 0.0;
+        std::chrono::steady_clock::time_point begin = std::chrono::steady_clock::now();
+        for (int i = 0; i < 3000; ++i)
+        {
+            std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
+            switch (random() % 4)
+            {
+            case 0:
+                playlist.Play(index);
+                playlist.GetEntry(index)->SetVolume(0.8f);
+                break;
+            case 1:
+                playlist.TogglePause(index);
+                break;
+            case 2:
+                playlist.Stop(index);
+                index = (index + 1) % playlist.GetCount();
+                playlist.Play(index);
+                break;
+            default:
+                playlist.Stop(index);
+                break;
+            }
+            worst = std::max(worst, Seconds(t));
+            if (random() % 8 == 0)
+                Wait(1);
+            ASSERT_LT(Seconds(begin), 240.0);
+        }
+        EXPECT_LT(worst, 1.5);
+        playlist.Stop(0);
+        EXPECT_EQ(CSidPlayer::GetFeederThread(), nullptr);
+        EXPECT_EQ(playlist.GetSidPlayer()->GetWaveOut(), nullptr);
+    }
+    unsetenv("SDL_DISKAUDIODELAY");
+}
