@@ -28,10 +28,7 @@ set(ENGINE_FOUNDATION_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CQuaternion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPlane.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CMatrix.cpp
-<<<<<<< HEAD
     ${CMAKE_CURRENT_LIST_DIR}/CEnvelope.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CExpression.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPropertyAnimation.cpp
-=======
->>>>>>> device
 )
