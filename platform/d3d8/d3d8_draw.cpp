@@ -627,11 +627,12 @@ void CDevice::PrepareTextures()
     for (int stage = 0; stage < MaxStages; ++stage)
     {
         CBaseTexture* texture = ToImpl(m_State.textures[stage]);
-        glActiveTexture(GL_TEXTURE0 + stage);
         if (texture)
         {
-            glBindTexture(texture->m_Target, texture->Prepare());
+            // Uploads go through another unit, so they come before the binding.
+            GLuint name = texture->Prepare();
             glActiveTexture(GL_TEXTURE0 + stage);
+            glBindTexture(texture->m_Target, name);
         }
     }
 }

@@ -3,5 +3,6 @@
 
 // Umbrella header of the D3DX 8 layer.
 #include "d3dx8math.h"
+#include "d3dx8tex.h"
 
 #endif

@@ -185,3 +185,141 @@ TEST_F(D3D8Device, InvalidCallsAreRefused)
     EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION + 1), nullptr);
 }
 } // namespace
+
+namespace
+{
+using D3D8StateBlocks = D3D8TestDevice;
+
+TEST_F(D3D8StateBlocks, AllStateBlockCapturesAndRestoresEveryGroup)
+{
+    IDirect3DTexture8* texture = SolidTexture(0xff00ff00);
+    m_Device->SetTexture(1, texture);
+    m_Device->LightEnable(0, TRUE);
+    DWORD block = 0;
+    ASSERT_EQ(m_Device->CreateStateBlock(D3DSBT_ALL, &block), D3D_OK);
+    D3DMATRIX world = {};
+    world._11 = world._22 = world._33 = world._44 = 2.f;
+    D3DVIEWPORT8 vp = {1, 2, 3, 4, 0.25f, 0.75f};
+    D3DMATERIAL8 material = {};
+    material.Power = 9.f;
+    m_Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTCOLOR);
+    m_Device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    m_Device->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_ADD);
+    m_Device->SetTexture(1, nullptr);
+    m_Device->SetTransform(D3DTS_WORLD, &world);
+    m_Device->SetViewport(&vp);
+    m_Device->SetMaterial(&material);
+    m_Device->LightEnable(0, FALSE);
+    ASSERT_EQ(m_Device->ApplyStateBlock(block), D3D_OK);
+    DWORD value = 0;
+    m_Device->GetRenderState(D3DRS_SRCBLEND, &value);
+    EXPECT_EQ(value, (DWORD)D3DBLEND_ONE);
+    m_Device->GetRenderState(D3DRS_FOGENABLE, &value);
+    EXPECT_EQ(value, (DWORD)FALSE);
+    m_Device->GetTextureStageState(2, D3DTSS_COLOROP, &value);
+    EXPECT_EQ(value, (DWORD)D3DTOP_DISABLE);
+    IDirect3DBaseTexture8* bound = nullptr;
+    m_Device->GetTexture(1, &bound);
+    EXPECT_EQ(bound, texture);
+    if (bound)
+    {
+        bound->Release();
+    }
+    m_Device->GetTransform(D3DTS_WORLD, &world);
+    EXPECT_EQ(world._11, 1.f);
+    m_Device->GetViewport(&vp);
+    EXPECT_EQ(vp.Width, (DWORD)Width);
+    m_Device->GetMaterial(&material);
+    EXPECT_EQ(material.Power, 0.f);
+    BOOL enabled = FALSE;
+    EXPECT_EQ(m_Device->GetLightEnable(0, &enabled), D3D_OK);
+    EXPECT_TRUE(enabled);
+    // Capturing takes the current values into the block.
+    m_Device->SetRenderState(D3DRS_ZFUNC, D3DCMP_GREATER);
+    ASSERT_EQ(m_Device->CaptureStateBlock(block), D3D_OK);
+    m_Device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    m_Device->ApplyStateBlock(block);
+    m_Device->GetRenderState(D3DRS_ZFUNC, &value);
+    EXPECT_EQ(value, (DWORD)D3DCMP_GREATER);
+    m_Device->SetTexture(1, nullptr);
+    ASSERT_EQ(m_Device->DeleteStateBlock(block), D3D_OK);
+    EXPECT_EQ(m_Device->ApplyStateBlock(block), D3DERR_INVALIDCALL);
+    EXPECT_EQ(texture->Release(), 0u); // the deleted block let go of the texture
+}
+
+TEST_F(D3D8StateBlocks, RecordedBlocksHoldOnlyWhatWasSetAndTypedBlocksTheirHalf)
+{
+    ASSERT_EQ(m_Device->BeginStateBlock(), D3D_OK);
+    m_Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    DWORD value = 0;
+    m_Device->GetRenderState(D3DRS_CULLMODE, &value);
+    EXPECT_EQ(value, (DWORD)D3DCULL_NONE); // recording does not change the device
+    DWORD recorded = 0;
+    ASSERT_EQ(m_Device->EndStateBlock(&recorded), D3D_OK);
+    m_Device->SetRenderState(D3DRS_ZFUNC, D3DCMP_NEVER);
+    m_Device->ApplyStateBlock(recorded);
+    m_Device->GetRenderState(D3DRS_CULLMODE, &value);
+    EXPECT_EQ(value, (DWORD)D3DCULL_CW);
+    m_Device->GetRenderState(D3DRS_ZFUNC, &value);
+    EXPECT_EQ(value, (DWORD)D3DCMP_NEVER);
+
+    struct Case
+    {
+        D3DSTATEBLOCKTYPE type;
+        D3DRENDERSTATETYPE state;
+        bool restored;
+    } cases[] = {{D3DSBT_VERTEXSTATE, D3DRS_LIGHTING, true}, {D3DSBT_VERTEXSTATE, D3DRS_SRCBLEND, false},
+        {D3DSBT_PIXELSTATE, D3DRS_SRCBLEND, true}, {D3DSBT_PIXELSTATE, D3DRS_LIGHTING, false}};
+    for (const Case& c : cases)
+    {
+        DWORD original = 0;
+        m_Device->GetRenderState(c.state, &original);
+        DWORD block = 0;
+        ASSERT_EQ(m_Device->CreateStateBlock(c.type, &block), D3D_OK);
+        m_Device->SetRenderState(c.state, original + 1);
+        m_Device->ApplyStateBlock(block);
+        m_Device->GetRenderState(c.state, &value);
+        EXPECT_EQ(value, c.restored ? original : original + 1) << "type " << c.type << " state " << c.state;
+        m_Device->SetRenderState(c.state, original);
+        m_Device->DeleteStateBlock(block);
+    }
+    m_Device->DeleteStateBlock(recorded);
+}
+
+TEST_F(D3D8StateBlocks, DefaultStatesAreDirect3DDefaults)
+{
+    struct Case
+    {
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+    } render[] = {{D3DRS_ZENABLE, D3DZB_TRUE}, {D3DRS_FILLMODE, D3DFILL_SOLID}, {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+        {D3DRS_ZWRITEENABLE, TRUE}, {D3DRS_SRCBLEND, D3DBLEND_ONE}, {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+        {D3DRS_ZFUNC, D3DCMP_LESSEQUAL}, {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS}, {D3DRS_FOGEND, FloatBits(1.f)},
+        {D3DRS_STENCILMASK, 0xffffffff}, {D3DRS_TEXTUREFACTOR, 0xffffffff}, {D3DRS_CLIPPING, TRUE},
+        {D3DRS_COLORVERTEX, TRUE}, {D3DRS_LOCALVIEWER, TRUE}, {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
+        {D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2}, {D3DRS_POINTSIZE, FloatBits(1.f)},
+        {D3DRS_COLORWRITEENABLE, 0xf}, {D3DRS_BLENDOP, D3DBLENDOP_ADD}};
+    for (const Case& c : render)
+    {
+        DWORD value = 0;
+        m_Device->GetRenderState(c.state, &value);
+        EXPECT_EQ(value, c.value) << "state " << c.state;
+    }
+    struct StageCase
+    {
+        DWORD stage;
+        D3DTEXTURESTAGESTATETYPE type;
+        DWORD value;
+    } stages[] = {{0, D3DTSS_COLOROP, D3DTOP_MODULATE}, {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+        {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1}, {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+        {0, D3DTSS_COLORARG2, D3DTA_CURRENT}, {3, D3DTSS_TEXCOORDINDEX, 3}, {0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},
+        {0, D3DTSS_MAGFILTER, D3DTEXF_POINT}, {0, D3DTSS_MIPFILTER, D3DTEXF_NONE},
+        {0, D3DTSS_COLORARG0, D3DTA_CURRENT}};
+    for (const StageCase& c : stages)
+    {
+        DWORD value = 0;
+        m_Device->GetTextureStageState(c.stage, c.type, &value);
+        EXPECT_EQ(value, c.value) << "stage " << c.stage << " type " << c.type;
+    }
+}
+} // namespace

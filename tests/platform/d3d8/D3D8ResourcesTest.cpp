@@ -1,0 +1,191 @@
+// Buffers, locks, indexed drawing, texture formats and surface copies.
+#include "D3D8TestDevice.h"
+
+namespace
+{
+using D3D8Resources = D3D8TestDevice;
+
+TEST_F(D3D8Resources, BufferLockRanges)
+{
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(m_Device->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, RhwFvf, D3DPOOL_DEFAULT, &vb),
+        D3D_OK);
+    struct Case
+    {
+        UINT offset, size;
+        DWORD flags;
+        HRESULT result;
+        ptrdiff_t at;
+    } cases[] = {{0, 0, 0, D3D_OK, 0}, {16, 0, D3DLOCK_NOOVERWRITE, D3D_OK, 16}, {16, 48, D3DLOCK_DISCARD, D3D_OK, 16},
+        {16, 49, 0, D3DERR_INVALIDCALL, 0}, {65, 0, 0, D3DERR_INVALIDCALL, 0}, {64, 0, 0, D3D_OK, 64}};
+    BYTE* base = nullptr;
+    vb->Lock(0, 0, &base, D3DLOCK_READONLY);
+    vb->Unlock();
+    for (const Case& c : cases)
+    {
+        BYTE* data = nullptr;
+        EXPECT_EQ(vb->Lock(c.offset, c.size, &data, c.flags), c.result) << c.offset << "+" << c.size;
+        if (c.result == D3D_OK)
+        {
+            EXPECT_EQ(data - base, c.at);
+            vb->Unlock();
+        }
+    }
+    EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL);
+    D3DVERTEXBUFFER_DESC desc;
+    vb->GetDesc(&desc);
+    EXPECT_EQ(desc.Size, 64u);
+    EXPECT_EQ(desc.FVF, RhwFvf);
+    EXPECT_EQ(desc.Type, D3DRTYPE_VERTEXBUFFER);
+    EXPECT_EQ(vb->Release(), 0u);
+}
+
+void Fill(RhwVertex* v, float x1, float y1, float x2, float y2, D3DCOLOR color)
+{
+    RhwVertex quad[4] = {{x1, y1, 0.5f, 1, color, 0, 0}, {x2, y1, 0.5f, 1, color, 0, 0},
+        {x1, y2, 0.5f, 1, color, 0, 0}, {x2, y2, 0.5f, 1, color, 0, 0}};
+    memcpy(v, quad, sizeof(quad));
+}
+
+TEST_F(D3D8Resources, IndexedDrawsAddTheBaseVertexAndAppendsSeeNewData)
+{
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DIndexBuffer8* ib = nullptr;
+    ASSERT_EQ(m_Device->CreateVertexBuffer(12 * sizeof(RhwVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, RhwFvf,
+                  D3DPOOL_DEFAULT, &vb),
+        D3D_OK);
+    ASSERT_EQ(m_Device->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib), D3D_OK);
+    BYTE* data = nullptr;
+    vb->Lock(0, 8 * sizeof(RhwVertex), &data, D3DLOCK_DISCARD);
+    Fill(reinterpret_cast<RhwVertex*>(data), 0, 0, 32, 32, 0xffff0000);
+    Fill(reinterpret_cast<RhwVertex*>(data) + 4, 0, 0, 32, 32, 0xff00ff00);
+    vb->Unlock();
+    ib->Lock(0, 0, &data, D3DLOCK_DISCARD);
+    const WORD indices[6] = {0, 1, 2, 2, 1, 3};
+    memcpy(data, indices, sizeof(indices));
+    ib->Unlock();
+    m_Device->SetVertexShader(RhwFvf);
+    m_Device->SetStreamSource(0, vb, sizeof(RhwVertex));
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    m_Device->SetIndices(ib, 0);
+    ASSERT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+    EXPECT_EQ(Pixel(5, 5), 0xffff0000u);
+    m_Device->SetIndices(ib, 4);
+    ASSERT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+    EXPECT_EQ(Pixel(5, 5), 0xff00ff00u);
+    // Appending behind data already drawn, then drawing the new range.
+    vb->Lock(8 * sizeof(RhwVertex), 4 * sizeof(RhwVertex), &data, D3DLOCK_NOOVERWRITE);
+    Fill(reinterpret_cast<RhwVertex*>(data), 0, 0, 32, 32, 0xff0000ff);
+    vb->Unlock();
+    ASSERT_EQ(m_Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 8, 2), D3D_OK);
+    EXPECT_EQ(Pixel(5, 5), 0xff0000ffu);
+    // Drawing past the indices is refused.
+    EXPECT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 3, 2), D3DERR_INVALIDCALL);
+    m_Device->SetStreamSource(0, nullptr, 0);
+    m_Device->SetIndices(nullptr, 0);
+    EXPECT_EQ(vb->Release(), 0u);
+    EXPECT_EQ(ib->Release(), 0u);
+}
+
+TEST_F(D3D8Resources, TextureFormatsUploadAsDirect3DLaysThemOut)
+{
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    m_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    struct Case
+    {
+        D3DFORMAT format;
+        DWORD texel;
+        DWORD expected; // over black
+    } cases[] = {
+        {D3DFMT_A8R8G8B8, 0xff102030, 0xff102030},
+        {D3DFMT_A8R8G8B8, 0x80ffffff, 0xff808080},
+        {D3DFMT_X8R8G8B8, 0x00ff8000, 0xffff8000}, // the unused byte is not alpha
+        {D3DFMT_R5G6B5, 0xf800, 0xffff0000},
+        {D3DFMT_A1R5G5B5, 0x801f, 0xff0000ff},
+        {D3DFMT_A1R5G5B5, 0x001f, 0xff000000},
+        {D3DFMT_X1R5G5B5, 0x03e0, 0xff00ff00},
+        {D3DFMT_A4R4G4B4, 0xf0f0, 0xff00ff00},
+        {D3DFMT_L8, 0x80, 0xff808080},
+    };
+    for (const Case& c : cases)
+    {
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(m_Device->CreateTexture(2, 2, 1, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK) << c.format;
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 2; ++y)
+        {
+            BYTE* row = static_cast<BYTE*>(locked.pBits) + y * locked.Pitch;
+            for (int x = 0; x < 2; ++x)
+            {
+                if (c.format == D3DFMT_L8)
+                {
+                    row[x] = (BYTE)c.texel;
+                }
+                else if (c.format == D3DFMT_A8R8G8B8 || c.format == D3DFMT_X8R8G8B8)
+                {
+                    reinterpret_cast<DWORD*>(row)[x] = c.texel;
+                }
+                else
+                {
+                    reinterpret_cast<WORD*>(row)[x] = (WORD)c.texel;
+                }
+            }
+        }
+        texture->UnlockRect(0);
+        m_Device->SetTexture(0, texture);
+        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
+        FullRect(0xffffffff);
+        EXPECT_TRUE(ColorNear(Pixel(4, 4), c.expected, 9)) << "format " << c.format;
+        m_Device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+}
+
+TEST_F(D3D8Resources, SubRectLocksCopiesAndUpdates)
+{
+    IDirect3DTexture8* texture = SolidTexture(0xff000000, D3DFMT_A8R8G8B8, 4);
+    RECT rect = {2, 1, 4, 3};
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, &rect, 0), D3D_OK);
+    EXPECT_EQ(locked.Pitch, 16);
+    static_cast<DWORD*>(locked.pBits)[0] = 0xffffffff; // texel (2, 1)
+    texture->UnlockRect(0);
+    RECT outside = {2, 1, 5, 3};
+    EXPECT_EQ(texture->LockRect(0, &locked, &outside, 0), D3DERR_INVALIDCALL);
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const DWORD* texels = static_cast<const DWORD*>(locked.pBits);
+    EXPECT_EQ(texels[1 * 4 + 2], 0xffffffffu);
+    EXPECT_EQ(texels[1 * 4 + 1], 0xff000000u);
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL); // already locked
+    texture->UnlockRect(0);
+
+    // An image surface copied into the texture's level, and a system-memory texture updating a default one.
+    IDirect3DSurface8* image = nullptr;
+    ASSERT_EQ(m_Device->CreateImageSurface(2, 2, D3DFMT_A8R8G8B8, &image), D3D_OK);
+    image->LockRect(&locked, nullptr, 0);
+    EXPECT_EQ(locked.Pitch, 8);
+    for (int i = 0; i < 4; ++i)
+    {
+        reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + (i / 2) * locked.Pitch)[i % 2] = 0xff00ff00;
+    }
+    image->UnlockRect();
+    IDirect3DSurface8* level = nullptr;
+    texture->GetSurfaceLevel(0, &level);
+    POINT at = {0, 0};
+    ASSERT_EQ(m_Device->CopyRects(image, nullptr, 0, level, &at), D3D_OK);
+    m_Device->SetTexture(0, texture);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    FullRect(0xffffffff);
+    EXPECT_EQ(Pixel(2, 2), 0xff00ff00u);   // texel (0, 0)
+    EXPECT_EQ(Pixel(30, 30), 0xff000000u); // texel (3, 3)
+    m_Device->SetTexture(0, nullptr);
+    level->Release();
+    image->Release();
+    texture->Release();
+}
+} // namespace

@@ -1,0 +1,189 @@
+// D3DX texture creation, surface loading with each filter, mip chains and vertex sizes.
+#include "../d3d8/D3D8TestDevice.h"
+
+#include <d3dx8.h>
+
+namespace
+{
+using D3dx8Tex = D3D8TestDevice;
+
+TEST(D3dx8TexSizes, FvfVertexSizes)
+{
+    struct Case
+    {
+        DWORD fvf;
+        UINT size;
+    } cases[] = {{0x102, 20}, {0x42, 16}, {0x144, 28}, {0x252, 44}, {0x242, 32}, {0x142, 24},
+        {D3DFVF_XYZ | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0), 24}, {D3DFVF_XYZB2 | D3DFVF_NORMAL, 32},
+        {D3DFVF_XYZ | D3DFVF_PSIZE | D3DFVF_SPECULAR, 20}, {D3DFVF_XYZ | D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE1(1), 24},
+        {0, 0}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(D3DXGetFVFVertexSize(c.fvf), c.size) << std::hex << c.fvf;
+    }
+}
+
+TEST_F(D3dx8Tex, CreationAdjustsFormatAndLevels)
+{
+    struct Case
+    {
+        UINT width, height, levels;
+        DWORD usage;
+        D3DFORMAT format;
+        D3DPOOL pool;
+        D3DFORMAT created;
+        UINT createdLevels;
+    } cases[] = {
+        {64, 32, 0, 0, D3DFMT_DXT2, D3DPOOL_MANAGED, D3DFMT_A8R8G8B8, 7},
+        {64, 32, D3DX_DEFAULT, 0, D3DFMT_R8G8B8, D3DPOOL_MANAGED, D3DFMT_X8R8G8B8, 7},
+        {512, 256, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3DFMT_A8R8G8B8, 1},
+        {100, 60, 20, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, D3DFMT_X8R8G8B8, 7},
+    };
+    for (const Case& c : cases)
+    {
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(D3DXCreateTexture(m_Device, c.width, c.height, c.levels, c.usage, c.format, c.pool, &texture), D3D_OK);
+        D3DSURFACE_DESC desc;
+        texture->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Format, c.created);
+        EXPECT_EQ(desc.Width, c.width);
+        EXPECT_EQ(desc.Height, c.height);
+        EXPECT_EQ(texture->GetLevelCount(), c.createdLevels);
+        texture->Release();
+    }
+    IDirect3DCubeTexture8* cube = nullptr;
+    ASSERT_EQ(D3DXCreateCubeTexture(m_Device, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube),
+        D3D_OK);
+    IDirect3DSurface8* face = nullptr;
+    EXPECT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACE_POSITIVE_Z, 0, &face), D3D_OK);
+    face->Release();
+    cube->Release();
+}
+
+// Loads a source into a fresh surface and returns its pixels.
+std::vector<DWORD> Load(IDirect3DDevice8* device, UINT dw, UINT dh, D3DFORMAT destFormat, const void* src,
+    D3DFORMAT srcFormat, UINT pitch, RECT srcRect, DWORD filter, D3DCOLOR key = 0, const RECT* destRect = nullptr)
+{
+    IDirect3DSurface8* surface = nullptr;
+    EXPECT_EQ(device->CreateImageSurface(dw, dh, destFormat, &surface), D3D_OK);
+    D3DLOCKED_RECT locked;
+    surface->LockRect(&locked, nullptr, 0);
+    memset(locked.pBits, 0x11, (size_t)locked.Pitch * dh);
+    surface->UnlockRect();
+    EXPECT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, destRect, src, srcFormat, pitch, nullptr, &srcRect, filter,
+                  key),
+        D3D_OK);
+    std::vector<DWORD> out;
+    surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    for (UINT y = 0; y < dh; ++y)
+    {
+        const BYTE* row = static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch;
+        for (UINT x = 0; x < dw; ++x)
+        {
+            out.push_back(destFormat == D3DFMT_R5G6B5 ? reinterpret_cast<const WORD*>(row)[x]
+                                                      : reinterpret_cast<const DWORD*>(row)[x]);
+        }
+    }
+    surface->UnlockRect();
+    surface->Release();
+    return out;
+}
+
+TEST_F(D3dx8Tex, LoadSurfaceFromMemoryFiltersAndConverts)
+{
+    const DWORD quad[4] = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff}; // red green / blue white
+    const RECT whole = {0, 0, 2, 2};
+    struct Case
+    {
+        UINT dw, dh;
+        D3DFORMAT dest;
+        DWORD filter;
+        UINT index;
+        DWORD expected;
+    } cases[] = {
+        {1, 1, D3DFMT_A8R8G8B8, D3DX_FILTER_TRIANGLE, 0, 0xff808080},
+        {1, 1, D3DFMT_A8R8G8B8, D3DX_FILTER_BOX, 0, 0xff808080},
+        {1, 1, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, 0xff808080},
+        {1, 1, D3DFMT_A8R8G8B8, D3DX_FILTER_POINT, 0, 0xffffffff},
+        {4, 4, D3DFMT_A8R8G8B8, D3DX_FILTER_POINT, 0, 0xffff0000},
+        {4, 4, D3DFMT_A8R8G8B8, D3DX_FILTER_POINT, 3, 0xff00ff00},
+        {4, 4, D3DFMT_A8R8G8B8, D3DX_FILTER_POINT, 15, 0xffffffff},
+        {4, 4, D3DFMT_A8R8G8B8, D3DX_FILTER_NONE, 1, 0xff00ff00},
+        {4, 4, D3DFMT_A8R8G8B8, D3DX_FILTER_NONE, 2, 0x00000000}, // outside the source: transparent black
+        {4, 2, D3DFMT_A8R8G8B8, D3DX_FILTER_LINEAR, 1, 0xffbf4000},
+        {2, 2, D3DFMT_R5G6B5, D3DX_FILTER_NONE, 0, 0xf800},
+        {2, 2, D3DFMT_R5G6B5, D3DX_FILTER_NONE, 2, 0x001f},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<DWORD> out = Load(m_Device, c.dw, c.dh, c.dest, quad, D3DFMT_A8R8G8B8, 8, whole, c.filter);
+        bool match = c.dest == D3DFMT_R5G6B5 ? out[c.index] == c.expected
+                                             : ColorNear(out[c.index], c.expected, 1) &&
+                (out[c.index] >> 24) == (c.expected >> 24);
+        EXPECT_TRUE(match)
+            << std::hex << "filter " << c.filter << " size " << c.dw << " pixel " << c.index << " got " << out[c.index];
+    }
+    // Three-byte sources are blue, green, red in memory; the missing alpha is opaque.
+    const BYTE rgb[6] = {0x30, 0x20, 0x10, 0xff, 0x00, 0x80};
+    std::vector<DWORD> out = Load(m_Device, 2, 1, D3DFMT_A8R8G8B8, rgb, D3DFMT_R8G8B8, 6, {0, 0, 2, 1},
+        D3DX_FILTER_POINT);
+    EXPECT_EQ(out[0], 0xff102030u);
+    EXPECT_EQ(out[1], 0xff8000ffu);
+    // A sub-rectangle of the source, the colour key and a destination rectangle.
+    out = Load(m_Device, 1, 1, D3DFMT_A8R8G8B8, quad, D3DFMT_A8R8G8B8, 8, {1, 1, 2, 2}, D3DX_FILTER_NONE);
+    EXPECT_EQ(out[0], 0xffffffffu);
+    out = Load(m_Device, 2, 2, D3DFMT_A8R8G8B8, quad, D3DFMT_A8R8G8B8, 8, whole, D3DX_FILTER_NONE, 0xff00ff00);
+    EXPECT_EQ(out[1], 0u);
+    EXPECT_EQ(out[0], 0xffff0000u);
+    RECT destRect = {1, 0, 2, 1};
+    out = Load(m_Device, 2, 2, D3DFMT_X8R8G8B8, quad, D3DFMT_A8R8G8B8, 8, {0, 0, 1, 1}, D3DX_FILTER_NONE, 0, &destRect);
+    EXPECT_EQ(out[1], 0xffff0000u);
+    EXPECT_EQ(out[0], 0x11111111u);
+    // No source rectangle, or a pitch shorter than it, is refused.
+    IDirect3DSurface8* surface = nullptr;
+    m_Device->CreateImageSurface(2, 2, D3DFMT_A8R8G8B8, &surface);
+    EXPECT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, quad, D3DFMT_A8R8G8B8, 8, nullptr, nullptr,
+                  D3DX_FILTER_NONE, 0),
+        D3DERR_INVALIDCALL);
+    EXPECT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, quad, D3DFMT_A8R8G8B8, 4, nullptr, &whole,
+                  D3DX_FILTER_NONE, 0),
+        D3DERR_INVALIDCALL);
+    surface->Release();
+}
+
+TEST_F(D3dx8Tex, FilterTextureBuildsEveryLevelFromTheOneAbove)
+{
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(m_Device, 4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    ASSERT_EQ(texture->GetLevelCount(), 3u);
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    for (int y = 0; y < 4; ++y)
+    {
+        for (int x = 0; x < 4; ++x)
+        {
+            reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] =
+                x < 2 ? 0xffffffff : 0xff000000;
+        }
+    }
+    texture->UnlockRect(0);
+    ASSERT_EQ(D3DXFilterTexture(texture, nullptr, D3DX_DEFAULT, D3DX_FILTER_TRIANGLE), D3D_OK);
+    texture->LockRect(1, &locked, nullptr, D3DLOCK_READONLY);
+    EXPECT_EQ(static_cast<const DWORD*>(locked.pBits)[0], 0xffffffffu);
+    EXPECT_EQ(static_cast<const DWORD*>(locked.pBits)[1], 0xff000000u);
+    texture->UnlockRect(1);
+    texture->LockRect(2, &locked, nullptr, D3DLOCK_READONLY);
+    EXPECT_TRUE(ColorNear(static_cast<const DWORD*>(locked.pBits)[0], 0xff808080, 1));
+    texture->UnlockRect(2);
+    // The smallest level is what the device samples far away.
+    m_Device->SetTexture(0, texture);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, D3DTSS_MAXMIPLEVEL, 2);
+    m_Device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+    FullRect(0xffffffff);
+    EXPECT_TRUE(ColorNear(Pixel(3, 3), 0xff808080, 2));
+    m_Device->SetTexture(0, nullptr);
+    texture->Release();
+    EXPECT_EQ(D3DXFilterTexture(nullptr, nullptr, 0, D3DX_DEFAULT), D3DERR_INVALIDCALL);
+}
+} // namespace
