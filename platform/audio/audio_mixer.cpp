@@ -24,6 +24,7 @@ struct MixerState
     int m_Users = 0;
     int m_DeviceUsers = 0;
     int m_Rate = kDefaultRate;
+    bool m_Manual = false;
     std::vector<float> m_Scratch = std::vector<float>(kBlockFrames * AudioMixer::kOutputChannels);
     std::vector<unsigned char> m_Chunk = std::vector<unsigned char>(kChunkBytes);
 };
@@ -164,6 +165,8 @@ bool Acquire(int rate, bool withDevice)
     std::lock_guard<std::mutex> lock(s.m_StateLock);
     if (s.m_Users == 0)
         s.m_Rate = rate > 0 ? rate : kDefaultRate;
+    if (s.m_Manual)
+        withDevice = false;
     if (withDevice && s.m_DeviceUsers == 0 && !OpenDevice(s))
         return false;
     ++s.m_Users;
@@ -179,6 +182,8 @@ void Release(bool withDevice)
     if (s.m_Users == 0)
         return;
     --s.m_Users;
+    if (s.m_Manual)
+        withDevice = false;
     if (withDevice && s.m_DeviceUsers > 0 && --s.m_DeviceUsers == 0)
     {
         // The callback takes only m_Lock, so closing here cannot wait on ourselves.
@@ -186,6 +191,14 @@ void Release(bool withDevice)
         s.m_Device = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+}
+
+void SetManual(bool manual)
+{
+    MixerState& s = State();
+    std::lock_guard<std::mutex> lock(s.m_StateLock);
+    if (s.m_Users == 0)
+        s.m_Manual = manual;
 }
 
 int OutputRate()

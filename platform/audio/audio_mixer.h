@@ -42,6 +42,10 @@ public:
 // Output format.
 const int kOutputChannels = 2;
 
+// While manual, no user opens the SDL output: the mixer runs only through Render (for
+// benchmarks and sample-exact tests). Set it before the first Acquire.
+PLATFORM_API void SetManual(bool manual);
+
 // Counts a user of the mixer; the first user with withDevice opens the SDL output at rate
 // (later users share it). Without a device the mixer runs only through Render.
 PLATFORM_API bool Acquire(int rate, bool withDevice);

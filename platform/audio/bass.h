@@ -13,8 +13,9 @@
 //
 // Flags and the meaning given to each bit:
 //   BASS_Init flags: none is used; the mixer always outputs float stereo (8BITS and MONO are accepted
-//     and ignored). The device is -1 or 1 (SDL's default output) or 0 (no output: channels exist but
-//     nothing plays them). The window may be null.
+//     and ignored). The device is -1 or 1 (SDL's default output) or 0 (BASS opens
+//     no output: its channels are heard only while a wave-out handle keeps the output open, or
+//     are pulled with AudioMixer::Render). The window may be null.
 //   BASS_MusicLoad flags:
 //     BASS_MUSIC_RAMP, BASS_MUSIC_RAMPS  volume ramping on (libopenmpt's default strength); off without
 //                                        either bit.

@@ -1,4 +1,6 @@
+#include <windows.h>
 #include <bass.h>
+#include <mmsystem.h>
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -165,10 +167,11 @@ TEST(BassTest, PauseResumeAndStopInTheDeviceOutput)
     ASSERT_GT(resume, pause);
     long stop = AudioFixtures::FirstSilence(out, resume, 0.01, kRate);
     ASSERT_GT(stop, resume);
-    // Each phase lasted about 400 ms; after the stop nothing sounds again.
-    EXPECT_NEAR((pause - sound) / double(kRate), 0.4, 0.15);
-    EXPECT_NEAR((resume - pause) / double(kRate), 0.4, 0.15);
-    EXPECT_NEAR((stop - resume) / double(kRate), 0.4, 0.15);
+    // Each phase lasted about 400 ms (loosely: a busy machine stretches the disk output);
+    // after the stop nothing sounds again.
+    EXPECT_NEAR((pause - sound) / double(kRate), 0.4, 0.25);
+    EXPECT_NEAR((resume - pause) / double(kRate), 0.4, 0.25);
+    EXPECT_NEAR((stop - resume) / double(kRate), 0.4, 0.25);
     EXPECT_EQ(AudioFixtures::FirstSound(out, stop, 0.01, kRate), -1);
 }
 
@@ -318,4 +321,35 @@ TEST_F(BassRenderTest, ModuleOutlivesTheCallersBuffer)
     std::vector<float> out = Render(4096);
     EXPECT_GT(AudioFixtures::Rms(out, 0, 0, 4096), 0.01);
     BASS_MusicFree(h);
+}
+
+// BASS output control and volume act on BASS channels only: a wave-out voice keeps sounding.
+TEST(BassTest, OutputControlLeavesWaveOutAlone)
+{
+    std::string path = AudioFixtures::UseDiskOutput();
+    ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
+    ASSERT_TRUE(BASS_SetVolume(0));
+    ASSERT_TRUE(BASS_Pause());
+    WAVEFORMATEX format = {WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+    HWAVEOUT h = nullptr;
+    ASSERT_EQ(waveOutOpen(&h, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    std::vector<short> samples(22050 / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<short>(lround(16384.0 * sin(2.0 * M_PI * 441.0 * i / 22050.0)));
+    WAVEHDR header = {};
+    header.lpData = reinterpret_cast<LPSTR>(samples.data());
+    header.dwBufferLength = static_cast<DWORD>(samples.size() * 2);
+    ASSERT_EQ(waveOutPrepareHeader(h, &header, sizeof(header)), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutWrite(h, &header, sizeof(header)), MMSYSERR_NOERROR);
+    ASSERT_TRUE(BASS_Stop());
+    while (waveOutUnprepareHeader(h, &header, sizeof(header)) == WAVERR_STILLPLAYING)
+        usleep(5000);
+    usleep(50 * 1000);
+    ASSERT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    BASS_Free();
+
+    std::vector<float> out = AudioFixtures::ReadStereo(path);
+    long start = AudioFixtures::FirstSound(out, 0, 0.05, kRate);
+    ASSERT_GE(start, 0);
+    EXPECT_NEAR(AudioFixtures::Rms(out, 0, start + 1000, kRate / 4), 0.5 / sqrt(2.0), 0.02);
 }

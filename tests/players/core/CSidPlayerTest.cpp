@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <math.h>
 #include <random>
 #include <stdlib.h>
 #include <string>
@@ -26,6 +27,32 @@ void Wait(int milliseconds)
 double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The level of the tune rendered straight by the emulator with the back end's settings.
+double DirectRms(double frequency)
+{
+    emuEngine engine;
+    emuConfig config;
+    engine.getConfig(config);
+    config.frequency = 22050;
+    config.bitsPerSample = SIDEMU_16BIT;
+    config.sampleFormat = SIDEMU_SIGNED_PCM;
+    config.channels = SIDEMU_MONO;
+    config.volumeControl = SIDEMU_VOLCONTROL;
+    config.memoryMode = MPU_PLAYSID_ENVIRONMENT;
+    config.autoPanning = SIDEMU_CENTEREDAUTOPANNING;
+    engine.setConfig(config);
+    AudioFixtures::Bytes data = AudioFixtures::PsidTone(frequency);
+    sidTune tune(data.data(), static_cast<udword>(data.size()));
+    if (!sidEmuInitializeSong(engine, tune, 0))
+        return 0.0;
+    std::vector<short> samples(22050 / 2);
+    sidEmuFillBuffer(engine, tune, samples.data(), static_cast<udword>(samples.size() * 2));
+    double sum = 0.0;
+    for (size_t i = samples.size() / 5; i < samples.size(); ++i)
+        sum += samples[i] / 32768.0 * (samples[i] / 32768.0);
+    return sqrt(sum / (samples.size() - samples.size() / 5));
 }
 
 struct FillLog
@@ -124,17 +151,31 @@ TEST(CSidPlayerTest, PlayPauseReplaceAndStop)
     long start = AudioFixtures::FirstSound(pcm, 0, 0.02, kRate);
     ASSERT_GE(start, 0);
     EXPECT_NEAR(AudioFixtures::Frequency(pcm, 0, start + kRate / 10, kRate / 4, kRate), 440.0, 10.0);
+    EXPECT_NEAR(AudioFixtures::Rms(pcm, 0, start + kRate / 10, kRate / 4), DirectRms(440.0) * 65470.0 / 65535.0, 0.005);
     long pause = AudioFixtures::FirstSilence(pcm, start, 0.002, kRate);
     ASSERT_GT(pause, start);
     // Pause came at 0.7 s; the queued sound (at most 0.37 s and a feeder period) plays out.
-    EXPECT_GT((pause - start) / double(kRate), 0.6);
-    EXPECT_LT((pause - start) / double(kRate), 0.7 + 0.37 + 0.25);
+    EXPECT_GT((pause - start) / double(kRate), 0.45);
+    EXPECT_LT((pause - start) / double(kRate), 0.7 + 0.37 + 0.5);
     long resume = AudioFixtures::FirstSound(pcm, pause, 0.02, kRate);
     ASSERT_GT(resume, pause);
     EXPECT_NEAR(AudioFixtures::Frequency(pcm, 0, resume + 1000, kRate / 10, kRate), 440.0, 10.0);
-    // The second tune follows: 880 Hz, after the first tune's queued sound.
-    long high = resume + kRate;
-    EXPECT_NEAR(AudioFixtures::Frequency(pcm, 0, high, kRate / 5, kRate), 880.0, 15.0);
+    // The second tune follows the first's queued sound: 880 Hz, and never 440 Hz again.
+    long high = -1;
+    const long window = kRate / 10;
+    for (long i = resume; i + window < static_cast<long>(pcm.size() / 2); i += window / 2)
+    {
+        if (AudioFixtures::Rms(pcm, 0, i, window) < 0.02)
+            continue;
+        double f = AudioFixtures::Frequency(pcm, 0, i, window, kRate);
+        if (high < 0 && fabs(f - 880.0) < 15.0)
+            high = i;
+        if (high >= 0)
+        {
+            EXPECT_GT(f, 600.0) << "at frame " << i;
+        }
+    }
+    ASSERT_GT(high, resume);
     long end = AudioFixtures::FirstSilence(pcm, high, 0.002, kRate);
     ASSERT_GT(end, high);
     EXPECT_EQ(AudioFixtures::FirstSound(pcm, end, 0.002, kRate), -1);

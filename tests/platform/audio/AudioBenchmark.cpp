@@ -1,0 +1,251 @@
+// CPU time per second of audio for each back end, once through the mixer (BASS channels and
+// wave-out voices mixed by AudioMixer::Render) and once straight from the decoder library.
+// Each iteration produces one second of output; compare the pairs for the mixer's overhead.
+#include <benchmark/benchmark.h>
+
+#include <bass.h>
+#include <libopenmpt/libopenmpt.h>
+#include <mmsystem.h>
+#include <sidplay/player.h>
+#include <sndfile.h>
+#include <string.h>
+#include <vector>
+
+#include "AudioFixtures.h"
+#include "audio_mixer.h"
+
+namespace
+{
+const int kRate = 44100;
+const int kBlock = 1024;
+
+struct Memory
+{
+    const AudioFixtures::Bytes* m_Data;
+    sf_count_t m_Position;
+};
+sf_count_t MLength(void* u)
+{
+    return static_cast<sf_count_t>(static_cast<Memory*>(u)->m_Data->size());
+}
+sf_count_t MSeek(sf_count_t offset, int whence, void* u)
+{
+    Memory* m = static_cast<Memory*>(u);
+    sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->m_Position : MLength(u);
+    m->m_Position = base + offset;
+    return m->m_Position;
+}
+sf_count_t MRead(void* p, sf_count_t n, void* u)
+{
+    Memory* m = static_cast<Memory*>(u);
+    sf_count_t left = MLength(u) - m->m_Position;
+    if (n > left)
+        n = left;
+    memcpy(p, m->m_Data->data() + m->m_Position, static_cast<size_t>(n));
+    m->m_Position += n;
+    return n;
+}
+sf_count_t MWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+sf_count_t MTell(void* u)
+{
+    return static_cast<Memory*>(u)->m_Position;
+}
+
+void InitManual()
+{
+    static bool done = false;
+    if (!done)
+    {
+        AudioMixer::SetManual(true);
+        done = true;
+    }
+}
+
+// One second through the mixer, per iteration.
+void RenderSeconds(benchmark::State& state)
+{
+    std::vector<float> out(kBlock * 2);
+    for (auto _ : state)
+    {
+        for (int n = 0; n < kRate; n += kBlock)
+            AudioMixer::Render(out.data(), kBlock);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void Stream(benchmark::State& state, const AudioFixtures::Bytes& data)
+{
+    InitManual();
+    BASS_Init(0, kRate, 0, nullptr);
+    BASS_Start();
+    HSTREAM h = BASS_StreamCreateFile(TRUE, const_cast<unsigned char*>(data.data()), 0,
+                                      static_cast<DWORD>(data.size()), BASS_SAMPLE_LOOP);
+    BASS_StreamPlay(h, TRUE, 0);
+    RenderSeconds(state);
+    BASS_StreamFree(h);
+    BASS_Free();
+}
+
+void StreamDirect(benchmark::State& state, const AudioFixtures::Bytes& data)
+{
+    Memory m = {&data, 0};
+    SF_VIRTUAL_IO io = {MLength, MSeek, MRead, MWrite, MTell};
+    SF_INFO info = {};
+    SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &m);
+    std::vector<float> out(static_cast<size_t>(kBlock) * info.channels);
+    for (auto _ : state)
+    {
+        for (int n = 0; n < info.samplerate; n += kBlock)
+            if (sf_readf_float(f, out.data(), kBlock) < kBlock)
+                sf_seek(f, 0, SEEK_SET);
+        benchmark::DoNotOptimize(out.data());
+    }
+    sf_close(f);
+}
+
+const AudioFixtures::Bytes& Wav()
+{
+    static AudioFixtures::Bytes data = AudioFixtures::ToneWav(440.0, 5.0);
+    return data;
+}
+const AudioFixtures::Bytes& Ogg()
+{
+    static AudioFixtures::Bytes data = AudioFixtures::ToneOgg(440.0, 5.0);
+    return data;
+}
+const AudioFixtures::Bytes& Mp3()
+{
+    static AudioFixtures::Bytes data = AudioFixtures::ToneMp3(440.0, 5.0);
+    return data;
+}
+
+void BM_WavMixer(benchmark::State& s) { Stream(s, Wav()); }
+void BM_WavDirect(benchmark::State& s) { StreamDirect(s, Wav()); }
+void BM_OggMixer(benchmark::State& s) { Stream(s, Ogg()); }
+void BM_OggDirect(benchmark::State& s) { StreamDirect(s, Ogg()); }
+void BM_Mp3Mixer(benchmark::State& s) { Stream(s, Mp3()); }
+void BM_Mp3Direct(benchmark::State& s) { StreamDirect(s, Mp3()); }
+
+void BM_ModuleMixer(benchmark::State& state)
+{
+    InitManual();
+    AudioFixtures::Bytes data = AudioFixtures::Module();
+    BASS_Init(0, kRate, 0, nullptr);
+    BASS_Start();
+    HMUSIC h = BASS_MusicLoad(TRUE, data.data(), 0, static_cast<DWORD>(data.size()), 0x2412 | BASS_MUSIC_LOOP);
+    BASS_MusicPlayEx(h, 0xFFFF0000u, -1, TRUE);
+    RenderSeconds(state);
+    BASS_MusicFree(h);
+    BASS_Free();
+}
+
+void BM_ModuleDirect(benchmark::State& state)
+{
+    AudioFixtures::Bytes data = AudioFixtures::Module();
+    openmpt_module* m = openmpt_module_create_from_memory2(data.data(), data.size(), openmpt_log_func_silent, nullptr,
+                                                           openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
+    openmpt_module_set_repeat_count(m, -1);
+    openmpt_module_set_render_param(m, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH, -1);
+    std::vector<float> out(kBlock * 2);
+    for (auto _ : state)
+    {
+        for (int n = 0; n < kRate; n += kBlock)
+            openmpt_module_read_interleaved_float_stereo(m, kRate, kBlock, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    openmpt_module_destroy(m);
+}
+
+// The SID back end's path: the emulator fills 2048-byte buffers as the feeder does.
+struct Sid
+{
+    emuEngine m_Engine;
+    sidTune* m_Tune;
+    Sid()
+    {
+        emuConfig config;
+        m_Engine.getConfig(config);
+        config.frequency = 22050;
+        config.bitsPerSample = SIDEMU_16BIT;
+        config.sampleFormat = SIDEMU_SIGNED_PCM;
+        config.channels = SIDEMU_MONO;
+        config.volumeControl = SIDEMU_VOLCONTROL;
+        config.memoryMode = MPU_PLAYSID_ENVIRONMENT;
+        config.autoPanning = SIDEMU_CENTEREDAUTOPANNING;
+        m_Engine.setConfig(config);
+        AudioFixtures::Bytes data = AudioFixtures::PsidTone(440.0);
+        m_Tune = new sidTune(data.data(), static_cast<udword>(data.size()));
+        sidEmuInitializeSong(m_Engine, *m_Tune, 0);
+    }
+    ~Sid()
+    {
+        delete m_Tune;
+    }
+};
+
+void BM_SidWaveOutMixer(benchmark::State& state)
+{
+    InitManual();
+    Sid sid;
+    WAVEFORMATEX f = {WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+    HWAVEOUT h = nullptr;
+    waveOutOpen(&h, WAVE_MAPPER, &f, 0, 0, CALLBACK_NULL);
+    static unsigned char buffers[8][2048];
+    WAVEHDR headers[8] = {};
+    for (WAVEHDR& hdr : headers)
+        hdr.dwFlags = WHDR_DONE;
+    std::vector<float> out(kBlock * 2);
+    int ring = 0;
+    for (auto _ : state)
+    {
+        for (int n = 0; n < kRate; n += kBlock)
+        {
+            while (headers[ring].dwFlags & WHDR_DONE)
+            {
+                sidEmuFillBuffer(sid.m_Engine, *sid.m_Tune, buffers[ring], 2048);
+                headers[ring].lpData = reinterpret_cast<LPSTR>(buffers[ring]);
+                headers[ring].dwBufferLength = 2048;
+                headers[ring].dwFlags = 0;
+                waveOutUnprepareHeader(h, &headers[ring], sizeof(WAVEHDR));
+                waveOutPrepareHeader(h, &headers[ring], sizeof(WAVEHDR));
+                waveOutWrite(h, &headers[ring], sizeof(WAVEHDR));
+                ring = (ring + 1) % 8;
+            }
+            AudioMixer::Render(out.data(), kBlock);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    waveOutReset(h);
+    for (WAVEHDR& hdr : headers)
+        waveOutUnprepareHeader(h, &hdr, sizeof(WAVEHDR));
+    waveOutClose(h);
+}
+
+void BM_SidDirect(benchmark::State& state)
+{
+    Sid sid;
+    static unsigned char buffer[2048];
+    for (auto _ : state)
+    {
+        // One second of sound: 22050 source samples.
+        for (int n = 0; n < 22050; n += 1024)
+            sidEmuFillBuffer(sid.m_Engine, *sid.m_Tune, buffer, 2048);
+        benchmark::DoNotOptimize(buffer);
+    }
+}
+}
+
+BENCHMARK(BM_WavMixer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WavDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggMixer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mp3Mixer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mp3Direct)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModuleMixer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModuleDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SidWaveOutMixer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SidDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
