@@ -1,2 +1,11 @@
+# The procedural LightWave readers; they need nothing beyond the C run-time.
+set(SCENE_IMPORT_LWLIB_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/lwlib.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lwo_chunks.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lwo_object.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lwo_triangles.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lws.cpp
+)
 set(SCENE_IMPORT_SOURCES
+    ${SCENE_IMPORT_LWLIB_SOURCES}
 )

@@ -1,0 +1,742 @@
+#include "lwo_internal.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace
+{
+// Layer that PNTS, POLS, PTAG and vertex-map chunks go to while a file is read.
+LWLIB_LAYER* g_CurrentLayer = nullptr;
+
+bool Grow(void** array, size_t count, size_t element)
+{
+    if (count == 0)
+        return true;
+    void* grown = realloc(*array, count * element);
+    if (!grown)
+        return false;
+    *array = grown;
+    return true;
+}
+
+// Bytes of a polygon's corner list, walked without storing it; false when it runs short.
+bool SkipPolygon(unsigned int* corners)
+{
+    unsigned int word = lwo_read_u2();
+    if (g_lwo_short)
+        return false;
+    *corners = word & 0x3FF;
+    for (unsigned int i = 0; i < *corners; ++i)
+        lwo_read_vx();
+    return !g_lwo_short;
+}
+
+bool LinkVmap(int* count, LWLIB_VMAP_LINK** links, int* capacity, LWLIB_VMAP* vmap, int entry)
+{
+    if (*count == *capacity)
+        return false;
+    (*links)[*count].vmap = vmap;
+    (*links)[*count].entry = entry;
+    ++*count;
+    return true;
+}
+}
+
+void lwo_read_layer(int32_t position, uint32_t length)
+{
+    LWLIB_LAYER* layer = g_CurrentLayer;
+    layer->number = (int)lwo_read_u2();
+    layer->flags = (int)lwo_read_u2();
+    layer->pivot[0] = lwo_read_f4();
+    layer->pivot[1] = lwo_read_f4();
+    layer->pivot[2] = lwo_read_f4();
+    free(layer->name);
+    layer->name = lwo_read_s0();
+    if (lwo_remaining() > 0)
+        layer->parent = (int)(int16_t)(uint16_t)lwo_read_u2();
+    else
+        layer->parent = -1;
+}
+
+void lwo_read_points(int32_t position, uint32_t length)
+{
+    LWLIB_LAYER* layer = g_CurrentLayer;
+    layer->point_offset = layer->npoints;
+    // Only the points whose bytes are there.
+    int64_t count = lwo_remaining() / 12;
+    if (count <= 0)
+        return;
+    if (!Grow((void**)&layer->points, (size_t)(layer->npoints + count), sizeof(LWLIB_POINT)))
+        return;
+    LWLIB_POINT* point = layer->points + layer->npoints;
+    memset(point, 0, (size_t)count * sizeof(LWLIB_POINT));
+    for (int64_t i = 0; i < count; ++i, ++point)
+    {
+        point->pos[0] = lwo_read_f4();
+        point->pos[1] = lwo_read_f4();
+        point->pos[2] = lwo_read_f4();
+    }
+    layer->npoints += (int)count;
+}
+
+// Makes room for more polygons and corners; the corners of the polygons already read are
+// pointed at their new place.
+bool lwo_alloc_polygons(LWLIB_LAYER* layer, int npolygons, int ncorners)
+{
+    layer->polygon_offset = layer->npolygons;
+    layer->corner_offset = layer->ncorners;
+    size_t polygons = (size_t)layer->npolygons + npolygons;
+    size_t corners = (size_t)layer->ncorners + ncorners;
+    if (!Grow((void**)&layer->polygons, polygons, sizeof(LWLIB_POLYGON)) ||
+        !Grow((void**)&layer->corners, corners, sizeof(LWLIB_CORNER)))
+        return false;
+    memset(layer->polygons + layer->npolygons, 0, (size_t)npolygons * sizeof(LWLIB_POLYGON));
+    memset(layer->corners + layer->ncorners, 0, (size_t)ncorners * sizeof(LWLIB_CORNER));
+    LWLIB_CORNER* corner = layer->corners;
+    for (int i = 0; i < layer->npolygons; ++i)
+    {
+        layer->polygons[i].corners = corner;
+        corner += layer->polygons[i].ncorners;
+    }
+    return true;
+}
+
+void lwo_read_polygons(int32_t position, uint32_t length)
+{
+    LWLIB_LAYER* layer = g_CurrentLayer;
+    if (lwo_remaining() <= 0)
+        return;
+    uint32_t type = lwo_read_u4();
+    int32_t first = lwo_tell();
+
+    // Count the polygons whose corner lists are complete.
+    int64_t npolygons = 0, ncorners = 0;
+    unsigned int corners;
+    g_lwo_short = false;
+    while (lwo_remaining() > 0 && SkipPolygon(&corners))
+    {
+        ++npolygons;
+        ncorners += corners;
+    }
+    g_lwo_short = false;
+    lwo_seek(first, LWLIB_SEEK_SET);
+    if (npolygons == 0 || ncorners == 0)
+        return;
+    if (!lwo_alloc_polygons(layer, (int)npolygons, (int)ncorners))
+        return;
+
+    int cursor = layer->ncorners;
+    for (int64_t i = 0; i < npolygons; ++i)
+    {
+        LWLIB_POLYGON* polygon = &layer->polygons[layer->npolygons];
+        unsigned int word = lwo_read_u2();
+        polygon->flags = (int)(word & 0xFC00);
+        polygon->type = type;
+        polygon->corners = layer->corners + cursor;
+        int count = (int)(word & 0x3FF);
+        bool valid = true;
+        for (int c = 0; c < count; ++c)
+        {
+            int index = (int)lwo_read_vx() + layer->point_offset;
+            if (index < 0 || index >= layer->npoints)
+                valid = false;
+            polygon->corners[c].index = index;
+        }
+        // A polygon naming a point the layer does not have keeps its place but no corners.
+        if (valid)
+        {
+            polygon->ncorners = count;
+            cursor += count;
+        }
+        else
+            memset(polygon->corners, 0, (size_t)count * sizeof(LWLIB_CORNER));
+        ++layer->npolygons;
+    }
+    layer->ncorners = cursor;
+}
+
+void lwo_read_polygon_tags(int32_t position, uint32_t length)
+{
+    LWLIB_LAYER* layer = g_CurrentLayer;
+    LWLIB_MODEL* model = g_lwo_object;
+    uint32_t type = lwo_read_u4();
+    int field;
+    if (type == LWLIB_ID4('S', 'U', 'R', 'F'))
+        field = 0;
+    else if (type == LWLIB_ID4('P', 'A', 'R', 'T'))
+        field = 1;
+    else if (type == LWLIB_ID4('S', 'M', 'G', 'P'))
+        field = 2;
+    else
+        return;
+    g_lwo_short = false;
+    while (lwo_remaining() > 0)
+    {
+        int64_t index = (int64_t)lwo_read_vx() + layer->polygon_offset;
+        int value = (int)lwo_read_u2() + model->tag_offset;
+        if (g_lwo_short)
+            break;
+        if (index < 0 || index >= layer->npolygons)
+            continue;
+        LWLIB_POLYGON* polygon = &layer->polygons[index];
+        if (field == 0)
+            polygon->tag = value;
+        else if (field == 1)
+            polygon->part = value;
+        else
+            polygon->smoothing_group = value;
+    }
+    g_lwo_short = false;
+}
+
+void lwo_read_tags(int32_t position, uint32_t length)
+{
+    LWLIB_MODEL* model = g_lwo_object;
+    if (lwo_remaining() <= 0)
+        return;
+    model->tag_offset = model->ntags;
+    int capacity = model->ntags;
+    while (lwo_remaining() > 0)
+    {
+        char* tag = lwo_read_s0();
+        if (!tag)
+            break;
+        if (model->ntags == capacity)
+        {
+            int grown = capacity < 16 ? 16 : capacity * 2;
+            if (!Grow((void**)&model->tags, (size_t)grown, sizeof(char*)))
+            {
+                free(tag);
+                break;
+            }
+            capacity = grown;
+        }
+        model->tags[model->ntags++] = tag;
+    }
+}
+
+LWLIB_VMAP* lwo_read_vmap(int32_t position, uint32_t length, int per_polygon)
+{
+    LWLIB_VMAP* vmap = (LWLIB_VMAP*)calloc(1, sizeof(LWLIB_VMAP));
+    if (!vmap)
+        return nullptr;
+    vmap->per_polygon = per_polygon;
+    vmap->type = lwo_read_u4();
+    vmap->dim = (int)lwo_read_u2();
+    vmap->name = lwo_read_s0();
+    int32_t first = lwo_tell();
+
+    // Count the entries that are complete.
+    int64_t count = 0;
+    int64_t row = (int64_t)vmap->dim * 4;
+    g_lwo_short = false;
+    while (lwo_remaining() > 0)
+    {
+        lwo_read_vx();
+        if (per_polygon)
+            lwo_read_vx();
+        if (g_lwo_short || lwo_remaining() < row)
+            break;
+        lwo_seek(row, LWLIB_SEEK_CUR);
+        ++count;
+    }
+    g_lwo_short = false;
+    lwo_seek(first, LWLIB_SEEK_SET);
+    if (count == 0)
+        return vmap;
+
+    vmap->points = (int*)calloc((size_t)count, sizeof(int));
+    vmap->polygons = per_polygon ? (int*)calloc((size_t)count, sizeof(int)) : nullptr;
+    vmap->values = vmap->dim ? (float*)calloc((size_t)(count * vmap->dim), sizeof(float)) : nullptr;
+    if (!vmap->points || (per_polygon && !vmap->polygons) || (vmap->dim && !vmap->values))
+        return vmap;
+    for (int64_t i = 0; i < count; ++i)
+    {
+        vmap->points[i] = (int)lwo_read_vx();
+        if (per_polygon)
+            vmap->polygons[i] = (int)lwo_read_vx();
+        for (int d = 0; d < vmap->dim; ++d)
+            vmap->values[i * vmap->dim + d] = lwo_read_f4();
+    }
+    vmap->nentries = (int)count;
+    return vmap;
+}
+
+void lwo_get_bounding_box(LWLIB_LAYER* layer)
+{
+    if (layer->npoints <= 0)
+        return;
+    for (int i = 0; i < 6; ++i)
+        if (layer->bbox[i] != 0)
+            return;
+    float* box = layer->bbox;
+    box[0] = box[1] = box[2] = 1e20f;
+    box[3] = box[4] = box[5] = -1e20f;
+    for (int i = 0; i < layer->npoints; ++i)
+        for (int a = 0; a < 3; ++a)
+        {
+            float v = layer->points[i].pos[a];
+            if (v < box[a])
+                box[a] = v;
+            if (!(box[a + 3] >= v))
+                box[a + 3] = v;
+        }
+}
+
+void lwo_get_polygon_normals(LWLIB_LAYER* layer)
+{
+    for (int i = 0; i < layer->npolygons; ++i)
+    {
+        LWLIB_POLYGON* polygon = &layer->polygons[i];
+        if (polygon->ncorners <= 2)
+            continue;
+        const float* p0 = layer->points[polygon->corners[0].index].pos;
+        const float* p1 = layer->points[polygon->corners[1].index].pos;
+        const float* pl = layer->points[polygon->corners[polygon->ncorners - 1].index].pos;
+        float a[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+        float b[3] = {pl[0] - p0[0], pl[1] - p0[1], pl[2] - p0[2]};
+        lwlib_cross(a, b, polygon->normal);
+        lwlib_normalize(polygon->normal);
+    }
+}
+
+bool lwo_get_point_polygons(LWLIB_LAYER* layer)
+{
+    for (int i = 0; i < layer->npolygons; ++i)
+        for (int c = 0; c < layer->polygons[i].ncorners; ++c)
+            ++layer->points[layer->polygons[i].corners[c].index].npolygons;
+    for (int i = 0; i < layer->npoints; ++i)
+    {
+        LWLIB_POINT* point = &layer->points[i];
+        if (point->npolygons == 0)
+            continue;
+        point->polygons = (int*)calloc((size_t)point->npolygons, sizeof(int));
+        if (!point->polygons)
+        {
+            for (int j = i; j < layer->npoints; ++j)
+                layer->points[j].npolygons = 0;
+            return false;
+        }
+        point->npolygons = 0;
+    }
+    for (int i = 0; i < layer->npolygons; ++i)
+        for (int c = 0; c < layer->polygons[i].ncorners; ++c)
+        {
+            LWLIB_POINT* point = &layer->points[layer->polygons[i].corners[c].index];
+            if (point->polygons)
+                point->polygons[point->npolygons++] = i;
+        }
+    return true;
+}
+
+namespace
+{
+LWLIB_SURFACE* AddDefaultSurface(LWLIB_MODEL* model, const char* name)
+{
+    LWLIB_SURFACE* surface = lwo_default_surface();
+    if (!surface)
+        return nullptr;
+    surface->name = lwlib_strdup(name);
+    lwlib_list_append(&model->surfaces, surface);
+    ++model->nsurfaces;
+    return surface;
+}
+
+LWLIB_SURFACE* FindSurface(LWLIB_MODEL* model, const char* name)
+{
+    for (LWLIB_SURFACE* surface = model->surfaces; surface; surface = surface->next)
+        if (surface->name && strcmp(surface->name, name) == 0)
+            return surface;
+    return nullptr;
+}
+}
+
+// Every polygon gets a surface: its tag's, a default one named after a tag without SURF, or the
+// shared "Default" surface when its tag is missing or outside the table.
+bool lwo_resolve_polygon_surfaces(LWLIB_LAYER* layer, LWLIB_MODEL* model)
+{
+    LWLIB_SURFACE** by_tag = nullptr;
+    if (model->ntags > 0)
+    {
+        by_tag = (LWLIB_SURFACE**)calloc((size_t)model->ntags, sizeof(LWLIB_SURFACE*));
+        if (!by_tag)
+            return false;
+        for (int t = 0; t < model->ntags; ++t)
+            by_tag[t] = FindSurface(model, model->tags[t]);
+    }
+    bool ok = true;
+    for (int i = 0; i < layer->npolygons; ++i)
+    {
+        LWLIB_POLYGON* polygon = &layer->polygons[i];
+        int tag = polygon->tag;
+        LWLIB_SURFACE* surface;
+        if (tag >= 0 && tag < model->ntags)
+        {
+            if (!by_tag[tag])
+                by_tag[tag] = AddDefaultSurface(model, model->tags[tag]);
+            surface = by_tag[tag];
+        }
+        else
+        {
+            surface = FindSurface(model, "Default");
+            if (!surface)
+                surface = AddDefaultSurface(model, "Default");
+        }
+        if (!surface)
+        {
+            ok = false;
+            break;
+        }
+        polygon->surface = surface;
+    }
+    free(by_tag);
+    return ok;
+}
+
+void lwo_get_vertex_normals(LWLIB_LAYER* layer)
+{
+    for (int i = 0; i < layer->npolygons; ++i)
+    {
+        LWLIB_POLYGON* polygon = &layer->polygons[i];
+        float angle = polygon->surface ? polygon->surface->smoothing_angle : 0;
+        for (int c = 0; c < polygon->ncorners; ++c)
+        {
+            LWLIB_CORNER* corner = &polygon->corners[c];
+            memcpy(corner->normal, polygon->normal, sizeof(corner->normal));
+            if (!(angle > 0))
+                continue;
+            LWLIB_POINT* point = &layer->points[corner->index];
+            for (int k = 0; k < point->npolygons; ++k)
+            {
+                int q = point->polygons[k];
+                if (q == i)
+                    continue;
+                LWLIB_POLYGON* other = &layer->polygons[q];
+                if (other->smoothing_group != polygon->smoothing_group)
+                    continue;
+                float between = acosf(lwlib_dot(polygon->normal, other->normal));
+                if (!(between <= angle))
+                    continue;
+                corner->normal[0] += other->normal[0];
+                corner->normal[1] += other->normal[1];
+                corner->normal[2] += other->normal[2];
+            }
+            lwlib_normalize(corner->normal);
+        }
+    }
+}
+
+bool lwo_get_point_vmaps(LWLIB_LAYER* layer)
+{
+    // Entries naming a point the layer does not have are left out.
+    for (LWLIB_VMAP* vmap = layer->vmaps; vmap; vmap = vmap->next)
+        if (!vmap->per_polygon)
+            for (int e = 0; e < vmap->nentries; ++e)
+                if (vmap->points[e] >= 0 && vmap->points[e] < layer->npoints)
+                    ++layer->points[vmap->points[e]].nvmaps;
+    int* capacity = (int*)calloc((size_t)layer->npoints + 1, sizeof(int));
+    if (!capacity)
+        return false;
+    bool ok = true;
+    for (int i = 0; i < layer->npoints; ++i)
+    {
+        LWLIB_POINT* point = &layer->points[i];
+        capacity[i] = point->nvmaps;
+        point->nvmaps = 0;
+        if (capacity[i] && !(point->vmaps = (LWLIB_VMAP_LINK*)calloc((size_t)capacity[i], sizeof(LWLIB_VMAP_LINK))))
+        {
+            capacity[i] = 0;
+            ok = false;
+        }
+    }
+    for (LWLIB_VMAP* vmap = layer->vmaps; vmap; vmap = vmap->next)
+        if (!vmap->per_polygon)
+            for (int e = 0; e < vmap->nentries; ++e)
+            {
+                int p = vmap->points[e];
+                if (p >= 0 && p < layer->npoints)
+                    LinkVmap(&layer->points[p].nvmaps, &layer->points[p].vmaps, &capacity[p], vmap, e);
+            }
+    free(capacity);
+    return ok;
+}
+
+namespace
+{
+// The first corner of an entry's polygon on the entry's point, or null.
+LWLIB_CORNER* EntryCorner(LWLIB_LAYER* layer, LWLIB_VMAP* vmap, int e)
+{
+    int p = vmap->polygons[e];
+    if (p < 0 || p >= layer->npolygons)
+        return nullptr;
+    LWLIB_POLYGON* polygon = &layer->polygons[p];
+    for (int c = 0; c < polygon->ncorners; ++c)
+        if (polygon->corners[c].index == vmap->points[e])
+            return &polygon->corners[c];
+    return nullptr;
+}
+}
+
+bool lwo_get_polygon_vmaps(LWLIB_LAYER* layer)
+{
+    for (LWLIB_VMAP* vmap = layer->vmaps; vmap; vmap = vmap->next)
+        if (vmap->per_polygon && vmap->polygons)
+            for (int e = 0; e < vmap->nentries; ++e)
+                if (LWLIB_CORNER* corner = EntryCorner(layer, vmap, e))
+                    ++corner->nvmaps;
+    int* capacity = (int*)calloc((size_t)layer->ncorners + 1, sizeof(int));
+    if (!capacity)
+        return false;
+    bool ok = true;
+    for (int i = 0; i < layer->ncorners; ++i)
+    {
+        LWLIB_CORNER* corner = &layer->corners[i];
+        capacity[i] = corner->nvmaps;
+        corner->nvmaps = 0;
+        if (capacity[i] &&
+            !(corner->vmaps = (LWLIB_VMAP_LINK*)calloc((size_t)capacity[i], sizeof(LWLIB_VMAP_LINK))))
+        {
+            capacity[i] = 0;
+            ok = false;
+        }
+    }
+    for (LWLIB_VMAP* vmap = layer->vmaps; vmap; vmap = vmap->next)
+        if (vmap->per_polygon && vmap->polygons)
+            for (int e = 0; e < vmap->nentries; ++e)
+                if (LWLIB_CORNER* corner = EntryCorner(layer, vmap, e))
+                {
+                    int c = (int)(corner - layer->corners);
+                    LinkVmap(&corner->nvmaps, &corner->vmaps, &capacity[c], vmap, e);
+                }
+    free(capacity);
+    return ok;
+}
+
+namespace
+{
+// "Box" of "Models/Box.lwo" or "C:\Models\Box.lwo".
+char* BaseName(const char* path)
+{
+    const char* start = path;
+    for (const char* at = path; *at; ++at)
+        if (*at == '/' || *at == '\\' || *at == ':')
+            start = at + 1;
+    const char* dot = strrchr(start, '.');
+    size_t length = dot ? (size_t)(dot - start) : strlen(start);
+    char* base = (char*)malloc(length + 1);
+    if (base)
+    {
+        memcpy(base, start, length);
+        base[length] = 0;
+    }
+    return base;
+}
+
+void RenameSurfaces(LWLIB_MODEL* model)
+{
+    char* base = BaseName(model->filename ? model->filename : "");
+    if (!base)
+        return;
+    for (LWLIB_SURFACE* surface = model->surfaces; surface; surface = surface->next)
+    {
+        const char* name = surface->name ? surface->name : "";
+        size_t length = strlen(base) + strlen(name) + 2;
+        char* qualified = (char*)malloc(length);
+        if (!qualified)
+            continue;
+        snprintf(qualified, length, "%s.%s", base, name);
+        free(surface->name);
+        surface->name = qualified;
+    }
+    free(base);
+}
+
+void ReadChunks(LWLIB_MODEL* model, uint32_t size)
+{
+    lwo_seek(12, LWLIB_SEEK_SET);
+    while ((int64_t)lwo_tell() + 8 <= (int64_t)size)
+    {
+        uint32_t id = lwo_read_u4();
+        uint32_t length = lwo_read_u4();
+        int32_t start = lwo_tell();
+        int64_t stop = (int64_t)start + length;
+        if (stop > (int64_t)size)
+            stop = size;
+        {
+            CLwoLimit limit(stop);
+            g_lwo_short = false;
+            switch (id)
+            {
+            case LWLIB_ID4('B', 'B', 'O', 'X'):
+                for (int i = 0; i < 6; ++i)
+                    g_CurrentLayer->bbox[i] = lwo_read_f4();
+                break;
+            case LWLIB_ID4('C', 'L', 'I', 'P'):
+                if (LWLIB_CLIP* clip = lwo_read_clip(start, length))
+                {
+                    lwlib_list_append(&model->clips, clip);
+                    ++model->nclips;
+                }
+                break;
+            case LWLIB_ID4('E', 'N', 'V', 'L'):
+                if (LWLIB_ENVELOPE* envelope = lwo_read_envelope(start, length))
+                {
+                    lwlib_list_append(&model->envelopes, envelope);
+                    ++model->nenvelopes;
+                }
+                break;
+            case LWLIB_ID4('L', 'A', 'Y', 'R'):
+                if (model->nlayers >= 1)
+                {
+                    LWLIB_LAYER* layer = (LWLIB_LAYER*)calloc(1, sizeof(LWLIB_LAYER));
+                    if (!layer)
+                        break;
+                    lwlib_list_append(&model->layers, layer);
+                    g_CurrentLayer = layer;
+                }
+                ++model->nlayers;
+                lwo_read_layer(start, length);
+                break;
+            case LWLIB_ID4('P', 'N', 'T', 'S'):
+                lwo_read_points(start, length);
+                break;
+            case LWLIB_ID4('P', 'O', 'L', 'S'):
+                lwo_read_polygons(start, length);
+                break;
+            case LWLIB_ID4('P', 'T', 'A', 'G'):
+                lwo_read_polygon_tags(start, length);
+                break;
+            case LWLIB_ID4('S', 'U', 'R', 'F'):
+                if (LWLIB_SURFACE* surface = lwo_read_surface(start, length))
+                {
+                    lwlib_list_append(&model->surfaces, surface);
+                    ++model->nsurfaces;
+                }
+                break;
+            case LWLIB_ID4('T', 'A', 'G', 'S'):
+                lwo_read_tags(start, length);
+                break;
+            case LWLIB_ID4('V', 'M', 'A', 'P'):
+            case LWLIB_ID4('V', 'M', 'A', 'D'):
+                if (LWLIB_VMAP* vmap = lwo_read_vmap(start, length, id == LWLIB_ID4('V', 'M', 'A', 'D')))
+                {
+                    lwlib_list_append(&g_CurrentLayer->vmaps, vmap);
+                    ++g_CurrentLayer->nvmaps;
+                }
+                break;
+            }
+        }
+        lwo_seek(stop, LWLIB_SEEK_SET);
+    }
+}
+}
+
+bool lwo_read_object(const char* filename, LWLIB_MODEL** out)
+{
+    if (!g_lwo_callback || !filename || !out)
+        return false;
+    char* data = nullptr;
+    int size = 0;
+    if (!g_lwo_callback(filename, LWLIB_FILE_LOAD, &data, &size))
+        return false;
+    if (size < 0 || !data)
+        size = 0;
+
+    LWLIB_STREAM* stream = lwlib_stream_create(data, (uint32_t)size);
+    LWLIB_MODEL* model = (LWLIB_MODEL*)calloc(1, sizeof(LWLIB_MODEL));
+    LWLIB_LAYER* layer = (LWLIB_LAYER*)calloc(1, sizeof(LWLIB_LAYER));
+    char* name = lwlib_strdup(filename);
+    if (!stream || !model || !layer || !name)
+    {
+        lwlib_stream_free(stream);
+        free(model);
+        free(layer);
+        free(name);
+        g_lwo_callback(filename, LWLIB_FILE_RELEASE, &data, &size);
+        return false;
+    }
+    *out = model;
+    model->filename = name;
+    model->layers = layer;
+    g_CurrentLayer = layer;
+    g_lwo_object = model;
+    lwo_set_stream(stream);
+
+    ReadChunks(model, stream->size);
+
+    lwo_set_stream(nullptr);
+    lwlib_stream_free(stream);
+    if (model->nlayers == 0)
+        model->nlayers = 1;
+
+    for (layer = model->layers; layer; layer = layer->next)
+    {
+        lwo_get_bounding_box(layer);
+        lwo_get_polygon_normals(layer);
+        lwo_get_point_polygons(layer);
+        lwo_resolve_polygon_surfaces(layer, model);
+        lwo_get_vertex_normals(layer);
+        lwo_get_point_vmaps(layer);
+        lwo_get_polygon_vmaps(layer);
+    }
+    RenameSurfaces(model);
+    g_CurrentLayer = nullptr;
+    g_lwo_object = nullptr;
+
+    g_lwo_callback(filename, LWLIB_FILE_RELEASE, &data, &size);
+    return true;
+}
+
+void lwo_free_vmap(LWLIB_VMAP* vmap)
+{
+    if (!vmap)
+        return;
+    free(vmap->name);
+    free(vmap->points);
+    free(vmap->polygons);
+    free(vmap->values);
+    free(vmap);
+}
+
+void lwo_free_layer(LWLIB_LAYER* layer)
+{
+    if (!layer)
+        return;
+    free(layer->name);
+    for (int i = 0; i < layer->npoints; ++i)
+    {
+        free(layer->points[i].polygons);
+        free(layer->points[i].vmaps);
+    }
+    free(layer->points);
+    for (int i = 0; i < layer->ncorners; ++i)
+        free(layer->corners[i].vmaps);
+    free(layer->corners);
+    free(layer->polygons);
+    lwlib_list_free(layer->vmaps, lwo_free_vmap);
+    free(layer);
+}
+
+void lwo_free_tags(LWLIB_MODEL* model)
+{
+    for (int i = 0; i < model->ntags; ++i)
+        free(model->tags[i]);
+    free(model->tags);
+    model->tags = nullptr;
+    model->ntags = 0;
+}
+
+void lwo_free_object(LWLIB_MODEL* model)
+{
+    if (!model)
+        return;
+    lwlib_list_free(model->layers, lwo_free_layer);
+    lwlib_list_free(model->envelopes, lwlib_free_envelope);
+    lwlib_list_free(model->clips, lwo_free_clip);
+    lwlib_list_free(model->surfaces, lwo_free_surface);
+    lwo_free_tags(model);
+    free(model->filename);
+    free(model);
+}

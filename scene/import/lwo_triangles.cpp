@@ -1,0 +1,423 @@
+#include "lwo.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace
+{
+const float kPi = 3.14159265358979f;
+
+// Running triangle index of the build in progress; one build runs at a time.
+int g_TriangleIndex = 0;
+
+bool NameIs(const char* a, const char* b)
+{
+    return a && b && lwlib_stricmp(a, b) == 0;
+}
+
+// Row of a linked vertex map, when the map holds at least dim values per entry.
+const float* LinkValues(const LWLIB_VMAP_LINK& link, int dim)
+{
+    const LWLIB_VMAP* vmap = link.vmap;
+    if (!vmap || !vmap->values || vmap->dim < dim || link.entry < 0 || link.entry >= vmap->nentries)
+        return nullptr;
+    return vmap->values + (size_t)link.entry * vmap->dim;
+}
+
+void Relative(const LWLIB_TEXTURE* texture, const float* pos, float* out)
+{
+    out[0] = pos[0] - texture->center[0];
+    out[1] = pos[1] - texture->center[1];
+    out[2] = pos[2] - texture->center[2];
+}
+
+void AddMorphTargets(LWLIB_LAYER* layer, LWLIB_TRIANGLES* result)
+{
+    int* first = nullptr;
+    int* next = nullptr;
+    for (LWLIB_VMAP* vmap = layer->vmaps; vmap; vmap = vmap->next)
+    {
+        if (vmap->type != LWLIB_ID4('M', 'O', 'R', 'F'))
+            continue;
+        LWLIB_MORPH_TARGET* target = (LWLIB_MORPH_TARGET*)calloc(1, sizeof(LWLIB_MORPH_TARGET));
+        if (!target)
+            break;
+        target->name = lwlib_strdup(vmap->name);
+        target->nvertices = 3 * result->ntriangles;
+        target->positions = (float*)malloc((size_t)target->nvertices * 3 * sizeof(float));
+        if (!target->positions)
+        {
+            lwo_free_morph_target(target);
+            break;
+        }
+        lwlib_list_append(&result->targets, target);
+        ++result->ntargets;
+        float* out = target->positions;
+        for (int t = 0; t < result->ntriangles; ++t)
+            for (int c = 0; c < 3; ++c, out += 3)
+                memcpy(out, result->triangles[t].corner[c].pos, 3 * sizeof(float));
+        if (vmap->dim < 3 || !vmap->values || layer->npoints <= 0)
+            continue;
+
+        // Entries of each point in entry order, so every corner adds them in file order.
+        free(first);
+        free(next);
+        first = (int*)malloc((size_t)layer->npoints * sizeof(int));
+        next = (int*)malloc((size_t)(vmap->nentries ? vmap->nentries : 1) * sizeof(int));
+        if (!first || !next)
+            break;
+        for (int p = 0; p < layer->npoints; ++p)
+            first[p] = -1;
+        for (int e = vmap->nentries - 1; e >= 0; --e)
+        {
+            int p = vmap->points[e];
+            if (p < 0 || p >= layer->npoints)
+                continue;
+            next[e] = first[p];
+            first[p] = e;
+        }
+        out = target->positions;
+        for (int t = 0; t < result->ntriangles; ++t)
+            for (int c = 0; c < 3; ++c, out += 3)
+            {
+                int p = result->triangles[t].index[c];
+                if (p < 0 || p >= layer->npoints)
+                    continue;
+                for (int e = first[p]; e >= 0; e = next[e])
+                {
+                    const float* v = vmap->values + (size_t)e * vmap->dim;
+                    out[0] += v[0];
+                    out[1] += v[1];
+                    out[2] += v[2];
+                }
+            }
+    }
+    free(first);
+    free(next);
+}
+}
+
+void lwo_count_triangles(const LWLIB_POLYGON* polygon, int* count)
+{
+    if (polygon && polygon->ncorners >= 3)
+        *count += polygon->ncorners - 2;
+}
+
+void lwlib_vector_to_angles(float a, float b, float c, float* heading, float* pitch)
+{
+    if (a == 0 && c == 0)
+    {
+        *heading = 0;
+        *pitch = b == 0 ? 0 : b < 0 ? -kPi / 2 : kPi / 2;
+        return;
+    }
+    if (c == 0)
+        *heading = a >= 0 ? -kPi / 2 : kPi / 2;
+    else if (c > 0)
+        *heading = -atanf(a / c);
+    else
+        *heading = kPi - atanf(a / c);
+    float r = sqrtf(a * a + c * c);
+    if (r == 0)
+        *pitch = b < 0 ? -kPi / 2 : kPi / 2;
+    else
+        *pitch = atanf(b / r);
+}
+
+void lwo_project_planar(const LWLIB_TEXTURE* texture, const float* pos[3], float* uv[3])
+{
+    const float* s = texture->size;
+    for (int i = 0; i < 3; ++i)
+    {
+        float p[3];
+        Relative(texture, pos[i], p);
+        if (texture->axis == 0)
+        {
+            uv[i][0] = p[2] / s[2] + 0.5f;
+            uv[i][1] = 0.5f - p[1] / s[1];
+        }
+        else if (texture->axis == 1)
+        {
+            uv[i][0] = p[0] / s[0] + 0.5f;
+            uv[i][1] = 0.5f - p[2] / s[2];
+        }
+        else
+        {
+            uv[i][0] = p[0] / s[0] + 0.5f;
+            uv[i][1] = 0.5f - p[1] / s[1];
+        }
+    }
+}
+
+void lwo_project_cylindrical(const LWLIB_TEXTURE* texture, const float* pos[3], float* uv[3])
+{
+    // An axis other than X, Y and Z computes nothing.
+    if (texture->axis > 2)
+        return;
+    const float* s = texture->size;
+    for (int i = 0; i < 3; ++i)
+    {
+        float p[3];
+        Relative(texture, pos[i], p);
+        if (texture->axis == 0)
+        {
+            uv[i][0] = atan2f(p[2], -p[1]) / (2 * kPi);
+            uv[i][1] = 0.5f - p[0] / s[0];
+        }
+        else if (texture->axis == 1)
+        {
+            uv[i][0] = atan2f(-p[0], p[2]) / (2 * kPi);
+            uv[i][1] = 0.5f - p[1] / s[1];
+        }
+        else
+        {
+            uv[i][0] = atan2f(-p[0], -p[1]) / (2 * kPi);
+            uv[i][1] = 0.5f - p[2] / s[2];
+        }
+    }
+    // A triangle across the seam: every u on it or far from 0 moves its negative values up.
+    int classes = 3;
+    for (int i = 0; i < 3; ++i)
+    {
+        float u = uv[i][0];
+        float a = fabsf(u);
+        int cls = u == 0 ? 3 : a > 0.25f ? 2 : a < 0.25f ? 1 : 0;
+        classes &= cls;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        if (classes == 2 && uv[i][0] < 0)
+            uv[i][0] += 1;
+        uv[i][0] *= texture->wrap_width_amount;
+    }
+}
+
+void lwo_project_spherical(const LWLIB_TEXTURE* texture, const float* pos[3], float* uv[3])
+{
+    if (texture->axis > 2)
+        return;
+    for (int i = 0; i < 3; ++i)
+    {
+        float p[3], h, pitch;
+        Relative(texture, pos[i], p);
+        if (texture->axis == 0)
+            lwlib_vector_to_angles(p[2], p[0], -p[1], &h, &pitch);
+        else if (texture->axis == 1)
+            lwlib_vector_to_angles(-p[0], p[1], p[2], &h, &pitch);
+        else
+            lwlib_vector_to_angles(-p[0], p[2], -p[1], &h, &pitch);
+        uv[i][0] = 1 - h / (2 * kPi);
+        uv[i][1] = 0.5f - pitch / kPi;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        if (texture->wrap_width_amount != 1)
+            uv[i][0] = (uv[i][0] - truncf(uv[i][0])) * texture->wrap_width_amount;
+        if (texture->wrap_height_amount != 1)
+            uv[i][1] = (uv[i][1] - truncf(uv[i][1])) * texture->wrap_height_amount;
+    }
+    for (int k = 0; k < 2; ++k)
+    {
+        float spread = fabsf(uv[0][k] - uv[1][k]) + fabsf(uv[2][k] - uv[0][k]) + fabsf(uv[2][k] - uv[1][k]);
+        if (spread > 1)
+            for (int i = 0; i < 3; ++i)
+                uv[i][k] -= truncf(uv[i][k]);
+    }
+}
+
+void lwo_project_cubic(const LWLIB_TEXTURE* texture, const float* pos[3], float* uv[3])
+{
+    float a[3] = {pos[1][0] - pos[0][0], pos[1][1] - pos[0][1], pos[1][2] - pos[0][2]};
+    float b[3] = {pos[2][0] - pos[0][0], pos[2][1] - pos[0][1], pos[2][2] - pos[0][2]};
+    float n[3];
+    lwlib_cross(a, b, n);
+    float ax = fabsf(n[0]), ay = fabsf(n[1]), az = fabsf(n[2]);
+    const float* s = texture->size;
+    for (int i = 0; i < 3; ++i)
+    {
+        float p[3];
+        Relative(texture, pos[i], p);
+        if (ax > ay && ax > az)
+        {
+            uv[i][0] = p[2] / s[2] + 0.5f;
+            uv[i][1] = 0.5f - p[1] / s[1];
+        }
+        else if (ay > ax && ay > az)
+        {
+            uv[i][0] = p[2] / s[2] + 0.5f;
+            uv[i][1] = 0.5f - p[0] / s[0];
+        }
+        else
+        {
+            uv[i][0] = p[0] / s[0] + 0.5f;
+            uv[i][1] = 0.5f - p[1] / s[1];
+        }
+    }
+}
+
+void lwo_project_front(const LWLIB_TEXTURE* texture, const float* pos[3], float* uv[3])
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        uv[i][0] = pos[i][0];
+        uv[i][1] = pos[i][1];
+    }
+}
+
+void lwo_project_uv(const LWLIB_TEXTURE* texture, const float* pos[3], float* uv[3])
+{
+    if (!texture || texture->type != LWLIB_ID4('I', 'M', 'A', 'P'))
+        return;
+    switch (texture->projection)
+    {
+    case 0:
+        lwo_project_planar(texture, pos, uv);
+        for (int i = 0; i < 3; ++i)
+            uv[i][1] = 1 - uv[i][1];
+        break;
+    case 1:
+        lwo_project_cylindrical(texture, pos, uv);
+        break;
+    case 2:
+        lwo_project_spherical(texture, pos, uv);
+        for (int i = 0; i < 3; ++i)
+            uv[i][1] = -uv[i][1];
+        break;
+    case 3:
+        lwo_project_cubic(texture, pos, uv);
+        break;
+    case 4:
+        lwo_project_front(texture, pos, uv);
+        break;
+    }
+}
+
+void lwo_add_polygon_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer, LWLIB_TRIANGLES* result,
+                               LWLIB_POLYGON* polygon, LWLIB_POINT* points)
+{
+    if (!polygon || polygon->ncorners < 3)
+        return;
+    LWLIB_SURFACE* surface = polygon->surface;
+    LWLIB_TEXTURE* texture = surface ? surface->color_textures : nullptr;
+    for (int k = 1; k + 1 < polygon->ncorners; ++k)
+    {
+        if (g_TriangleIndex >= result->ntriangles)
+            return;
+        LWLIB_TRIANGLE* triangle = &result->triangles[g_TriangleIndex++];
+        const LWLIB_CORNER* corners[3] = {&polygon->corners[0], &polygon->corners[k], &polygon->corners[k + 1]};
+        triangle->surface = surface;
+        memcpy(triangle->normal, polygon->normal, sizeof(triangle->normal));
+        for (int c = 0; c < 3; ++c)
+        {
+            LWLIB_TRIANGLE_CORNER& out = triangle->corner[c];
+            triangle->index[c] = corners[c]->index;
+            memcpy(out.pos, points[corners[c]->index].pos, sizeof(out.pos));
+            memcpy(out.normal, corners[c]->normal, sizeof(out.normal));
+        }
+        if (!surface)
+            continue;
+
+        if (!texture)
+        {
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < 3; ++i)
+                    triangle->corner[c].color[i] = surface->diffuse.value * surface->color[i];
+        }
+        else if (texture->type == LWLIB_ID4('I', 'M', 'A', 'P') && texture->projection == 5)
+        {
+            // A texture without a map name matches no map: u and v stay 0.
+            for (int c = 0; c < 3; ++c)
+            {
+                const LWLIB_POINT& point = points[triangle->index[c]];
+                for (int l = 0; l < point.nvmaps; ++l)
+                {
+                    const LWLIB_VMAP* vmap = point.vmaps[l].vmap;
+                    if (vmap->type != LWLIB_ID4('T', 'X', 'U', 'V') || !NameIs(vmap->name, texture->vmap_name))
+                        continue;
+                    if (const float* v = LinkValues(point.vmaps[l], 2))
+                    {
+                        triangle->corner[c].uv[0] = v[0];
+                        triangle->corner[c].uv[1] = v[1];
+                    }
+                }
+            }
+        }
+        else if (texture->type == LWLIB_ID4('I', 'M', 'A', 'P'))
+        {
+            const float* pos[3] = {triangle->corner[0].pos, triangle->corner[1].pos, triangle->corner[2].pos};
+            float* uv[3] = {triangle->corner[0].uv, triangle->corner[1].uv, triangle->corner[2].uv};
+            lwo_project_uv(texture, pos, uv);
+        }
+
+        for (int c = 0; c < 3; ++c)
+        {
+            const LWLIB_POINT& point = points[triangle->index[c]];
+            LWLIB_TRIANGLE_CORNER& out = triangle->corner[c];
+            for (int l = 0; l < point.nvmaps; ++l)
+            {
+                const LWLIB_VMAP* vmap = point.vmaps[l].vmap;
+                if (surface->vcol_name && NameIs(vmap->name, surface->vcol_name))
+                {
+                    const float* v;
+                    if (vmap->type == LWLIB_ID4('R', 'G', 'B', ' ') && (v = LinkValues(point.vmaps[l], 3)))
+                        memcpy(out.color, v, 3 * sizeof(float));
+                    else if (vmap->type == LWLIB_ID4('R', 'G', 'B', 'A') && (v = LinkValues(point.vmaps[l], 4)))
+                        memcpy(out.color, v, 4 * sizeof(float));
+                }
+                if (vmap->type == LWLIB_ID4('W', 'G', 'H', 'T'))
+                    if (const float* v = LinkValues(point.vmaps[l], 1))
+                        out.weight = v[0];
+            }
+        }
+    }
+}
+
+LWLIB_TRIANGLES* lwo_build_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer)
+{
+    if (!model || !layer || layer->npolygons <= 0)
+        return nullptr;
+    int count = 0;
+    for (int i = 0; i < layer->npolygons; ++i)
+        lwo_count_triangles(&layer->polygons[i], &count);
+    if (count == 0)
+        return nullptr;
+    LWLIB_TRIANGLES* result = (LWLIB_TRIANGLES*)calloc(1, sizeof(LWLIB_TRIANGLES));
+    if (!result)
+        return nullptr;
+    result->triangles = (LWLIB_TRIANGLE*)calloc((size_t)count, sizeof(LWLIB_TRIANGLE));
+    if (!result->triangles)
+    {
+        free(result);
+        return nullptr;
+    }
+    result->ntriangles = count;
+    for (int t = 0; t < count; ++t)
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 4; ++i)
+                result->triangles[t].corner[c].color[i] = 1;
+
+    g_TriangleIndex = 0;
+    for (int i = 0; i < layer->npolygons; ++i)
+        lwo_add_polygon_triangles(model, layer, result, &layer->polygons[i], layer->points);
+    AddMorphTargets(layer, result);
+    return result;
+}
+
+void lwo_free_morph_target(LWLIB_MORPH_TARGET* target)
+{
+    if (!target)
+        return;
+    free(target->name);
+    free(target->positions);
+    free(target);
+}
+
+void lwo_free_triangles(LWLIB_TRIANGLES* triangles)
+{
+    if (!triangles)
+        return;
+    free(triangles->triangles);
+    lwlib_list_free(triangles->targets, lwo_free_morph_target);
+    free(triangles);
+}

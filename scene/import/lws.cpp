@@ -1,0 +1,882 @@
+#include "lws.h"
+
+#include <float.h>
+#include <limits.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace
+{
+// Longest line text kept; the rest of a longer line is dropped.
+const int kLineLength = 509;
+// Tokens kept per line; further tokens are ignored.
+const int kMaxTokens = 10;
+// A motion has at most the nine channels X, Y, Z, H, P, B, SX, SY, SZ.
+const int kMaxMotionChannels = 9;
+const int kMaxMorphChannels = 1024;
+
+// Reading state, process-wide: one scene is read at a time, only by lws_read_scene.
+LWLIB_FILE_CALLBACK g_Callback = nullptr;
+LWLIB_STREAM* g_Stream = nullptr;
+char g_Line[kLineLength + 1];
+// The line as read, before tokenising cut it apart.
+char g_RawLine[kLineLength + 1];
+char* g_Tokens[kMaxTokens];
+int g_TokenCount = 0;
+int g_Depth = 0;
+LWLIB_SCENE* g_Scene = nullptr;
+LWLIB_OBJECT* g_Object = nullptr;
+LWLIB_BONE* g_Bone = nullptr;
+LWLIB_LIGHT* g_Light = nullptr;
+LWLIB_CAMERA* g_Camera = nullptr;
+LWLIB_MOTION* g_Motion = nullptr;
+LWLIB_MORPH* g_Morph = nullptr;
+int g_ItemType = 0;
+
+char g_Empty[1] = {0};
+
+const char* Token(int i)
+{
+    return i < g_TokenCount ? g_Tokens[i] : g_Empty;
+}
+
+bool TokenIs(int i, const char* text)
+{
+    return lwlib_stricmp(Token(i), text) == 0;
+}
+
+// Reads one line ending at LF, CR LF, CR or the end of the data and splits it into tokens at
+// spaces. Returns false when no line was left.
+bool ReadLine()
+{
+    g_TokenCount = 0;
+    g_Line[0] = 0;
+    g_RawLine[0] = 0;
+    if (!g_Stream || lwlib_stream_eof(g_Stream))
+        return false;
+    const char* data = g_Stream->data;
+    uint32_t at = (uint32_t)g_Stream->position;
+    uint32_t size = g_Stream->size;
+    int length = 0;
+    while (at < size && data[at] != '\n' && data[at] != '\r')
+    {
+        if (length < kLineLength)
+            g_Line[length++] = data[at];
+        ++at;
+    }
+    // One line end: LF, CR LF or a lone CR.
+    if (at < size)
+    {
+        if (data[at] == '\r' && at + 1 < size && data[at + 1] == '\n')
+            ++at;
+        ++at;
+    }
+    g_Line[length] = 0;
+    memcpy(g_RawLine, g_Line, (size_t)length + 1);
+    g_Stream->position = (int32_t)at;
+
+    char* p = g_Line;
+    while (*p && g_TokenCount < kMaxTokens)
+    {
+        while (*p == ' ')
+            *p++ = 0;
+        if (!*p)
+            break;
+        g_Tokens[g_TokenCount++] = p;
+        while (*p && *p != ' ')
+            ++p;
+    }
+    // Cut the last kept token off from any further ones.
+    if (*p == ' ')
+        *p = 0;
+    if (strcmp(Token(0), "{") == 0)
+        ++g_Depth;
+    else if (strcmp(Token(0), "}") == 0)
+        --g_Depth;
+    return true;
+}
+
+// A decimal number from the token's leading characters; 0 when it does not begin with one.
+double Number(const char* text)
+{
+    const char* p = text;
+    if (*p == '+' || *p == '-')
+        ++p;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    bool any = p > digits;
+    if (*p == '.')
+    {
+        ++p;
+        const char* fraction = p;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+        any = any || p > fraction;
+    }
+    if (!any)
+        return 0;
+    if (*p == 'e' || *p == 'E')
+    {
+        const char* e = p + 1;
+        if (*e == '+' || *e == '-')
+            ++e;
+        if (*e >= '0' && *e <= '9')
+        {
+            while (*e >= '0' && *e <= '9')
+                ++e;
+            p = e;
+        }
+    }
+    char buffer[kLineLength + 1];
+    size_t length = (size_t)(p - text);
+    memcpy(buffer, text, length);
+    buffer[length] = 0;
+    return strtod(buffer, nullptr);
+}
+
+float Float(int i)
+{
+    double value = Number(Token(i));
+    if (value > FLT_MAX)
+        return HUGE_VALF;
+    if (value < -FLT_MAX)
+        return -HUGE_VALF;
+    return (float)value;
+}
+
+int Int(int i)
+{
+    double value = Number(Token(i));
+    if (value >= (double)INT_MAX)
+        return INT_MAX;
+    if (value <= (double)INT_MIN)
+        return INT_MIN;
+    return (int)value;
+}
+
+// Up to eight hexadecimal digits.
+uint32_t ItemId(const char* text)
+{
+    uint32_t id = 0;
+    for (int i = 0; i < 8; ++i)
+    {
+        char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            break;
+        id = id << 4 | (uint32_t)digit;
+    }
+    return id;
+}
+
+// Envelope block after the line that announced it: an opening line, a key count, then Key and
+// Behaviors lines until the depth comes back to (or below) where it started, or the data ends.
+LWLIB_ENVELOPE* ReadEnvelope()
+{
+    int depth = g_Depth;
+    LWLIB_ENVELOPE* envelope = (LWLIB_ENVELOPE*)calloc(1, sizeof(LWLIB_ENVELOPE));
+    ReadLine();
+    ReadLine();
+    while (ReadLine())
+    {
+        if (g_Depth <= depth)
+            break;
+        if (!envelope)
+            continue;
+        if (TokenIs(0, "Key"))
+        {
+            LWLIB_KEY* key = (LWLIB_KEY*)calloc(1, sizeof(LWLIB_KEY));
+            if (!key)
+                continue;
+            key->value = Float(1);
+            key->time = Float(2);
+            key->shape = Int(3);
+            float p[6];
+            for (int i = 0; i < 6; ++i)
+                p[i] = Float(4 + i);
+            if (key->shape == LWLIB_SHAPE_TCB)
+            {
+                key->tension = p[0];
+                key->continuity = p[1];
+                key->bias = p[2];
+                key->param[0] = p[3];
+                key->param[1] = p[4];
+                key->param[2] = p[5];
+            }
+            else
+            {
+                // All six values are kept, so tangents written after the first four survive.
+                for (int i = 0; i < 6; ++i)
+                    key->param[i] = p[i];
+            }
+            lwlib_list_append(&envelope->keys, key);
+            ++envelope->nkeys;
+        }
+        else if (TokenIs(0, "Behaviors"))
+        {
+            envelope->pre_behavior = Int(1);
+            envelope->post_behavior = Int(2);
+        }
+    }
+    return envelope;
+}
+
+// Value or envelope: "(envelope)" in token 1 announces an envelope block.
+void ReadParam(LWLIB_PARAM* param)
+{
+    if (TokenIs(1, "(envelope)"))
+    {
+        lwlib_free_envelope(param->envelope);
+        param->envelope = ReadEnvelope();
+    }
+    else
+        param->value = Float(1);
+}
+
+void ReadColor(LWLIB_PARAM* color)
+{
+    if (TokenIs(1, "(envelope)"))
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            lwlib_free_envelope(color[i].envelope);
+            color[i].envelope = ReadEnvelope();
+        }
+    }
+    else
+        for (int i = 0; i < 3; ++i)
+            color[i].value = Float(1 + i);
+}
+
+void ReadMotion(LWLIB_MOTION* motion)
+{
+    g_Motion = motion;
+    if (!ReadLine())
+        return;
+    int count = Int(1);
+    if (count > kMaxMotionChannels)
+        count = kMaxMotionChannels;
+    for (int i = 0; i < count; ++i)
+    {
+        if (!ReadLine())
+            return;
+        LWLIB_ENVELOPE* envelope = ReadEnvelope();
+        if (!envelope)
+            continue;
+        lwlib_list_append(&motion->channels, envelope);
+        ++motion->nchannels;
+    }
+}
+
+void ReadShow(int* show)
+{
+    show[0] = Int(1);
+    show[1] = Int(2);
+}
+
+void ReadVector(float* v)
+{
+    v[0] = Float(1);
+    v[1] = Float(2);
+    v[2] = Float(3);
+}
+
+void ReplaceString(char** field, const char* text)
+{
+    free(*field);
+    *field = lwlib_strdup(text);
+}
+
+// Lines of an item block up to a blank line or the end of the data.
+template <class F> void ReadItemBlock(F apply)
+{
+    while (ReadLine())
+    {
+        if (!*Token(0))
+            break;
+        apply();
+    }
+}
+
+void ReadObject(bool null_object)
+{
+    LWLIB_OBJECT* object = (LWLIB_OBJECT*)calloc(1, sizeof(LWLIB_OBJECT));
+    if (!object)
+        return;
+    object->null_object = null_object;
+    if (null_object)
+        object->name = lwlib_strdup(Token(1));
+    else
+    {
+        object->layer = Int(1);
+        object->name = lwlib_strdup(Token(2));
+        lwlib_fix_path(&object->name);
+    }
+    lwlib_list_append(&g_Scene->objects, object);
+    ++g_Scene->nobjects;
+    g_Object = object;
+    g_ItemType = LWLIB_ITEM_OBJECT;
+    ReadItemBlock([&] {
+        if (TokenIs(0, "ShowObject"))
+            ReadShow(object->show);
+        else if (TokenIs(0, "ObjectMotion"))
+            ReadMotion(&object->motion);
+    });
+}
+
+void ReadBone()
+{
+    if (!g_Object)
+        return;
+    LWLIB_BONE* bone = (LWLIB_BONE*)calloc(1, sizeof(LWLIB_BONE));
+    if (!bone)
+        return;
+    lwlib_list_append(&g_Object->bones, bone);
+    ++g_Object->nbones;
+    g_Bone = bone;
+    g_ItemType = LWLIB_ITEM_BONE;
+    ReadItemBlock([&] {
+        if (TokenIs(0, "ShowBone"))
+            ReadShow(bone->show);
+        else if (TokenIs(0, "BoneMotion"))
+            ReadMotion(&bone->motion);
+        else if (TokenIs(0, "BoneName"))
+            ReplaceString(&bone->name, Token(1));
+        else if (TokenIs(0, "BoneActive"))
+            bone->active = Int(1);
+        else if (TokenIs(0, "BoneRestPosition"))
+            ReadVector(bone->rest_position);
+        else if (TokenIs(0, "BoneRestDirection"))
+            ReadVector(bone->rest_direction);
+        else if (TokenIs(0, "BoneRestLength"))
+            bone->rest_length = Float(1);
+        else if (TokenIs(0, "BoneStrength"))
+            bone->strength = Float(1);
+        else if (TokenIs(0, "ScaleBoneStrength"))
+            bone->scale_strength = Int(1);
+        else if (TokenIs(0, "BoneWeightMapName"))
+            ReplaceString(&bone->weight_map, Token(1));
+        else if (TokenIs(0, "BoneWeightMapOnly"))
+            bone->weight_map_only = Int(1);
+        else if (TokenIs(0, "BoneNormalization"))
+            bone->normalization = Int(1);
+        else if (TokenIs(0, "BoneLimitedRange"))
+            bone->limited_range = Int(1);
+        else if (TokenIs(0, "BoneMinRange"))
+            bone->min_range = Float(1);
+        else if (TokenIs(0, "BoneMaxRange"))
+            bone->max_range = Float(1);
+        else if (TokenIs(0, "BoneJointComp"))
+            bone->joint_comp = Float(1);
+        else if (TokenIs(0, "BoneJointCompParent"))
+            bone->joint_comp_parent = Float(1);
+        else if (TokenIs(0, "BoneMuscleFlex"))
+            bone->muscle_flex = Float(1);
+        else if (TokenIs(0, "BoneMuscleFlexParent"))
+            bone->muscle_flex_parent = Float(1);
+    });
+}
+
+void ReadLight()
+{
+    LWLIB_LIGHT* light = (LWLIB_LIGHT*)calloc(1, sizeof(LWLIB_LIGHT));
+    if (!light)
+        return;
+    lwlib_list_append(&g_Scene->lights, light);
+    ++g_Scene->nlights;
+    g_Light = light;
+    g_ItemType = LWLIB_ITEM_LIGHT;
+    ReadItemBlock([&] {
+        if (TokenIs(0, "ShowLight"))
+            ReadShow(light->show);
+        else if (TokenIs(0, "LightMotion"))
+            ReadMotion(&light->motion);
+        else if (TokenIs(0, "LightName"))
+            ReplaceString(&light->name, Token(1));
+    });
+}
+
+void ReadCamera()
+{
+    LWLIB_CAMERA* camera = (LWLIB_CAMERA*)calloc(1, sizeof(LWLIB_CAMERA));
+    if (!camera)
+        return;
+    lwlib_list_append(&g_Scene->cameras, camera);
+    ++g_Scene->ncameras;
+    g_Camera = camera;
+    g_ItemType = LWLIB_ITEM_CAMERA;
+    ReadItemBlock([&] {
+        if (TokenIs(0, "ShowCamera"))
+            ReadShow(camera->show);
+        else if (TokenIs(0, "CameraMotion"))
+            ReadMotion(&camera->motion);
+        else if (TokenIs(0, "CameraName"))
+            ReplaceString(&camera->name, Token(1));
+    });
+}
+
+void FreeMorphChannel(LWLIB_MORPH_CHANNEL* channel)
+{
+    free(channel->name);
+    lwlib_free_envelope(channel->envelope);
+    free(channel);
+}
+
+void FreeMorphMixer(LWLIB_MORPH_MIXER* mixer)
+{
+    if (!mixer)
+        return;
+    lwlib_list_free(mixer->channels, FreeMorphChannel);
+    free(mixer);
+}
+
+void FreeMorph(LWLIB_MORPH* morph)
+{
+    if (!morph)
+        return;
+    lwlib_free_envelope(morph->amount.envelope);
+    free(morph);
+}
+
+// The text between the line's first two double quotes; empty without two.
+char* QuotedName()
+{
+    const char* open = strchr(g_RawLine, '"');
+    const char* close = open ? strchr(open + 1, '"') : nullptr;
+    if (!close)
+        return lwlib_strdup("");
+    size_t length = (size_t)(close - open - 1);
+    char* name = (char*)malloc(length + 1);
+    if (name)
+    {
+        memcpy(name, open + 1, length);
+        name[length] = 0;
+    }
+    return name;
+}
+
+void ReadMorphMixer()
+{
+    if (!g_Object)
+        return;
+    LWLIB_MORPH_MIXER* mixer = (LWLIB_MORPH_MIXER*)calloc(1, sizeof(LWLIB_MORPH_MIXER));
+    if (!mixer)
+        return;
+    FreeMorphMixer(g_Object->morph_mixer);
+    g_Object->morph_mixer = mixer;
+    if (!ReadLine())
+        return;
+    int count = Int(0);
+    if (count > kMaxMorphChannels)
+        count = kMaxMorphChannels;
+    for (int i = 0; i < 5; ++i)
+        ReadLine();
+    for (int i = 0; i < count && !lwlib_stream_eof(g_Stream); ++i)
+    {
+        ReadLine();
+        ReadLine();
+        LWLIB_MORPH_CHANNEL* channel = (LWLIB_MORPH_CHANNEL*)calloc(1, sizeof(LWLIB_MORPH_CHANNEL));
+        if (!channel)
+            return;
+        channel->name = QuotedName();
+        ReadLine();
+        channel->value = Float(0);
+        channel->envelope = ReadEnvelope();
+        ReadLine();
+        lwlib_list_append(&mixer->channels, channel);
+        ++mixer->nchannels;
+    }
+}
+
+void SetItemId(bool parent)
+{
+    uint32_t id = ItemId(Token(1));
+    uint32_t* field = nullptr;
+    switch (g_ItemType)
+    {
+    case LWLIB_ITEM_OBJECT:
+        field = g_Object ? (parent ? &g_Object->parent : &g_Object->target) : nullptr;
+        break;
+    case LWLIB_ITEM_LIGHT:
+        field = g_Light ? (parent ? &g_Light->parent : &g_Light->target) : nullptr;
+        break;
+    case LWLIB_ITEM_CAMERA:
+        field = g_Camera ? (parent ? &g_Camera->parent : &g_Camera->target) : nullptr;
+        break;
+    case LWLIB_ITEM_BONE:
+        field = g_Bone ? (parent ? &g_Bone->parent : &g_Bone->target) : nullptr;
+        break;
+    }
+    if (field)
+        *field = id;
+}
+
+// Top-level keywords; the index of each is its case below.
+const char* const kKeywords[] = {
+    "FirstFrame", "LastFrame", "FrameStep", "PreviewFirstFrame", "PreviewLastFrame", "PreviewFrameStep",
+    "CurrentFrame", "FramesPerSecond", "CurrentObject", "CurrentLight", "CurrentCamera", "LoadObjectLayer",
+    "AddNullObject", "AddBone", "AddLight", "AmbientColor", "AmbientIntensity", "AddCamera", "TargetItem",
+    "ParentItem", "LightColor", "LightIntensity", "LightType", "ShadowType", "ZoomFactor", "FogType",
+    "FogMinDistance", "FogMaxDistance", "FogMinAmount", "FogMaxAmount", "FogColor", "BackdropFog",
+    "BoneFalloffType", "LightFalloffType", "LightRange", "LightConeAngle", "LightEdgeAngle", "UseBonesFrom",
+    "ResolutionMultiplier", "FrameSize", "PixelAspect", "PivotPosition", "PivotRotation", "UnaffectedByFog",
+    "AffectedByFog", "UnseenByCamera", "MorphAmount", "MorphTarget", "MorphSurface", "MTSEMorphing", "Plugin",
+    "ShadowOptions", "PolygonEdgeFlags", "EdgeNominalDistance"};
+const int kKeywordCount = (int)(sizeof(kKeywords) / sizeof(kKeywords[0]));
+static_assert(sizeof(kKeywords) / sizeof(kKeywords[0]) == 54, "one case per keyword");
+
+void ApplyKeyword(int keyword)
+{
+    LWLIB_SCENE* s = g_Scene;
+    LWLIB_OBJECT* o = g_Object;
+    LWLIB_LIGHT* l = g_Light;
+    LWLIB_CAMERA* c = g_Camera;
+    switch (keyword)
+    {
+    case 0: s->first_frame = Float(1); break;
+    case 1: s->last_frame = Float(1); break;
+    case 2: s->frame_step = Float(1); break;
+    case 3: s->preview_first_frame = Float(1); break;
+    case 4: s->preview_last_frame = Float(1); break;
+    case 5: s->preview_frame_step = Float(1); break;
+    case 6: s->current_frame = Float(1); break;
+    case 7: s->frames_per_second = Float(1); break;
+    case 8: s->current_object = Int(1); break;
+    case 9: s->current_light = Int(1); break;
+    case 10: s->current_camera = Int(1); break;
+    case 11: ReadObject(false); break;
+    case 12: ReadObject(true); break;
+    case 13: ReadBone(); break;
+    case 14: ReadLight(); break;
+    case 15: ReadColor(s->ambient_color); break;
+    case 16: ReadParam(&s->ambient_intensity); break;
+    case 17: ReadCamera(); break;
+    case 18: SetItemId(false); break;
+    case 19: SetItemId(true); break;
+    case 20: if (l) ReadColor(l->color); break;
+    case 21: if (l) ReadParam(&l->intensity); break;
+    case 22: if (l) l->type = Int(1); break;
+    case 23: if (l) l->shadow_type = Int(1); break;
+    case 24: if (c) ReadParam(&c->zoom); break;
+    case 25: s->fog_type = Int(1); break;
+    case 26: ReadParam(&s->fog_min_distance); break;
+    case 27: ReadParam(&s->fog_max_distance); break;
+    case 28: ReadParam(&s->fog_min_amount); break;
+    case 29: ReadParam(&s->fog_max_amount); break;
+    case 30: ReadVector(s->fog_color); break;
+    case 31: s->backdrop_fog = Int(1); break;
+    case 32: if (o) o->bone_falloff = Int(1); break;
+    case 33: if (l) l->falloff = Int(1); break;
+    case 34: if (l) ReadParam(&l->range); break;
+    case 35: if (l) ReadParam(&l->cone_angle); break;
+    case 36: if (l) ReadParam(&l->edge_angle); break;
+    case 37: if (o) o->bones_from = Int(1); break;
+    case 38: if (c) c->resolution_multiplier = Float(1); break;
+    case 39:
+        if (c)
+        {
+            c->frame_size[0] = Int(1);
+            c->frame_size[1] = Int(2);
+        }
+        break;
+    case 40: if (c) c->pixel_aspect = Float(1); break;
+    case 41: if (g_Motion) ReadVector(g_Motion->pivot); break;
+    case 42: if (g_Motion) ReadVector(g_Motion->pivot_rotation); break;
+    case 43: if (o) o->unaffected_by_fog = Int(1); break;
+    case 44: if (o) o->affected_by_fog = Float(1); break;
+    case 45: if (o) o->unseen_by_camera = Int(1); break;
+    case 46:
+        if (o)
+        {
+            LWLIB_MORPH* morph = (LWLIB_MORPH*)calloc(1, sizeof(LWLIB_MORPH));
+            if (!morph)
+                break;
+            FreeMorph(o->morph);
+            o->morph = morph;
+            g_Morph = morph;
+            ReadParam(&morph->amount);
+        }
+        break;
+    case 47: if (g_Morph) g_Morph->target = Int(1); break;
+    case 48: if (g_Morph) g_Morph->surface = Int(1); break;
+    case 49: if (g_Morph) g_Morph->mtse = Int(1); break;
+    case 50:
+        if (TokenIs(1, "DisplacementHandler") && TokenIs(3, "LW_MorphMixer"))
+            ReadMorphMixer();
+        break;
+    case 51: if (o) o->shadow_options = Int(1); break;
+    case 52: if (o) o->polygon_edge_flags = Int(1); break;
+    case 53: if (o) o->edge_nominal_distance = Int(1); break;
+    }
+}
+
+char* Format(const char* format, int n, const char* text)
+{
+    int length = snprintf(nullptr, 0, format, n, text);
+    char* name = (char*)malloc((size_t)length + 1);
+    if (name)
+        snprintf(name, (size_t)length + 1, format, n, text);
+    return name;
+}
+
+void NameItems(LWLIB_SCENE* scene)
+{
+    int helpers = 0, meshes = 0;
+    for (LWLIB_OBJECT* object = scene->objects; object; object = object->next)
+    {
+        free(object->node_name);
+        object->node_name = object->null_object ? Format("helper(%d)", helpers++, nullptr)
+                                                : Format("mesh(%d)", meshes++, nullptr);
+        int n = 0;
+        for (LWLIB_BONE* bone = object->bones; bone; bone = bone->next)
+        {
+            free(bone->node_name);
+            bone->node_name = Format("bone(%d).%s", n++, object->node_name ? object->node_name : "");
+        }
+    }
+    int n = 0;
+    for (LWLIB_CAMERA* camera = scene->cameras; camera; camera = camera->next)
+    {
+        free(camera->node_name);
+        camera->node_name = Format("camera(%d)", n++, nullptr);
+    }
+    n = 0;
+    for (LWLIB_LIGHT* light = scene->lights; light; light = light->next)
+    {
+        free(light->node_name);
+        light->node_name = Format("light(%d)", n++, nullptr);
+    }
+}
+
+void FreeMotion(LWLIB_MOTION* motion)
+{
+    lwlib_list_free(motion->channels, lwlib_free_envelope);
+    motion->channels = nullptr;
+    motion->nchannels = 0;
+}
+}
+
+void lws_set_file_callback(LWLIB_FILE_CALLBACK callback)
+{
+    g_Callback = callback;
+}
+
+bool lws_read_scene(const char* filename, LWLIB_SCENE** out)
+{
+    if (!g_Callback || !filename || !out)
+        return false;
+    char* data = nullptr;
+    int size = 0;
+    if (!g_Callback(filename, LWLIB_FILE_LOAD, &data, &size))
+        return false;
+    if (size < 0 || !data)
+        size = 0;
+    LWLIB_STREAM* stream = lwlib_stream_create(data, (uint32_t)size);
+    LWLIB_SCENE* scene = (LWLIB_SCENE*)calloc(1, sizeof(LWLIB_SCENE));
+    char* name = lwlib_strdup(filename);
+    if (!stream || !scene || !name)
+    {
+        lwlib_stream_free(stream);
+        free(scene);
+        free(name);
+        g_Callback(filename, LWLIB_FILE_RELEASE, &data, &size);
+        return false;
+    }
+    *out = scene;
+    scene->filename = name;
+    g_Stream = stream;
+    g_Scene = scene;
+    g_Depth = 0;
+    g_Object = nullptr;
+    g_Bone = nullptr;
+    g_Light = nullptr;
+    g_Camera = nullptr;
+    g_Motion = nullptr;
+    g_Morph = nullptr;
+    g_ItemType = 0;
+
+    while (ReadLine())
+    {
+        for (int k = 0; k < kKeywordCount; ++k)
+            if (TokenIs(0, kKeywords[k]))
+            {
+                ApplyKeyword(k);
+                break;
+            }
+    }
+
+    g_Stream = nullptr;
+    g_TokenCount = 0;
+    lwlib_stream_free(stream);
+    NameItems(scene);
+    g_Scene = nullptr;
+    g_Object = nullptr;
+    g_Bone = nullptr;
+    g_Light = nullptr;
+    g_Camera = nullptr;
+    g_Motion = nullptr;
+    g_Morph = nullptr;
+    g_Callback(filename, LWLIB_FILE_RELEASE, &data, &size);
+    return true;
+}
+
+void lws_free_bone(LWLIB_BONE* bone)
+{
+    if (!bone)
+        return;
+    free(bone->name);
+    free(bone->node_name);
+    free(bone->weight_map);
+    FreeMotion(&bone->motion);
+    free(bone);
+}
+
+void lws_free_object(LWLIB_OBJECT* object)
+{
+    if (!object)
+        return;
+    free(object->name);
+    free(object->node_name);
+    FreeMotion(&object->motion);
+    lwlib_list_free(object->bones, lws_free_bone);
+    FreeMorph(object->morph);
+    FreeMorphMixer(object->morph_mixer);
+    free(object);
+}
+
+void lws_free_light(LWLIB_LIGHT* light)
+{
+    if (!light)
+        return;
+    free(light->name);
+    free(light->node_name);
+    FreeMotion(&light->motion);
+    LWLIB_PARAM* params[] = {&light->color[0], &light->color[1], &light->color[2], &light->intensity,
+                             &light->range, &light->cone_angle, &light->edge_angle};
+    for (LWLIB_PARAM* param : params)
+        lwlib_free_envelope(param->envelope);
+    free(light);
+}
+
+void lws_free_camera(LWLIB_CAMERA* camera)
+{
+    if (!camera)
+        return;
+    free(camera->name);
+    free(camera->node_name);
+    FreeMotion(&camera->motion);
+    lwlib_free_envelope(camera->zoom.envelope);
+    free(camera);
+}
+
+void lws_free_scene(LWLIB_SCENE* scene)
+{
+    if (!scene)
+        return;
+    lwlib_list_free(scene->objects, lws_free_object);
+    lwlib_list_free(scene->lights, lws_free_light);
+    lwlib_list_free(scene->cameras, lws_free_camera);
+    LWLIB_PARAM* params[] = {&scene->fog_min_amount, &scene->fog_max_amount, &scene->fog_min_distance,
+                             &scene->fog_max_distance, &scene->ambient_color[0], &scene->ambient_color[1],
+                             &scene->ambient_color[2], &scene->ambient_intensity};
+    for (LWLIB_PARAM* param : params)
+        lwlib_free_envelope(param->envelope);
+    free(scene->filename);
+    free(scene);
+}
+
+int lws_item_type(uint32_t id)
+{
+    return (int)(id >> 28);
+}
+
+int lws_item_index(uint32_t id)
+{
+    return (int)(id & 0xFFFF);
+}
+
+int lws_bone_index(uint32_t id)
+{
+    return lws_item_type(id) == LWLIB_ITEM_BONE ? (int)((id >> 16) & 0xFFF) : -1;
+}
+
+LWLIB_OBJECT* lws_find_object(LWLIB_SCENE* scene, int n)
+{
+    LWLIB_OBJECT* object = scene && n >= 0 ? scene->objects : nullptr;
+    for (; object && n > 0; --n)
+        object = object->next;
+    return object;
+}
+
+LWLIB_LIGHT* lws_find_light(LWLIB_SCENE* scene, int n)
+{
+    LWLIB_LIGHT* light = scene && n >= 0 ? scene->lights : nullptr;
+    for (; light && n > 0; --n)
+        light = light->next;
+    return light;
+}
+
+LWLIB_CAMERA* lws_find_camera(LWLIB_SCENE* scene, int n)
+{
+    LWLIB_CAMERA* camera = scene && n >= 0 ? scene->cameras : nullptr;
+    for (; camera && n > 0; --n)
+        camera = camera->next;
+    return camera;
+}
+
+LWLIB_BONE* lws_find_bone(LWLIB_SCENE* scene, int object, int bone)
+{
+    LWLIB_OBJECT* owner = lws_find_object(scene, object);
+    LWLIB_BONE* found = owner && bone >= 0 ? owner->bones : nullptr;
+    for (; found && bone > 0; --bone)
+        found = found->next;
+    return found;
+}
+
+const char* lws_get_target_name(LWLIB_SCENE* scene, uint32_t id)
+{
+    if (!scene)
+        return nullptr;
+    int index = lws_item_index(id);
+    switch (lws_item_type(id))
+    {
+    case LWLIB_ITEM_OBJECT:
+        if (LWLIB_OBJECT* object = lws_find_object(scene, index))
+            return object->node_name;
+        break;
+    case LWLIB_ITEM_LIGHT:
+        if (LWLIB_LIGHT* light = lws_find_light(scene, index))
+            return light->node_name;
+        break;
+    case LWLIB_ITEM_CAMERA:
+        if (LWLIB_CAMERA* camera = lws_find_camera(scene, index))
+            return camera->node_name;
+        break;
+    case LWLIB_ITEM_BONE:
+        if (LWLIB_BONE* bone = lws_find_bone(scene, index, lws_bone_index(id)))
+            return bone->node_name;
+        break;
+    }
+    return nullptr;
+}
+
+const char* lws_get_parent_name(LWLIB_SCENE* scene, uint32_t id)
+{
+    return lws_get_target_name(scene, id);
+}
+
+void lws_camera_fov(LWLIB_CAMERA* camera, float zoom, float* fov)
+{
+    if (!camera || !fov)
+        return;
+    *fov = atan2f(1.0f, zoom) * 114.59155583736408f;
+}

@@ -1,0 +1,14 @@
+# Benchmark and fuzz target of the LightWave readers.
+if(QUENDRAL_BENCHMARKS AND TARGET QuendralSylvarin)
+    add_executable(LightWaveBenchmark ${CMAKE_CURRENT_LIST_DIR}/LightWaveBenchmark.cpp)
+    target_include_directories(LightWaveBenchmark PRIVATE ${QUENDRAL_SCENE_INCLUDES} ${CMAKE_CURRENT_LIST_DIR})
+    target_link_libraries(LightWaveBenchmark PRIVATE QuendralSylvarin benchmark::benchmark benchmark::benchmark_main)
+endif()
+
+# libFuzzer needs clang; the readers are compiled in so that they carry the coverage hooks.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND SCENE_IMPORT_LWLIB_SOURCES)
+    add_executable(LightWaveFuzzer ${CMAKE_CURRENT_LIST_DIR}/LightWaveFuzzer.cpp ${SCENE_IMPORT_LWLIB_SOURCES})
+    target_include_directories(LightWaveFuzzer PRIVATE ${QUENDRAL_SCENE_INCLUDES} ${CMAKE_CURRENT_LIST_DIR})
+    target_compile_options(LightWaveFuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(LightWaveFuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+endif()

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "lwlib.h"
+
+namespace
+{
+struct Item
+{
+    Item* next;
+    Item* prev;
+    int key;
+    int order;
+};
+
+int CompareItems(const Item* a, const Item* b)
+{
+    return a->key > b->key ? 1 : a->key < b->key ? -1 : 0;
+}
+
+TEST(lwlib, StreamSeekStaysInsideTheData)
+{
+    char data[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    struct Case
+    {
+        int32_t start;
+        int64_t offset;
+        int origin;
+        int32_t expected;
+    } cases[] = {
+        {0, 4, LWLIB_SEEK_SET, 4},          {4, 3, LWLIB_SEEK_CUR, 7},
+        {0, -2, LWLIB_SEEK_END, 8},         {3, 99, LWLIB_SEEK_SET, 10},
+        {3, -1, LWLIB_SEEK_SET, 0},         {5, -0x80000000LL, LWLIB_SEEK_CUR, 0},
+        {5, 0xFFFFFFF8LL, LWLIB_SEEK_CUR, 10}, {6, 1, 7, 6},
+    };
+    for (const Case& c : cases)
+    {
+        LWLIB_STREAM* stream = lwlib_stream_create(data, sizeof(data));
+        lwlib_stream_seek(stream, c.start, LWLIB_SEEK_SET);
+        EXPECT_EQ(c.expected, lwlib_stream_seek(stream, c.offset, c.origin)) << c.start << " " << c.offset;
+        EXPECT_EQ(c.expected, lwlib_stream_tell(stream));
+        lwlib_stream_free(stream);
+    }
+}
+
+TEST(lwlib, StreamReadCopiesWhatRemains)
+{
+    char data[6] = {1, 2, 3, 4, 5, 6};
+    LWLIB_STREAM* stream = lwlib_stream_create(data, sizeof(data));
+    char buffer[8] = {0};
+    EXPECT_EQ(-1, lwlib_stream_read(stream, nullptr, 2));
+    EXPECT_EQ(0, lwlib_stream_read(stream, buffer, 0));
+    EXPECT_EQ(4, lwlib_stream_read(stream, buffer, 4));
+    EXPECT_FALSE(lwlib_stream_eof(stream));
+    EXPECT_EQ(2, lwlib_stream_read(stream, buffer, 8));
+    EXPECT_EQ(5, buffer[0]);
+    EXPECT_TRUE(lwlib_stream_eof(stream));
+    EXPECT_EQ(0, lwlib_stream_read(stream, buffer, 8));
+    EXPECT_EQ(6, lwlib_stream_tell(stream));
+    lwlib_stream_free(stream);
+}
+
+TEST(lwlib, SortedInsertKeepsArrivalOrderOfEqualKeys)
+{
+    Item items[5] = {{nullptr, nullptr, 2, 0}, {nullptr, nullptr, 1, 1}, {nullptr, nullptr, 2, 2},
+                     {nullptr, nullptr, 3, 3}, {nullptr, nullptr, 1, 4}};
+    Item* head = nullptr;
+    for (Item& item : items)
+        lwlib_list_insert_sorted(&head, &item, CompareItems);
+    int expected[5] = {1, 4, 0, 2, 3};
+    Item* at = head;
+    for (int i = 0; i < 5; ++i, at = at->next)
+    {
+        ASSERT_NE(nullptr, at);
+        EXPECT_EQ(expected[i], at->order);
+        if (i > 0)
+        {
+            EXPECT_EQ(expected[i - 1], at->prev->order);
+        }
+    }
+    EXPECT_EQ(nullptr, at);
+}
+
+TEST(lwlib, FixPathRewritesDevicePathsOnly)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"C:Images/x.tga", "C:/Images/x.tga"},
+        {"Images/x.tga", "Images/x.tga"},
+        {"C:", "C:/"},
+        {"C", "C"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        char* path = lwlib_strdup(c.in);
+        lwlib_fix_path(&path);
+        EXPECT_STREQ(c.out, path);
+        free(path);
+    }
+    char* none = nullptr;
+    lwlib_fix_path(&none);
+    EXPECT_EQ(nullptr, none);
+}
+
+TEST(lwlib, VectorHelpers)
+{
+    float x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, out[3];
+    lwlib_cross(x, y, out);
+    EXPECT_FLOAT_EQ(1, out[2]);
+    EXPECT_FLOAT_EQ(0, lwlib_dot(x, y));
+    float v[3] = {3, 0, 4};
+    lwlib_normalize(v);
+    EXPECT_FLOAT_EQ(0.6f, v[0]);
+    EXPECT_FLOAT_EQ(0.8f, v[2]);
+    float zero[3] = {0, 0, 0};
+    lwlib_normalize(zero);
+    EXPECT_EQ(0, zero[0]);
+}
+}
