@@ -44,8 +44,8 @@ struct DC : Win32Gdi::Object
 std::mutex g_Lock;
 std::set<Win32Gdi::Object*>& Objects()
 {
-    static std::set<Win32Gdi::Object*> objects;
-    return objects;
+    static std::set<Win32Gdi::Object*>* objects = new std::set<Win32Gdi::Object*>;
+    return *objects;
 }
 
 const COLORREF kSysColors[] = {

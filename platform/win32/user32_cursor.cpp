@@ -19,9 +19,10 @@ struct Icon
     int id;
 };
 
-// Process-wide cursor state, touched by the pumping thread.
-std::set<Cursor*> g_Cursors;
-std::map<int, Cursor*> g_Standard;
+// Process-wide cursor state, touched by the pumping thread. The tables live until the process
+// ends, so cursors still set at exit stay reachable.
+std::set<Cursor*>& g_Cursors = *new std::set<Cursor*>;
+std::map<int, Cursor*>& g_Standard = *new std::map<int, Cursor*>;
 Cursor* g_Current = nullptr;
 int g_ShowCount = 0;
 Cursor* g_Device = nullptr;

@@ -9,14 +9,24 @@
 
 namespace
 {
+// A queued message. Mouse messages are hit-tested when they are taken from the queue, as Win32
+// does: WM_NCHITTEST and WM_SETCURSOR then come right before the message itself.
+struct Entry
+{
+    MSG msg;
+    bool mouse = false;    // lParam holds screen coordinates until hit-tested
+    bool captured = false; // the mouse was captured or held by a press when it was queued
+};
+
 // Process-wide queue state, touched only by the pumping thread.
-std::deque<MSG> g_Queue;
+std::deque<Entry> g_Queue;
 bool g_QuitPosted = false;
 int g_QuitCode = 0;
 HWND g_Capture = nullptr;
 HWND g_PressWindow = nullptr; // gets the mouse while a button is held, as X's implicit grab
 UINT g_Buttons = 0;           // MK_ button bits
-BYTE g_KeyState[256];
+BYTE g_KeyState[256];         // as of the last message taken from the queue (GetKeyState)
+BYTE g_AsyncKeys[256];        // as of the last event translated
 
 struct DragState
 {
@@ -95,17 +105,41 @@ const KeyInfo* FindKey(SDL_Scancode scancode)
     return nullptr;
 }
 
-bool KeyDown(int vk)
+bool KeyDown(const BYTE* state, int vk)
 {
-    return (g_KeyState[vk & 0xFF] & 0x80) != 0;
+    return (state[vk & 0xFF] & 0x80) != 0;
 }
 
-void SetKey(int vk, bool down)
+bool KeyDown(int vk)
 {
-    BYTE& s = g_KeyState[vk & 0xFF];
+    return KeyDown(g_AsyncKeys, vk);
+}
+
+void SetKey(BYTE* state, int vk, bool down)
+{
+    BYTE& s = state[vk & 0xFF];
     if (down && !(s & 0x80))
         s ^= 0x01; // toggled on every press
     s = static_cast<BYTE>(down ? (s | 0x80) : (s & ~0x80));
+}
+
+// A key and its left or right variant, from a key message's data.
+void SetKeyOf(BYTE* state, WPARAM vk, DWORD data, bool down)
+{
+    SetKey(state, static_cast<int>(vk), down);
+    bool extended = (data >> 24) & 1;
+    if (vk == VK_SHIFT)
+        SetKey(state, ((data >> 16) & 0xFF) == 0x36 ? VK_RSHIFT : VK_LSHIFT, down);
+    else if (vk == VK_CONTROL)
+        SetKey(state, extended ? VK_RCONTROL : VK_LCONTROL, down);
+    else if (vk == VK_MENU)
+        SetKey(state, extended ? VK_RMENU : VK_LMENU, down);
+}
+
+void Stamp(MSG* m)
+{
+    m->time = SDL_GetTicks();
+    GetCursorPos(&m->pt);
 }
 
 LPARAM ScreenParam(int x, int y)
@@ -136,13 +170,8 @@ void TranslateKey(const SDL_KeyboardEvent& e)
         vk = static_cast<BYTE>('A' + (e.keysym.sym - SDLK_a));
     bool down = e.type == SDL_KEYDOWN;
     bool wasDown = KeyDown(vk);
-    SetKey(vk, down);
-    if (vk == VK_SHIFT)
-        SetKey(key->scan == 0x36 ? VK_RSHIFT : VK_LSHIFT, down);
-    else if (vk == VK_CONTROL)
-        SetKey(key->extended ? VK_RCONTROL : VK_LCONTROL, down);
-    else if (vk == VK_MENU)
-        SetKey(key->extended ? VK_RMENU : VK_LMENU, down);
+    DWORD keyData = (static_cast<DWORD>(key->scan) << 16) | (key->extended ? 1u << 24 : 0u);
+    SetKeyOf(g_AsyncKeys, vk, keyData, down);
     if (!w->enabled)
         return;
     bool alt = KeyDown(VK_MENU);
@@ -200,36 +229,53 @@ UINT ButtonMessage(Uint8 button, bool down, bool doubleClick)
     return doubleClick ? base + 2 : base;
 }
 
-// Delivers one mouse message: hit test and cursor first, as Win32 does, then the client or
-// non-client message.
+// Queues one mouse message for the window that gets the mouse, in screen coordinates.
 void DeliverMouse(Win32User::Window* source, int x, int y, UINT message)
 {
     POINT origin = Win32User::ClientOrigin(source);
-    POINT screen = {origin.x + x, origin.y + y};
     HWND target = g_Capture ? g_Capture : (g_PressWindow ? g_PressWindow : source->handle);
     Win32User::Window* w = Win32User::Find(target);
     if (!w || !w->enabled)
         return;
+    Entry entry;
+    entry.msg = {target, message, KeyFlags(), ScreenParam(origin.x + x, origin.y + y), 0, {0, 0}};
+    Stamp(&entry.msg);
+    entry.mouse = true;
+    entry.captured = g_Capture || g_PressWindow;
+    g_Queue.push_back(entry);
+}
+
+// Hit test and cursor of a mouse message being taken from the queue; false when it went away.
+bool ResolveMouse(Entry& entry)
+{
+    entry.mouse = false;
+    MSG& m = entry.msg;
+    Win32User::Window* w = Win32User::Find(m.hwnd);
+    if (!w)
+        return false;
+    POINT screen = {GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
     LRESULT hit = HTCLIENT;
-    if (!g_Capture)
+    if (g_Capture != m.hwnd)
     {
-        hit = Win32User::Call(w, WM_NCHITTEST, 0, ScreenParam(screen.x, screen.y));
-        if (!Win32User::Find(target))
-            return;
-        Win32User::Call(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(hit, message));
-        if (!Win32User::Find(target))
-            return;
+        hit = Win32User::Call(w, WM_NCHITTEST, 0, m.lParam);
+        if (!Win32User::Find(m.hwnd))
+            return false;
+        Win32User::Call(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(m.hwnd), MAKELPARAM(hit, m.message));
+        if (!Win32User::Find(m.hwnd))
+            return false;
     }
-    if (hit == HTCLIENT || g_Capture || g_PressWindow)
+    if (hit == HTCLIENT || entry.captured)
     {
         POINT client = Win32User::ClientOrigin(w);
-        Win32User::Post(target, message, KeyFlags(), ScreenParam(screen.x - client.x, screen.y - client.y));
+        m.lParam = ScreenParam(screen.x - client.x, screen.y - client.y);
+        return true;
     }
-    else if (hit != HTNOWHERE && hit != HTTRANSPARENT && hit != HTERROR)
-    {
-        // WM_NCMOUSEMOVE and the WM_NC*BUTTON* messages lie 0x160 below their client messages.
-        Win32User::Post(target, message - 0x160, static_cast<WPARAM>(hit), ScreenParam(screen.x, screen.y));
-    }
+    if (hit == HTNOWHERE || hit == HTTRANSPARENT || hit == HTERROR)
+        return false;
+    // WM_NCMOUSEMOVE and the WM_NC*BUTTON* messages lie 0x160 below their client messages.
+    m.message -= 0x160;
+    m.wParam = static_cast<WPARAM>(hit);
+    return true;
 }
 
 void TranslateMouse(const SDL_Event& e)
@@ -274,7 +320,7 @@ void TranslateMouse(const SDL_Event& e)
     {
         g_Buttons &= ~bit;
     }
-    SetKey(bit == MK_LBUTTON ? VK_LBUTTON : (bit == MK_RBUTTON ? VK_RBUTTON : VK_MBUTTON), down);
+    SetKey(g_AsyncKeys, bit == MK_LBUTTON ? VK_LBUTTON : (bit == MK_RBUTTON ? VK_RBUTTON : VK_MBUTTON), down);
     if (g_Drag.active)
     {
         // The move loop owns the mouse; its release ends the loop and reaches no window.
@@ -393,12 +439,6 @@ bool Matches(const MSG& m, HWND hWnd, UINT first, UINT last)
     return (first == 0 && last == 0) || (m.message >= first && m.message <= last);
 }
 
-void Stamp(MSG* m)
-{
-    m->time = SDL_GetTicks();
-    GetCursorPos(&m->pt);
-}
-
 char CharOfKey(WPARAM vk, bool shift, bool caps, bool control)
 {
     static const char kShiftedDigits[] = ")!@#$%^&*(";
@@ -505,6 +545,34 @@ void MoveLoop(HWND hwnd)
         Win32User::Call(w, WM_EXITSIZEMOVE, 0, 0);
 }
 
+// GetKeyState follows the messages as they are taken from the queue.
+void TakeState(const MSG& m)
+{
+    switch (m.message)
+    {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        SetKeyOf(g_KeyState, m.wParam, static_cast<DWORD>(m.lParam),
+                 m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MOUSEMOVE:
+        SetKey(g_KeyState, VK_LBUTTON, (m.wParam & MK_LBUTTON) != 0);
+        SetKey(g_KeyState, VK_RBUTTON, (m.wParam & MK_RBUTTON) != 0);
+        SetKey(g_KeyState, VK_MBUTTON, (m.wParam & MK_MBUTTON) != 0);
+        break;
+    default:
+        break;
+    }
+}
+
 LRESULT HitTest(HWND hwnd, LPARAM lParam)
 {
     POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -529,15 +597,16 @@ namespace Win32User
 {
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    MSG m = {window, message, wParam, lParam, 0, {0, 0}};
-    Stamp(&m);
-    g_Queue.push_back(m);
+    Entry entry;
+    entry.msg = {window, message, wParam, lParam, 0, {0, 0}};
+    Stamp(&entry.msg);
+    g_Queue.push_back(entry);
 }
 
 void RemoveMessagesOf(HWND window)
 {
     for (auto it = g_Queue.begin(); it != g_Queue.end();)
-        it = it->hwnd == window ? g_Queue.erase(it) : it + 1;
+        it = it->msg.hwnd == window ? g_Queue.erase(it) : it + 1;
 }
 
 void WindowDestroyed(HWND window)
@@ -576,15 +645,30 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
     if (!lpMsg)
         return FALSE;
     Win32User::PumpEvents();
-    for (auto it = g_Queue.begin(); it != g_Queue.end(); ++it)
+    for (size_t i = 0; i < g_Queue.size(); ++i)
     {
-        if (Matches(*it, hWnd, wMsgFilterMin, wMsgFilterMax))
+        if (!Matches(g_Queue[i].msg, hWnd, wMsgFilterMin, wMsgFilterMax))
+            continue;
+        if (g_Queue[i].mouse)
         {
-            *lpMsg = *it;
-            if (wRemoveMsg & PM_REMOVE)
-                g_Queue.erase(it);
-            return TRUE;
+            // The hit test sends messages, which may change the queue: find the entry again.
+            Entry entry = g_Queue[i];
+            g_Queue.erase(g_Queue.begin() + static_cast<long>(i));
+            if (!ResolveMouse(entry))
+            {
+                i = static_cast<size_t>(-1);
+                continue;
+            }
+            g_Queue.push_front(entry);
+            i = 0;
         }
+        *lpMsg = g_Queue[i].msg;
+        if (wRemoveMsg & PM_REMOVE)
+        {
+            g_Queue.erase(g_Queue.begin() + static_cast<long>(i));
+            TakeState(*lpMsg);
+        }
+        return TRUE;
     }
     MSG quit = {nullptr, WM_QUIT, static_cast<WPARAM>(g_QuitCode), 0, 0, {0, 0}};
     if (g_QuitPosted && (!hWnd || hWnd == reinterpret_cast<HWND>(-1)) &&
@@ -632,9 +716,9 @@ BOOL WINAPI TranslateMessage(const MSG* lpMsg)
     UINT m = lpMsg->message;
     if (m != WM_KEYDOWN && m != WM_SYSKEYDOWN)
         return m == WM_KEYUP || m == WM_SYSKEYUP;
-    bool shift = KeyDown(VK_SHIFT);
+    bool shift = KeyDown(g_KeyState, VK_SHIFT);
     bool caps = (g_KeyState[VK_CAPITAL] & 0x01) != 0;
-    bool control = KeyDown(VK_CONTROL) && !KeyDown(VK_MENU);
+    bool control = KeyDown(g_KeyState, VK_CONTROL) && !KeyDown(g_KeyState, VK_MENU);
     char c = CharOfKey(lpMsg->wParam, shift, caps, control);
     if (c)
     {
@@ -642,7 +726,9 @@ BOOL WINAPI TranslateMessage(const MSG* lpMsg)
         MSG ch = *lpMsg;
         ch.message = m == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
         ch.wParam = static_cast<BYTE>(c);
-        g_Queue.push_front(ch);
+        Entry entry;
+        entry.msg = ch;
+        g_Queue.push_front(entry);
     }
     return TRUE;
 }

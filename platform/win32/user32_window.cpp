@@ -21,14 +21,15 @@ struct WindowClass
 // Process-wide tables of the window layer; the pumping thread owns them.
 std::vector<WindowClass>& Classes()
 {
-    static std::vector<WindowClass> classes;
-    return classes;
+    static std::vector<WindowClass>* classes = new std::vector<WindowClass>;
+    return *classes;
 }
 
+// Kept until the process ends, so windows still open at exit stay reachable.
 std::map<HWND, Win32User::Window*>& Table()
 {
-    static std::map<HWND, Win32User::Window*> table;
-    return table;
+    static std::map<HWND, Win32User::Window*>* table = new std::map<HWND, Win32User::Window*>;
+    return *table;
 }
 
 uintptr_t g_NextHandle = 0x10004;

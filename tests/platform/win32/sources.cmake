@@ -1,5 +1,14 @@
 set(PLATFORM_WIN32_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Kernel32FileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Kernel32FindTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Kernel32ModuleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CrtTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Kernel32ThreadTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/User32WindowTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/User32MessageTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/User32CursorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Gdi32RegionTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Gdi32BitmapTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Comdlg32OpenTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowTestSupport.cpp
 )
