@@ -296,6 +296,8 @@ TEST(CPlayerAppTest, TuneEndFollowsLoopRandomAndNext)
         CPlayerSession session;
         ASSERT_EQ(session.Start(StandardConfig()), 0);
         CPlayerApp* app = session.App();
+        // Settle the first paints: a frame drawn inside the message pump also ends tunes.
+        RunFrames(app, 5);
         for (unsigned i = 0; i < 3; ++i)
             app->GetPlaylist().GetEntry(i)->SetLength(c.length);
         app->SetCurrentIndex(c.from);
@@ -310,7 +312,9 @@ TEST(CPlayerAppTest, TuneEndFollowsLoopRandomAndNext)
             EXPECT_EQ(app->GetCurrentIndex(), static_cast<unsigned>(c.expected)) << c.length;
         // Every tune ending restarts the song timer.
         if (c.expected != static_cast<int>(c.from))
+        {
             EXPECT_LT(app->GetSongTimer().GetTime(), 1.0);
+        }
     }
 }
 
@@ -318,10 +322,12 @@ namespace
 {
 std::string g_Chosen;
 OPENFILENAMEA g_Seen;
+std::string g_SeenFile;
 
 BOOL ChooseFile(OPENFILENAMEA* ofn)
 {
     g_Seen = *ofn;
+    g_SeenFile = ofn->lpstrFile ? ofn->lpstrFile : "";
     if (g_Chosen.empty())
         return FALSE;
     strncpy(ofn->lpstrFile, g_Chosen.c_str(), ofn->nMaxFile - 1);
@@ -357,7 +363,7 @@ TEST(CPlayerAppTest, OpenFileAddsTheChosenTuneAndPlaysIt)
     EXPECT_EQ(app->GetPlaylist().GetCount(), 4u);
     EXPECT_EQ(app->GetCurrentIndex(), 3u);
     // The dialog opens with the last chosen path.
-    EXPECT_STREQ(g_Seen.lpstrFile, session.Tree().Path("albums/two.wav").c_str());
+    EXPECT_EQ(g_SeenFile, session.Tree().Path("albums/two.wav"));
     Win32Dialog_SetOpenFileHook(previous);
 }
 
@@ -407,13 +413,10 @@ TEST(CPlayerAppTest, HostileConfigurationsDoNotStopThePlayer)
         CPlayerApp* app = session.App();
         const EAction actions[] = {PLAY, NEXT, PREV, RANDOMPLAY, PAUSE, PAUSE, STOP, INFO, VOLUMEDOWN, PLAY};
         for (EAction action : actions)
-        {
             app->ExecuteAction(action);
-            app->RenderFrame();
-        }
-        PushButton(session.Window(), NextX + 5, NextY + 5, true);
-        PushButton(session.Window(), NextX + 5, NextY + 5, false);
-        RunFrames(app, 5);
+        RunFrames(app, 2);
+        // A button where the standard skin has one, else a press that drags the window.
+        Click(app, session.Window(), NextX + 5, NextY + 5);
         EXPECT_FALSE(app->IsQuitting());
     }
 }

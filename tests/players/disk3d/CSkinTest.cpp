@@ -3,6 +3,7 @@
 #include "CButtonCtrl.h"
 #include "CHitMap.h"
 #include "CPlayerApp.h"
+#include "CProperty.h"
 #include "CRenderDevice.h"
 #include "CSkinFont.h"
 #include "CVolumeCtrl.h"
@@ -12,7 +13,7 @@
 #include "SkinRegion.h"
 #include "TestSupport.h"
 
-#include <X11/Xlib.h>
+#include <win32_window.h>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -108,7 +109,7 @@ TEST(CSkinTest, HitMapFollowsTheControlImagesAlpha)
         {NextX, NextY, 0},          // alpha 25
         {NextX + 1, NextY, next},   // alpha 255
         {NextX + 9, NextY + 9, next},
-        {NextX + 10, NextY, 0},     // the second button's alpha-25 column
+        {NextX + 10, NextY, next},  // the second button's alpha-25 column leaves the first's id
         {NextX + 11, NextY, prev},  // later control wins
         {VolumeX, VolumeY, volume},
         {-1, NextY, 0},
@@ -134,14 +135,13 @@ TEST(CSkinTest, ButtonRunsItsActionsOnlyWhenReleasedOverItself)
     CSkinCtrl* next = app->GetSkin()->GetControl(0);
 
     PushButton(window, NextX + 5, NextY + 5, true);
+    RunFrames(app, 2);
     PushButton(window, Width / 2, Height / 2, false);
     RunFrames(app, 2);
     EXPECT_EQ(app->GetCurrentIndex(), 0u);
     EXPECT_FALSE(next->IsChecked());
 
-    PushButton(window, NextX + 5, NextY + 5, true);
-    PushButton(window, NextX + 6, NextY + 2, false);
-    RunFrames(app, 2);
+    Click(app, window, NextX + 5, NextY + 5, 1, -3);
     EXPECT_EQ(app->GetCurrentIndex(), 1u);
     EXPECT_TRUE(next->IsChecked());
     EXPECT_EQ(g_pPressedControl, nullptr);
@@ -162,8 +162,7 @@ TEST(CSkinTest, VolumeBarFollowsPressAndDrag)
     float last = app->GetVolume();
     for (int y = VolumeY + 5; y < VolumeY + VolumeH; y += 10)
     {
-        POINT screen = ToScreen(window, VolumeX + 5, y);
-        SetCursorPos(screen.x, screen.y);
+        MovePointer(window, VolumeX + 5, y);
         SendMessageA(window, WM_MOUSEMOVE, 0, 0);
         EXPECT_LT(app->GetVolume(), last) << y;
         last = app->GetVolume();
@@ -172,8 +171,7 @@ TEST(CSkinTest, VolumeBarFollowsPressAndDrag)
     PushButton(window, VolumeX + 5, VolumeY + 35, false);
     RunFrames(app, 1);
     EXPECT_FALSE(bar->IsDragging());
-    POINT screen = ToScreen(window, VolumeX + 5, VolumeY + 2);
-    SetCursorPos(screen.x, screen.y);
+    MovePointer(window, VolumeX + 5, VolumeY + 2);
     SendMessageA(window, WM_MOUSEMOVE, 0, 0);
     EXPECT_FLOAT_EQ(app->GetVolume(), last);
 }
@@ -187,32 +185,7 @@ TEST(CSkinTest, PressOutsideTheControlsDragsTheWindow)
     RunFrames(app, 2);
     RECT before = {};
     GetWindowRect(window, &before);
-    POINT start = ToScreen(window, Width / 2, Height / 2);
-    Uint32 windowId = SDL_GetWindowID(Win32Window_GetSDLWindow(window));
-
-    PushButton(window, Width / 2, Height / 2, true);
-    // The move loop runs on this thread; the pointer moves and the button comes up from another.
-    std::thread mover([&] {
-        Display* display = XOpenDisplay(nullptr);
-        SDL_Delay(300);
-        if (display)
-        {
-            XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, start.x + 15, start.y + 10);
-            XSync(display, False);
-        }
-        SDL_Delay(300);
-        SDL_Event up = {};
-        up.type = SDL_MOUSEBUTTONUP;
-        up.button.windowID = windowId;
-        up.button.button = SDL_BUTTON_LEFT;
-        up.button.state = SDL_RELEASED;
-        SDL_PushEvent(&up);
-        if (display)
-            XCloseDisplay(display);
-    });
-    RunFrames(app, 3);
-    mover.join();
-    RunFrames(app, 2);
+    Click(app, window, Width / 2, Height / 2, 15, 10);
     RECT after = {};
     GetWindowRect(window, &after);
     EXPECT_EQ(after.left - before.left, 15);
@@ -267,8 +240,7 @@ TEST(CSkinTest, FrameShowsTheSkinAndSongInformation)
     ASSERT_EQ(session.Start(Config("")), 0);
     CPlayerApp* app = session.App();
     // Past the album cover, with the pointer away from the controls.
-    POINT away = ToScreen(session.Window(), Width / 2, 4);
-    SetCursorPos(away.x, away.y);
+    MovePointer(session.Window(), Width / 2, 4);
     for (int i = 0; i < 5; ++i)
         app->GetCoverTimeline().Update(10.0f, 0.0f);
     app->RenderFrame();

@@ -8,7 +8,10 @@
 #include <win32_window.h>
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace PlayerFixtures
@@ -198,10 +201,23 @@ void PushKey(HWND window, int scancode, int sym)
     SDL_PushEvent(&event);
 }
 
-void PushButton(HWND window, int x, int y, bool down)
+void MovePointer(HWND window, int x, int y)
 {
+    static int lock = -1;
+    if (lock < 0)
+    {
+        std::string path = std::string(QUENDRAL_BINARY_DIR) + "/pointer.lock";
+        lock = open(path.c_str(), O_RDWR | O_CREAT, 0644);
+        if (lock >= 0)
+            flock(lock, LOCK_EX);
+    }
     POINT screen = ToScreen(window, x, y);
     SetCursorPos(screen.x, screen.y);
+}
+
+void PushButton(HWND window, int x, int y, bool down)
+{
+    MovePointer(window, x, y);
     SDL_Event event = {};
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     event.button.windowID = SDL_GetWindowID(Win32Window_GetSDLWindow(window));
@@ -211,6 +227,32 @@ void PushButton(HWND window, int x, int y, bool down)
     event.button.x = x;
     event.button.y = y;
     SDL_PushEvent(&event);
+}
+
+void Click(CPlayerApp* app, HWND window, int x, int y, int dx, int dy)
+{
+    PushButton(window, x, y, true);
+    POINT screen = ToScreen(window, x, y);
+    Uint32 windowId = SDL_GetWindowID(Win32Window_GetSDLWindow(window));
+    std::thread releaser([=] {
+        SDL_Delay(300);
+        if (dx || dy)
+        {
+            SDL_WarpMouseGlobal(screen.x + dx, screen.y + dy);
+            SDL_Delay(300);
+        }
+        SDL_Event up = {};
+        up.type = SDL_MOUSEBUTTONUP;
+        up.button.windowID = windowId;
+        up.button.button = SDL_BUTTON_LEFT;
+        up.button.state = SDL_RELEASED;
+        up.button.x = x + dx;
+        up.button.y = y + dy;
+        SDL_PushEvent(&up);
+    });
+    RunFrames(app, 3);
+    releaser.join();
+    RunFrames(app, 3);
 }
 
 void RunFrames(CPlayerApp* app, int frames)

@@ -55,10 +55,17 @@ private:
 
 // Client point to screen point of the window.
 POINT ToScreen(HWND window, int x, int y);
+// Moves the pointer to the client point. The first pointer move of a test process takes a lock
+// that it holds to its end: the tests share one X server and its pointer.
+void MovePointer(HWND window, int x, int y);
 // A key press and release through SDL, as the keyboard delivers them.
 void PushKey(HWND window, int scancode, int sym);
 // Moves the pointer to the client point, then presses or releases the left button there.
 void PushButton(HWND window, int x, int y, bool down);
+// A left click at the client point: the release comes from another thread after a while, so a
+// press that starts the window's move loop also ends it. With a move, the pointer goes on by
+// (dx, dy) while the button is held.
+void Click(CPlayerApp* app, HWND window, int x, int y, int dx = 0, int dy = 0);
 // Draws frames for about the given time.
 void RunFrames(CPlayerApp* app, int frames);
 }
