@@ -154,6 +154,7 @@ Target TargetOf(HDC hdc)
         SDL_Surface* s = SDL_GetWindowSurface(w->sdl);
         if (!s)
             return t;
+        w->gdiSurface = true;
         t.surface = s;
         t.window = w->sdl;
         t.width = s->w;
@@ -171,7 +172,16 @@ Target TargetOf(HDC hdc)
 
 int DibStride(int width, int bpp)
 {
-    return ((width * bpp + 31) / 32) * 4;
+    return static_cast<int>(((static_cast<long long>(width) * bpp + 31) / 32) * 4);
+}
+
+// Sizes whose rows and whole fit the limit.
+bool SizeFits(int width, int height, int bpp)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    long long stride = ((static_cast<long long>(width) * bpp + 31) / 32) * 4;
+    return stride * height <= static_cast<long long>(kMaxBitmapBytes);
 }
 
 bool ReadDibHeader(const BITMAPINFO* bmi, int* width, int* height, int* bpp, bool* bottomUp)
@@ -186,7 +196,7 @@ bool ReadDibHeader(const BITMAPINFO* bmi, int* width, int* height, int* bpp, boo
     *height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     *bpp = h.biBitCount;
     *bottomUp = h.biHeight > 0;
-    return static_cast<size_t>(DibStride(*width, *bpp)) * static_cast<size_t>(*height) <= kMaxBitmapBytes;
+    return SizeFits(*width, *height, *bpp);
 }
 
 DWORD ColorOf(HBRUSH brush, bool* ok)
@@ -220,11 +230,9 @@ void Fill(Target& t, const RECT& rect, DWORD rgb)
 
 Bitmap* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp)
 {
-    if (width <= 0 || height <= 0)
+    if (!SizeFits(width, height, bpp))
         return nullptr;
     int stride = dib ? DibStride(width, bpp) : width * (bpp / 8);
-    if (static_cast<size_t>(stride) * static_cast<size_t>(height) > kMaxBitmapBytes)
-        return nullptr;
     Bitmap* b = new Bitmap;
     b->type = OBJ_BITMAP;
     b->width = width;
@@ -589,8 +597,18 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
     if (rop != SRCCOPY || !Win32Gdi::As<DC>(hdcSrc))
         return FALSE;
     Target src = TargetOf(hdcSrc);
-    if (!dst.Valid() || !src.Valid() || cx <= 0 || cy <= 0)
+    // Only the part inside both the source and the destination is copied.
+    int left = std::max({0, -x, -x1}), top = std::max({0, -y, -y1});
+    cx = std::min({cx, dst.width - x, src.width - x1});
+    cy = std::min({cy, dst.height - y, src.height - y1});
+    if (!dst.Valid() || !src.Valid() || cx <= left || cy <= top)
         return TRUE;
+    x += left;
+    x1 += left;
+    y += top;
+    y1 += top;
+    cx -= left;
+    cy -= top;
     // Copy through a buffer so overlapping blits within one DC read the old pixels.
     std::vector<DWORD> buffer(static_cast<size_t>(cx) * cy, 0);
     std::vector<char> inside(buffer.size(), 0);
@@ -629,21 +647,25 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, in
     {
         int stride = DibStride(width, bpp);
         const BYTE* bits = static_cast<const BYTE*>(lpvBits);
-        for (int k = 0; k < static_cast<int>(std::min<DWORD>(h, 0x7FFFFFFF)); ++k)
+        // Only rows and columns that land inside the target are visited.
+        long long firstRow = std::max(0LL, -static_cast<long long>(yDest));
+        long long lastRow = std::min(static_cast<long long>(h), static_cast<long long>(dst.height) - yDest);
+        long long firstColumn = std::max(0LL, -static_cast<long long>(xDest));
+        long long lastColumn = std::min(static_cast<long long>(w), static_cast<long long>(dst.width) - xDest);
+        for (long long k = firstRow; k < lastRow; ++k)
         {
-            int dy = yDest + k;
-            if (dy < 0 || dy >= dst.height)
-                continue;
+            int dy = static_cast<int>(yDest + k);
             // The source rectangle starts at the DIB's origin: the lower-left corner of a
             // bottom-up DIB, the upper-left corner of a top-down one.
             long long scan = bottomUp ? static_cast<long long>(ySrc) + h - 1 - k : static_cast<long long>(ySrc) + k;
             if (scan < StartScan || scan >= static_cast<long long>(StartScan) + lines)
                 continue;
             const BYTE* row = bits + static_cast<size_t>(scan - StartScan) * stride;
-            for (int j = 0; j < static_cast<int>(std::min<DWORD>(w, 0x7FFFFFFF)); ++j)
+            for (long long j = firstColumn; j < lastColumn; ++j)
             {
-                int sx = xSrc + j, dx = xDest + j;
-                if (sx < 0 || sx >= width || dx < 0 || dx >= dst.width)
+                long long sx = xSrc + j;
+                int dx = static_cast<int>(xDest + j);
+                if (sx < 0 || sx >= width)
                     continue;
                 const BYTE* p = row + sx * (bpp / 8);
                 dst.Set(dx, dy, static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |

@@ -93,11 +93,11 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    std::string spec = lpFileName;
-    std::replace(spec.begin(), spec.end(), '\\', '/');
-    size_t slash = spec.rfind('/');
-    std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : spec.substr(0, slash));
-    std::string pattern = slash == std::string::npos ? spec : spec.substr(slash + 1);
+    std::string search = lpFileName;
+    std::replace(search.begin(), search.end(), '\\', '/');
+    size_t slash = search.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : search.substr(0, slash));
+    std::string pattern = slash == std::string::npos ? search : search.substr(slash + 1);
     FindObject* find = new FindObject;
     find->directory = Win32Path::Resolve(directory.c_str());
     if (DIR* dir = opendir(find->directory.c_str()))

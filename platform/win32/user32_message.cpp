@@ -352,12 +352,17 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
         Win32User::Post(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
-        InvalidateRect(hwnd, nullptr, TRUE);
+        // A window GDI draws keeps its picture in the window surface: show it again. Others
+        // (OpenGL) repaint through WM_PAINT and WM_ERASEBKGND.
+        if (w->gdiSurface)
+            SDL_UpdateWindowSurface(w->sdl);
+        else
+            InvalidateRect(hwnd, nullptr, TRUE);
         break;
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     {
-        RECT r;
+        RECT r = {};
         GetWindowRect(hwnd, &r);
         bool moved = e.event == SDL_WINDOWEVENT_MOVED;
         WINDOWPOS pos = {hwnd, nullptr, static_cast<int>(r.left), static_cast<int>(r.top),
@@ -513,7 +518,7 @@ void MoveLoop(HWND hwnd)
         return;
     POINT start;
     GetCursorPos(&start);
-    RECT r;
+    RECT r = {};
     GetWindowRect(hwnd, &r);
     bool heldGlobally = (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
     g_Drag.active = true;
@@ -576,7 +581,7 @@ void TakeState(const MSG& m)
 LRESULT HitTest(HWND hwnd, LPARAM lParam)
 {
     POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    RECT window, client;
+    RECT window = {}, client = {};
     GetWindowRect(hwnd, &window);
     GetClientRect(hwnd, &client);
     POINT origin = {0, 0};
@@ -644,6 +649,7 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
 {
     if (!lpMsg)
         return FALSE;
+    Win32User::FreeDestroyed();
     Win32User::PumpEvents();
     for (size_t i = 0; i < g_Queue.size(); ++i)
     {
@@ -824,7 +830,7 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     {
         if (!w->background)
             return 0;
-        RECT r;
+        RECT r = {};
         GetClientRect(hWnd, &r);
         return Win32User::FillWithBrush(reinterpret_cast<HDC>(wParam), r, w->background) ? 1 : 0;
     }
@@ -842,7 +848,7 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         bool shown = (flags & SWP_SHOWWINDOW) != 0;
         if (!(flags & SWP_NOSIZE) || shown)
         {
-            RECT r;
+            RECT r = {};
             GetClientRect(hWnd, &r);
             Win32User::Call(w, WM_SIZE, w->minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
                             MAKELPARAM(r.right, r.bottom));

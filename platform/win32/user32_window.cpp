@@ -32,6 +32,16 @@ std::map<HWND, Win32User::Window*>& Table()
     return *table;
 }
 
+// Records of windows destroyed while a window procedure runs stay allocated until the next
+// top-level pump, so code still holding them (the sender's own record included) reads a record
+// that Find no longer returns instead of freed memory.
+std::vector<Win32User::Window*>& Graveyard()
+{
+    static std::vector<Win32User::Window*>* graveyard = new std::vector<Win32User::Window*>;
+    return *graveyard;
+}
+int g_CallDepth = 0;
+
 uintptr_t g_NextHandle = 0x10004;
 ATOM g_NextAtom = 0xC000;
 HWND g_Active = nullptr;
@@ -45,6 +55,13 @@ HWND const kDesktop = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10000));
 const int kCaption = 19;
 const int kFixedFrame = 3;
 const int kSizeFrame = 4;
+
+// Ctrl+C and SIGTERM end the program as usual, whichever SDL subsystem starts first: SDL would
+// otherwise turn them into an SDL_QUIT that no window procedure hears.
+struct SignalHint
+{
+    SignalHint() { SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_DEFAULT); }
+} g_SignalHint;
 
 WindowClass* FindClass(LPCSTR name)
 {
@@ -66,7 +83,7 @@ LPARAM PointParam(int x, int y)
 
 void SendPosChange(Win32User::Window* w, UINT message, UINT flags)
 {
-    RECT r;
+    RECT r = {};
     GetWindowRect(w->handle, &r);
     WINDOWPOS pos = {w->handle, nullptr, static_cast<int>(r.left), static_cast<int>(r.top),
                      static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top), flags};
@@ -77,24 +94,25 @@ void Activate(Win32User::Window* w)
 {
     if (!w || g_Active == w->handle)
         return;
+    HWND coming = w->handle;
     HWND previous = g_Active;
-    if (Win32User::Window* old = Win32User::Find(previous))
+    if (Win32User::Find(previous))
     {
-        Win32User::Call(old, WM_NCACTIVATE, FALSE, 0);
-        Win32User::Call(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(w->handle));
-        Win32User::Call(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(w->handle), 0);
+        Win32User::Call(Win32User::Find(previous), WM_NCACTIVATE, FALSE, 0);
+        Win32User::Call(Win32User::Find(previous), WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(coming));
+        Win32User::Call(Win32User::Find(previous), WM_KILLFOCUS, reinterpret_cast<WPARAM>(coming), 0);
     }
-    g_Active = w->handle;
+    if (!Win32User::Find(coming))
+        return;
+    g_Active = coming;
     if (!g_AppActive)
     {
         g_AppActive = true;
-        Win32User::Call(w, WM_ACTIVATEAPP, TRUE, 0);
+        Win32User::Call(Win32User::Find(coming), WM_ACTIVATEAPP, TRUE, 0);
     }
-    if (!Win32User::Find(w->handle))
-        return;
-    Win32User::Call(w, WM_NCACTIVATE, TRUE, 0);
-    Win32User::Call(w, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
-    Win32User::Call(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    Win32User::Call(Win32User::Find(coming), WM_NCACTIVATE, TRUE, 0);
+    Win32User::Call(Win32User::Find(coming), WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
+    Win32User::Call(Win32User::Find(coming), WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
 }
 
 // The most recently created visible window other than the one going away.
@@ -109,22 +127,25 @@ Win32User::Window* NextToActivate(HWND leaving)
     return next;
 }
 
+// Handles, not records, across the calls: a procedure may destroy either window meanwhile.
 void Deactivate(Win32User::Window* w)
 {
-    if (g_Active != w->handle)
+    HWND leaving = w->handle;
+    if (g_Active != leaving)
         return;
-    Win32User::Window* next = NextToActivate(w->handle);
-    Win32User::Call(w, WM_NCACTIVATE, FALSE, 0);
-    Win32User::Call(w, WM_ACTIVATE, WA_INACTIVE, next ? reinterpret_cast<LPARAM>(next->handle) : 0);
+    Win32User::Window* nextWindow = NextToActivate(leaving);
+    HWND next = nextWindow ? nextWindow->handle : nullptr;
+    Win32User::Call(Win32User::Find(leaving), WM_NCACTIVATE, FALSE, 0);
+    Win32User::Call(Win32User::Find(leaving), WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(next));
     g_Active = nullptr;
     if (!next)
     {
         g_AppActive = false;
-        Win32User::Call(w, WM_ACTIVATEAPP, FALSE, 0);
+        Win32User::Call(Win32User::Find(leaving), WM_ACTIVATEAPP, FALSE, 0);
     }
-    Win32User::Call(w, WM_KILLFOCUS, next ? reinterpret_cast<WPARAM>(next->handle) : 0, 0);
-    if (next)
-        Activate(next);
+    Win32User::Call(Win32User::Find(leaving), WM_KILLFOCUS, reinterpret_cast<WPARAM>(next), 0);
+    if (Win32User::Window* n = Win32User::Find(next))
+        Activate(n);
 }
 
 // Makes a window visible with the messages Win32 sends for it.
@@ -215,14 +236,29 @@ POINT ClientOrigin(const Window* w)
 
 void ClientSize(const Window* w, int* width, int* height)
 {
-    SDL_GetWindowSize(w->sdl, width, height);
+    *width = 0;
+    *height = 0;
+    if (w->sdl)
+        SDL_GetWindowSize(w->sdl, width, height);
 }
 
 LRESULT Call(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (!w || !w->proc)
+    if (!w || !w->proc || Find(w->handle) != w)
         return 0;
-    return w->proc(w->handle, message, wParam, lParam);
+    ++g_CallDepth;
+    LRESULT result = w->proc(w->handle, message, wParam, lParam);
+    --g_CallDepth;
+    return result;
+}
+
+void FreeDestroyed()
+{
+    if (g_CallDepth > 0)
+        return;
+    for (Window* w : Graveyard())
+        delete w;
+    Graveyard().clear();
 }
 
 void ActivateWindow(Window* w)
@@ -232,15 +268,15 @@ void ActivateWindow(Window* w)
 
 void DeactivateApp()
 {
-    Window* w = Find(g_Active);
-    if (!w)
+    HWND active = g_Active;
+    if (!Find(active))
         return;
-    Call(w, WM_NCACTIVATE, FALSE, 0);
-    Call(w, WM_ACTIVATE, WA_INACTIVE, 0);
     g_Active = nullptr;
     g_AppActive = false;
-    Call(w, WM_ACTIVATEAPP, FALSE, 0);
-    Call(w, WM_KILLFOCUS, 0, 0);
+    // A procedure may destroy its window on any of these: look it up before each.
+    const UINT messages[] = {WM_NCACTIVATE, WM_ACTIVATE, WM_ACTIVATEAPP, WM_KILLFOCUS};
+    for (UINT message : messages)
+        Call(Find(active), message, message == WM_ACTIVATE ? WA_INACTIVE : FALSE, 0);
 }
 }
 
@@ -248,8 +284,7 @@ long Win32Window_InitVideo(void)
 {
     if (g_VideoReady)
         return 0;
-    // Ctrl+C ends the program as usual; GDI windows present through X images, not a GL renderer.
-    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_DEFAULT);
+    // GDI windows present through X images, not a GL renderer.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0", SDL_HINT_DEFAULT);
@@ -419,8 +454,12 @@ BOOL WINAPI DestroyWindow(HWND hWnd)
     if (w->dc)
         Win32User::DeleteWindowDC(w->dc);
     SDL_DestroyWindow(w->sdl);
+    w->sdl = nullptr;
     Table().erase(hWnd);
-    delete w;
+    if (g_CallDepth > 0)
+        Graveyard().push_back(w);
+    else
+        delete w;
     return TRUE;
 }
 
@@ -611,7 +650,7 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     Win32User::Window* w = Win32User::Find(hWnd);
     if (!w)
         return FALSE;
-    RECT before;
+    RECT before = {};
     GetWindowRect(hWnd, &before);
     if (uFlags & SWP_NOMOVE)
     {

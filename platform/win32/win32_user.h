@@ -43,6 +43,7 @@ struct Window
     bool enabled = true;
     HRGN region = nullptr; // owned once SetWindowRgn took it
     HDC dc = nullptr;      // the window's own DC, made on first GetDC
+    bool gdiSurface = false; // GDI drew into the SDL window surface, which then keeps the picture
 };
 
 // The window table.
@@ -56,7 +57,10 @@ RECT NonClient(DWORD style, DWORD exStyle);
 // Screen position of the client area's top-left corner.
 POINT ClientOrigin(const Window* w);
 void ClientSize(const Window* w, int* width, int* height);
+// Calls a live window's procedure; nothing for a destroyed one.
 LRESULT Call(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
+// Frees the records of windows destroyed inside window procedures; only outside all of them.
+void FreeDestroyed();
 // Activation as the system changes it: focus moved to one of our windows, or away from them all.
 void ActivateWindow(Window* w);
 void DeactivateApp();

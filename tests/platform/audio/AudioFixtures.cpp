@@ -4,6 +4,8 @@
 #include <sndfile.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestSupport.h"
 
@@ -189,6 +191,22 @@ std::string UseDiskOutput(const std::string& name)
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     return path;
+}
+
+bool PlayFor(const std::string& path, double seconds)
+{
+    const off_t frameBytes = 2 * sizeof(float);
+    struct stat st;
+    off_t start = stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+    off_t target = start + static_cast<off_t>(seconds * 44100.0) * frameBytes;
+    // Generous: the output runs near real time even on a busy machine.
+    for (int waited = 0; waited < static_cast<int>(seconds * 20000.0) + 5000; waited += 2)
+    {
+        if (stat(path.c_str(), &st) == 0 && st.st_size >= target)
+            return true;
+        usleep(2000);
+    }
+    return false;
 }
 
 std::vector<float> ReadStereo(const std::string& path)

@@ -28,6 +28,10 @@ Bytes PsidTone(double frequency);
 // Points SDL's disk driver at a fresh file for this test; returns its path.
 std::string UseDiskOutput(const std::string& name = "out.raw");
 
+// Waits until the disk output holds `seconds` more of sound than now, so a test's phases are
+// measured in output time whatever the machine's load. False when the output stalls.
+bool PlayFor(const std::string& path, double seconds);
+
 // Interleaved float stereo as the mixer writes it.
 std::vector<float> ReadStereo(const std::string& path);
 // Root mean square of one channel (0 left, 1 right) over frames [first, first + count).

@@ -121,7 +121,7 @@ TEST(BassTest, EveryKindSoundsThroughTheDevice)
         ASSERT_TRUE(BASS_Start());
         DWORD h = Play(k.m_Kind, data);
         ASSERT_NE(h, 0u);
-        usleep(700 * 1000);
+        ASSERT_TRUE(AudioFixtures::PlayFor(path, 0.7));
         Free(k.m_Kind, h);
         BASS_Free();
 
@@ -148,13 +148,13 @@ TEST(BassTest, PauseResumeAndStopInTheDeviceOutput)
     ASSERT_TRUE(BASS_Start());
     DWORD h = Play(KindWav, data);
     ASSERT_NE(h, 0u);
-    usleep(400 * 1000);
+    ASSERT_TRUE(AudioFixtures::PlayFor(path, 0.4));
     ASSERT_TRUE(BASS_Pause());
-    usleep(400 * 1000);
+    ASSERT_TRUE(AudioFixtures::PlayFor(path, 0.4));
     ASSERT_TRUE(BASS_Start());
-    usleep(400 * 1000);
+    ASSERT_TRUE(AudioFixtures::PlayFor(path, 0.4));
     ASSERT_TRUE(BASS_ChannelStop(h));
-    usleep(400 * 1000);
+    ASSERT_TRUE(AudioFixtures::PlayFor(path, 0.4));
     BASS_StreamFree(h);
     BASS_Free();
 
@@ -167,11 +167,10 @@ TEST(BassTest, PauseResumeAndStopInTheDeviceOutput)
     ASSERT_GT(resume, pause);
     long stop = AudioFixtures::FirstSilence(out, resume, 0.01, kRate);
     ASSERT_GT(stop, resume);
-    // Each phase lasted about 400 ms (loosely: a busy machine stretches the disk output);
-    // after the stop nothing sounds again.
-    EXPECT_NEAR((pause - sound) / double(kRate), 0.4, 0.25);
-    EXPECT_NEAR((resume - pause) / double(kRate), 0.4, 0.25);
-    EXPECT_NEAR((stop - resume) / double(kRate), 0.4, 0.25);
+    // Each phase lasted 400 ms of output; after the stop nothing sounds again.
+    EXPECT_NEAR((pause - sound) / double(kRate), 0.4, 0.06);
+    EXPECT_NEAR((resume - pause) / double(kRate), 0.4, 0.06);
+    EXPECT_NEAR((stop - resume) / double(kRate), 0.4, 0.06);
     EXPECT_EQ(AudioFixtures::FirstSound(out, stop, 0.01, kRate), -1);
 }
 

@@ -98,6 +98,26 @@ TEST(Gdi32Bitmap, DibSectionRowsReachTheWindowUpright)
         EXPECT_TRUE(DeleteObject(dib));
     }
     EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 0, h, nullptr, nullptr, DIB_RGB_COLORS), 0);
+    // Sizes far past the window and the DIB only touch what lies inside both.
+    {
+        std::vector<DWORD> bits(w * h, 0x00FFFFFF);
+        BITMAPINFO bmi = {};
+        bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        EXPECT_EQ(SetDIBitsToDevice(dc, -5, -5, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0, 0, 0xFFFFFFFFu, bits.data(), &bmi,
+                                    DIB_RGB_COLORS),
+                  h);
+        EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+        EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, h, 1, bits.data(), &bmi, DIB_RGB_COLORS), 0);
+        HDC memory = CreateCompatibleDC(dc);
+        HBITMAP small = CreateCompatibleBitmap(dc, 4, 4);
+        SelectObject(memory, small);
+        EXPECT_TRUE(BitBlt(dc, -2, -2, 0x7FFFFFFF, 0x7FFFFFFF, memory, -1, 0, SRCCOPY));
+        EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));  // memory (1, 2)
+        EXPECT_EQ(GetPixel(dc, 2, 1), RGB(0, 0, 0));  // memory (3, 3)
+        EXPECT_EQ(GetPixel(dc, 3, 0), RGB(255, 255, 255)); // past the bitmap
+        DeleteDC(memory);
+        DeleteObject(small);
+    }
     EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
     DestroyWindow(hwnd);
 }
@@ -168,4 +188,36 @@ TEST(Gdi32Bitmap, ClassBrushErasesTheBackground)
     EXPECT_EQ(GetPixel(dc, 15, 10), GetSysColor(COLOR_APPWORKSPACE));
     EXPECT_EQ(GetPixel(dc, 30, 10), 0xFFFFFFFFu); // outside
     DestroyWindow(hwnd);
+}
+
+TEST(Gdi32Bitmap, ExposedWindowsKeepTheirGdiPicture)
+{
+    // A window drawn through GDI shows its picture again; one that never was (OpenGL) repaints.
+    WindowTest::RegisterRecorder("TEST.EXPOSE", CS_OWNDC, 4, GetSysColorBrush(COLOR_APPWORKSPACE));
+    struct Case
+    {
+        const char* className;
+        bool erased;
+    };
+    for (Case c : {Case{"TEST.EXPOSE", false}, Case{"TEST.POPUP", true}})
+    {
+        WindowTest::RegisterRecorder("TEST.POPUP");
+        HWND hwnd = CreateWindowExA(0, c.className, "expose", WS_POPUP | WS_VISIBLE, 600, 450, 30, 20, nullptr,
+                                    nullptr, nullptr, nullptr);
+        ASSERT_TRUE(hwnd);
+        HDC dc = GetDC(hwnd);
+        if (!c.erased)
+            SetPixel(dc, 3, 4, RGB(255, 0, 0));
+        WindowTest::Pump(50);
+        WindowTest::Clear();
+        SDL_Event e = {};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        WindowTest::PushToWindow(hwnd, e);
+        WindowTest::Pump(30);
+        EXPECT_EQ(WindowTest::Only({WM_ERASEBKGND}).size(), c.erased ? 1u : 0u) << c.className;
+        if (!c.erased)
+            EXPECT_EQ(GetPixel(dc, 3, 4), RGB(255, 0, 0));
+        DestroyWindow(hwnd);
+    }
 }

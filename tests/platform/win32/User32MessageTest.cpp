@@ -92,6 +92,13 @@ TEST_F(User32Message, PeekFiltersByWindowRangeAndThread)
     EXPECT_EQ(m.wParam, 9u);
     EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 
+    // GetMessage waits for the next message and reports WM_QUIT as FALSE.
+    PostMessageA(m_A, WM_USER + 6, 0, 0);
+    PostQuitMessage(0);
+    EXPECT_TRUE(GetMessageA(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 6));
+    EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
+
     EXPECT_FALSE(PostMessageA(reinterpret_cast<HWND>(0x7777), WM_USER, 0, 0));
     // Messages of a destroyed window are dropped.
     PostMessageA(m_B, WM_USER + 5, 0, 0);
@@ -219,6 +226,7 @@ TEST_F(User32Message, TranslateMessageMakesCharacters)
 
 TEST_F(User32Message, MouseMessagesCarryClientCoordinatesAndKeyFlags)
 {
+    SetCursor(nullptr);
     Motion(m_A, 10, 20);
     Button(m_A, SDL_BUTTON_LEFT, true, 5, 6);
     Motion(m_A, 7, 8);
@@ -263,6 +271,8 @@ TEST_F(User32Message, MouseMessagesCarryClientCoordinatesAndKeyFlags)
         EXPECT_EQ(GET_X_LPARAM(m.lParam), expected[i].x) << i;
         EXPECT_EQ(GET_Y_LPARAM(m.lParam), expected[i].y) << i;
     }
+    // The default procedure set the class cursor.
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
 }
 
 TEST_F(User32Message, PressedWindowAndCaptureKeepTheMouse)

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <string>
 
 using WindowTest::Ids;
 using WindowTest::Log;
@@ -91,11 +92,17 @@ TEST_F(User32Window, CreationFailsForUnknownClassOrRefusingProcedure)
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
         return m == WM_CREATE ? -1 : DefWindowProcA(h, m, w, l);
     };
-    wc.lpszClassName = "TEST.REFUSE";
-    ASSERT_TRUE(RegisterClassA(&wc));
+    static int run = 0;
+    std::string name = "TEST.REFUSE." + std::to_string(run++);
+    wc.lpszClassName = name.c_str();
+    ATOM atom = RegisterClassA(&wc);
+    ASSERT_TRUE(atom);
     EXPECT_FALSE(RegisterClassA(&wc)); // already registered
-    EXPECT_FALSE(CreateWindowExA(0, "test.refuse", "x", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
-                                 nullptr, nullptr));
+    // Class names ignore case; the atom names the class too.
+    std::string lower = "test.refuse." + std::to_string(run - 1);
+    for (LPCSTR className : {lower.c_str(), static_cast<LPCSTR>(MAKEINTRESOURCEA(atom))})
+        EXPECT_FALSE(CreateWindowExA(0, className, "x", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                                     nullptr, nullptr));
 }
 
 TEST_F(User32Window, GeometryFollowsTheStyleAndShowsInX)
@@ -291,4 +298,49 @@ TEST_F(User32Window, PaintStaysQueuedUntilValidatedAndErasesOnce)
     DispatchMessageA(&msg);
     EXPECT_EQ(g_EraseCount, 1);
     EXPECT_FALSE(PeekMessageA(&msg, h, WM_PAINT, WM_PAINT, PM_REMOVE));
+}
+
+namespace
+{
+UINT g_DestroyOn = 0;
+
+// Destroys its own window when the chosen message arrives.
+LRESULT CALLBACK SelfDestroyingProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    LRESULT result = DefWindowProcA(h, m, w, l);
+    if (m == g_DestroyOn)
+        DestroyWindow(h);
+    return result;
+}
+}
+
+TEST_F(User32Window, AProcedureMayDestroyItsWindowOnAnyMessage)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = SelfDestroyingProc;
+    wc.hbrBackground = GetSysColorBrush(COLOR_APPWORKSPACE);
+    wc.lpszClassName = "TEST.SELFDESTROY";
+    RegisterClassA(&wc);
+    const UINT messages[] = {WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE,   WM_SHOWWINDOW, WM_WINDOWPOSCHANGING,
+                             WM_ACTIVATEAPP,   WM_ACTIVATE, WM_SETFOCUS, WM_ERASEBKGND, WM_WINDOWPOSCHANGED,
+                             WM_SIZE,          WM_MOVE,     WM_KILLFOCUS, WM_SETCURSOR, WM_MOUSEMOVE};
+    for (UINT message : messages)
+    {
+        g_DestroyOn = message;
+        HWND h = CreateWindowExA(0, "TEST.SELFDESTROY", "x", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr,
+                                 nullptr, nullptr);
+        if (h)
+        {
+            SDL_Event e = {};
+            e.type = SDL_MOUSEMOTION;
+            e.motion.x = 3;
+            e.motion.y = 4;
+            WindowTest::PushToWindow(h, e);
+            WindowTest::Pump(20);
+            ShowWindow(h, SW_HIDE);
+            DestroyWindow(h);
+        }
+        EXPECT_FALSE(IsWindow(h)) << std::hex << message;
+    }
+    g_DestroyOn = 0;
 }

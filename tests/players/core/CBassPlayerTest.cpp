@@ -33,11 +33,6 @@ Bytes TwoTones()
     memcpy(&out[40], &data, 4);
     return out;
 }
-
-void Wait(int milliseconds)
-{
-    usleep(static_cast<useconds_t>(milliseconds) * 1000);
-}
 }
 
 // Pause gives silence and the second toggle continues; pausing with nothing current does
@@ -56,24 +51,24 @@ TEST(CBassPlayerTest, PauseVolumeAndStopThroughThePlaylist)
         CPlaylistEntry* entry = playlist.GetEntry(0);
         playlist.Play(0);
         entry->SetVolume(1.0f);
-        Wait(400);
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.4));
         entry->SetVolume(0.5f);
-        Wait(400);
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.4));
         playlist.TogglePause(0);
         EXPECT_TRUE(CBassPlayer::m_Paused);
-        Wait(400);
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.4));
         playlist.TogglePause(0);
         EXPECT_FALSE(CBassPlayer::m_Paused);
-        Wait(400);
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.4));
         // Play after a pause leaves the output running.
         playlist.TogglePause(0);
         playlist.Play(0);
         EXPECT_FALSE(CBassPlayer::m_Paused);
         entry->SetVolume(1.0f);
-        Wait(300);
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.3));
         playlist.Stop(0);
         EXPECT_EQ(bass->GetCurrentSong(), nullptr);
-        Wait(300);
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.3));
     }
     std::vector<float> pcm = AudioFixtures::ReadStereo(out);
     long start = AudioFixtures::FirstSound(pcm, 0, 0.05, kRate);
@@ -82,9 +77,8 @@ TEST(CBassPlayerTest, PauseVolumeAndStopThroughThePlaylist)
     ASSERT_GT(pause, start);
     long resume = AudioFixtures::FirstSound(pcm, pause, 0.05, kRate);
     ASSERT_GT(resume, pause);
-    // Phases are checked loosely: a busy machine stretches or squeezes the disk output.
-    EXPECT_NEAR((pause - start) / double(kRate), 0.8, 0.35);
-    EXPECT_NEAR((resume - pause) / double(kRate), 0.4, 0.25);
+    EXPECT_NEAR((pause - start) / double(kRate), 0.8, 0.06);
+    EXPECT_NEAR((resume - pause) / double(kRate), 0.4, 0.06);
     // Before the pause: one part at full volume, one at half. Quartiles of 10 ms windows fall
     // one in each.
     std::vector<double> levels;
@@ -112,12 +106,12 @@ TEST(CBassPlayerTest, StreamPlaysAgainFromItsStart)
         ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "two.WAV", TwoTones()).c_str()), 0);
         playlist.Play(0);
         playlist.GetEntry(0)->SetVolume(1.0f);
-        Wait(600);
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.6));
         playlist.Stop(0);
-        Wait(200);
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.2));
         playlist.Play(0);
         playlist.GetEntry(0)->SetVolume(1.0f);
-        Wait(200);
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.2));
     }
     std::vector<float> pcm = AudioFixtures::ReadStereo(out);
     long first = AudioFixtures::FirstSound(pcm, 0, 0.05, kRate);

@@ -102,8 +102,11 @@ TEST(CSidPlayerTest, FillBuffersRefillsDoneHeadersInRingOrder)
         EXPECT_EQ(static_cast<unsigned char*>(log.m_Buffers[i]) - static_cast<unsigned char*>(log.m_Buffers[i - 1]), 2048);
     player.FillBuffers(RecordFill);
     EXPECT_EQ(log.m_Buffers.size(), 8u);
-    Wait(150);
-    player.FillBuffers(RecordFill);
+    for (int waited = 0; waited < 3000 && log.m_Buffers.size() == 8; waited += 10)
+    {
+        Wait(10);
+        player.FillBuffers(RecordFill);
+    }
     ASSERT_GT(log.m_Buffers.size(), 8u);
     ASSERT_LT(log.m_Buffers.size(), 16u);
     EXPECT_EQ(log.m_Buffers[8], log.m_Buffers[0]);
@@ -128,24 +131,24 @@ TEST(CSidPlayerTest, PlayPauseReplaceAndStop)
         EXPECT_EQ(CSidPlayer::GetCurrentSong(), playlist.GetEntry(0)->GetMedia());
         HANDLE first = CSidPlayer::GetFeederThread();
         ASSERT_NE(first, nullptr);
-        Wait(700);
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.7));
         playlist.TogglePause(0);
         EXPECT_TRUE(CSidPlayer::IsPaused());
-        Wait(900);
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.9));
         playlist.TogglePause(0);
         EXPECT_FALSE(CSidPlayer::IsPaused());
-        Wait(600);
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.6));
         playlist.Play(1);
         playlist.GetEntry(1)->SetVolume(1.0f);
         EXPECT_NE(CSidPlayer::GetFeederThread(), nullptr);
         EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_FAILED) << "the first feeder's handle is closed";
-        Wait(700);
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.7));
         // Pause, then stop: the next Play clears the flag.
         playlist.TogglePause(1);
         playlist.Stop(1);
         EXPECT_EQ(CSidPlayer::GetFeederThread(), nullptr);
         EXPECT_EQ(playlist.GetSidPlayer()->GetWaveOut(), nullptr);
-        Wait(300);
+        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.3));
     }
     std::vector<float> pcm = AudioFixtures::ReadStereo(out);
     long start = AudioFixtures::FirstSound(pcm, 0, 0.02, kRate);
@@ -155,8 +158,8 @@ TEST(CSidPlayerTest, PlayPauseReplaceAndStop)
     long pause = AudioFixtures::FirstSilence(pcm, start, 0.002, kRate);
     ASSERT_GT(pause, start);
     // Pause came at 0.7 s; the queued sound (at most 0.37 s and a feeder period) plays out.
-    EXPECT_GT((pause - start) / double(kRate), 0.45);
-    EXPECT_LT((pause - start) / double(kRate), 0.7 + 0.37 + 0.5);
+    EXPECT_GT((pause - start) / double(kRate), 0.65);
+    EXPECT_LT((pause - start) / double(kRate), 0.7 + 0.37 + 0.15);
     long resume = AudioFixtures::FirstSound(pcm, pause, 0.02, kRate);
     ASSERT_GT(resume, pause);
     EXPECT_NEAR(AudioFixtures::Frequency(pcm, 0, resume + 1000, kRate / 10, kRate), 440.0, 10.0);
@@ -229,7 +232,7 @@ TEST(CSidPlayerTest, PauseIsPromptWhileTheFeederRuns)
 }
 
 // Thousands of rapid actions across SID and module entries: no deadlock, every buffer comes
-// back, and the back ends end idle. The disk output runs faster than real time here.
+// back (no stop waits for the close bound), and the back ends end idle. The disk output runs faster than real time here.
 TEST(CSidPlayerTest, StressRapidActions)
 {
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -273,7 +276,8 @@ TEST(CSidPlayerTest, StressRapidActions)
                 Wait(1);
             ASSERT_LT(Seconds(begin), 240.0);
         }
-        EXPECT_LT(worst, 1.5);
+        // A buffer that never completed would hold a stop at the close bound (1 s).
+        EXPECT_LT(worst, 0.9);
         playlist.Stop(0);
         EXPECT_EQ(CSidPlayer::GetFeederThread(), nullptr);
         EXPECT_EQ(playlist.GetSidPlayer()->GetWaveOut(), nullptr);
