@@ -185,7 +185,7 @@ TEST(CSkinTest, PressOutsideTheControlsDragsTheWindow)
     RunFrames(app, 2);
     RECT before = {};
     GetWindowRect(window, &before);
-    Click(app, window, Width / 2, Height / 2, 15, 10);
+    Click(app, window, Width / 2, Height / 2, 15, 10, true);
     RECT after = {};
     GetWindowRect(window, &after);
     EXPECT_EQ(after.left - before.left, 15);
@@ -269,6 +269,13 @@ TEST(CSkinTest, FrameShowsTheSkinAndSongInformation)
     EXPECT_LT((TargetPixel(NextX + 5, NextY + 5) >> 8) & 0xFF, 0x40u);
     app->GetSkin()->Draw(NextX + 5, NextY + 5);
     EXPECT_GT((TargetPixel(NextX + 5, NextY + 5) >> 8) & 0xFF, 0xC0u);
+
+    // At a quarter of the volume the bar shows its lowest quarter.
+    app->SetVolume(0.25f);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    app->GetSkin()->Draw(Width / 2, 4);
+    EXPECT_GT((TargetPixel(VolumeX + 5, VolumeY + VolumeH - 5) >> 16) & 0xFF, 0xC0u);
+    EXPECT_LT((TargetPixel(VolumeX + 5, VolumeY + VolumeH * 3 / 4 - 5) >> 16) & 0xFF, 0x40u);
 }
 
 TEST(CSkinTest, DefaultAssetsStartThePlayer)

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 
@@ -229,13 +230,34 @@ void PushButton(HWND window, int x, int y, bool down)
     SDL_PushEvent(&event);
 }
 
-void Click(CPlayerApp* app, HWND window, int x, int y, int dx, int dy)
+namespace
 {
+WNDPROC g_OriginalProc = nullptr;
+std::atomic<bool> g_InMoveLoop(false);
+
+LRESULT CALLBACK WatchMoveLoop(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ENTERSIZEMOVE)
+        g_InMoveLoop = true;
+    return g_OriginalProc(window, message, wParam, lParam);
+}
+}
+
+void Click(CPlayerApp* app, HWND window, int x, int y, int dx, int dy, bool awaitMoveLoop)
+{
+    if (awaitMoveLoop)
+    {
+        g_InMoveLoop = false;
+        g_OriginalProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchMoveLoop)));
+    }
     PushButton(window, x, y, true);
     POINT screen = ToScreen(window, x, y);
     Uint32 windowId = SDL_GetWindowID(Win32Window_GetSDLWindow(window));
     std::thread releaser([=] {
         SDL_Delay(300);
+        for (int wait = 0; awaitMoveLoop && !g_InMoveLoop && wait < 1000; ++wait)
+            SDL_Delay(10);
         if (dx || dy)
         {
             SDL_WarpMouseGlobal(screen.x + dx, screen.y + dy);
@@ -253,6 +275,8 @@ void Click(CPlayerApp* app, HWND window, int x, int y, int dx, int dy)
     RunFrames(app, 3);
     releaser.join();
     RunFrames(app, 3);
+    if (awaitMoveLoop)
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_OriginalProc));
 }
 
 void RunFrames(CPlayerApp* app, int frames)

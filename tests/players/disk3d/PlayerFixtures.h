@@ -65,7 +65,8 @@ void PushButton(HWND window, int x, int y, bool down);
 // A left click at the client point: the release comes from another thread after a while, so a
 // press that starts the window's move loop also ends it. With a move, the pointer goes on by
 // (dx, dy) while the button is held.
-void Click(CPlayerApp* app, HWND window, int x, int y, int dx = 0, int dy = 0);
+// When given, the pointer moves only once the window has entered its move loop.
+void Click(CPlayerApp* app, HWND window, int x, int y, int dx = 0, int dy = 0, bool awaitMoveLoop = false);
 // Draws frames for about the given time.
 void RunFrames(CPlayerApp* app, int frames);
 }
