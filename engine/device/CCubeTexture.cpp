@@ -2,7 +2,7 @@
 
 #include "CDepthSurface.h"
 #include "CRenderDevice.h"
-#include "DeviceD3DX.h"
+#include <d3dx8.h>
 
 namespace Quendral
 {

@@ -3,7 +3,7 @@
 #include "CIndexBuffer.h"
 #include "CTexture.h"
 #include "CVertexBuffer.h"
-#include "DeviceD3DX.h"
+#include <d3dx8.h>
 #include "TextureImage.h"
 
 #include <crt.h>

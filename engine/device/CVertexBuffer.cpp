@@ -1,7 +1,7 @@
 #include "CVertexBuffer.h"
 
 #include "CRenderDevice.h"
-#include "DeviceD3DX.h"
+#include <d3dx8.h>
 
 #include <string.h>
 

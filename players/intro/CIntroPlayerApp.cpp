@@ -1,6 +1,8 @@
 #include "CIntroPlayerApp.h"
 #include "CFile.h"
+#include "CXmlAttribute.h"
 #include "CXmlDocument.h"
+#include "CXmlNode.h"
 #include "IntroScreen.h"
 #include "PlayerOpenFile.h"
 
@@ -310,13 +312,18 @@ void CIntroPlayerApp::Frame()
     CheckTuneEnd();
 }
 
-void CIntroPlayerApp::Run()
+void CIntroPlayerApp::StartPlaying()
 {
     SetVolume(1.0f);
     ExecuteAction(PLAY);
     StartScrollerText();
     m_FrameTimer.Start();
     m_SongTimer.Start();
+}
+
+void CIntroPlayerApp::Run()
+{
+    StartPlaying();
     while (!m_Quit)
         Frame();
 }

@@ -31,6 +31,8 @@ public:
     // Start-up from config.xml in the working directory; 0 on success.
     long Create();
     void Run();
+    // The start of Run: the first tune plays, the timers start.
+    void StartPlaying();
     // One step of the main loop after start of play: frame, present, messages, timers, tune end.
     void Frame();
     void ExecuteAction(EAction action);

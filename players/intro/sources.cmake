@@ -6,6 +6,9 @@ set(PLAYER_INTRO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CBitmapFont.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IntroScreen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CLiteProperty.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CGdiDevice.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CIntroPlayerApp.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../disk3d/PlayerActions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../disk3d/PlayerOpenFile.cpp
 )
-set(PLAYER_INTRO_MAIN)
+set(PLAYER_INTRO_MAIN ${CMAKE_CURRENT_LIST_DIR}/IntroMain.cpp)

@@ -4,8 +4,6 @@
 #include "CRenderDevice.h"
 #include "FakeDirect3DDevice.h"
 
-#include <dlfcn.h>
-
 // A render device made current over a recording fake, with the 32 state blocks Open creates;
 // Close releases the fake's reference and deletes the blocks as for a real device.
 class CFakeRenderDevice : public Quendral::Kernal::CRenderDevice
@@ -24,15 +22,5 @@ public:
         device->m_Calls.clear();
     }
 };
-
-// True when a platform layer defines the entry point, so tests that need it can run.
-inline bool LayerHas(const char* symbol)
-{
-    return dlsym(RTLD_DEFAULT, symbol) != nullptr;
-}
-
-#define REQUIRE_LAYER(symbol)                                                                                    \
-    if (!LayerHas(symbol))                                                                                       \
-    GTEST_SKIP() << symbol << " is not in the platform library yet"
 
 #endif

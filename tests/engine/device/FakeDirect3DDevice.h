@@ -60,6 +60,28 @@ public:
     HRESULT STDMETHODCALLTYPE GetDesc(D3DINDEXBUFFER_DESC*) override { return E_NOTIMPL; }
 };
 
+// A surface that only counts its references.
+class FakeSurface : public IDirect3DSurface8
+{
+public:
+    FakeSurface() : m_Count(1) {}
+    virtual ~FakeSurface() {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_Count; }
+    ULONG STDMETHODCALLTYPE Release() override { return --m_Count; }
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, CONST void*, DWORD, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetContainer(REFIID, void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetDesc(D3DSURFACE_DESC*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT*, CONST RECT*, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE UnlockRect() override { return E_NOTIMPL; }
+
+    ULONG m_Count;
+};
+
 class FakeDirect3DDevice : public IDirect3DDevice8
 {
 public:

@@ -1,6 +1,10 @@
 set(ENGINE_DEVICE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ImageFixtures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CIndexBufferTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CRenderDeviceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CRenderStateTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CTextureStateTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CTextureTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CVertexBufferTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextureImageTest.cpp
 )

@@ -1,0 +1,656 @@
+#include "CRenderDevice.h"
+
+#include "CCubeTexture.h"
+#include "CDepthSurface.h"
+#include "CTexture.h"
+#include "CTextureState.h"
+#include "DeviceTestSupport.h"
+#include "ImageFixtures.h"
+#include "TestSupport.h"
+
+#include <d3dx8.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using Quendral::Kernal::CRenderDevice;
+using Quendral::Kernal::CRenderMode;
+using Quendral::Kernal::CTexture;
+
+namespace
+{
+struct StateValue
+{
+    DWORD state;
+    DWORD value;
+};
+
+const StateValue DefaultRenderStates[] = {
+    {D3DRS_ALPHABLENDENABLE, FALSE},
+    {D3DRS_CULLMODE, D3DCULL_CCW},
+    {D3DRS_FILLMODE, D3DFILL_SOLID},
+    {D3DRS_FOGENABLE, FALSE},
+    {D3DRS_ZENABLE, D3DZB_TRUE},
+    {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+    {D3DRS_ZWRITEENABLE, TRUE},
+    {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+    {D3DRS_CLIPPING, TRUE},
+    {D3DRS_LIGHTING, FALSE},
+    {D3DRS_DITHERENABLE, TRUE},
+    {D3DRS_COLORVERTEX, TRUE},
+    {D3DRS_NORMALIZENORMALS, FALSE},
+    {D3DRS_LOCALVIEWER, TRUE},
+    {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
+    {D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL},
+    {D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL},
+    {D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL},
+    {D3DRS_SPECULARENABLE, FALSE},
+};
+
+const StateValue DefaultStageStates[] = {
+    {D3DTSS_MAGFILTER, D3DTEXF_LINEAR},   {D3DTSS_MINFILTER, D3DTEXF_LINEAR},
+    {D3DTSS_MIPFILTER, D3DTEXF_LINEAR},   {D3DTSS_TEXCOORDINDEX, 0},
+    {D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE}, {D3DTSS_COLOROP, D3DTOP_DISABLE},
+    {D3DTSS_COLORARG1, D3DTA_TEXTURE},    {D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+    {D3DTSS_ALPHAARG1, D3DTA_DIFFUSE},    {D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+    {D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+};
+
+// Counts the messages of its own window and answers WM_USER + 8 with 42.
+class CRecordingDevice : public CRenderDevice
+{
+public:
+    long MessageHandler(HWND window, unsigned message, unsigned wParam, long lParam) override
+    {
+        if (message >= WM_USER)
+            m_Messages.push_back({message, wParam, lParam});
+        return message == WM_USER + 8 ? 42 : 0;
+    }
+
+    struct Message
+    {
+        unsigned message;
+        unsigned wParam;
+        long lParam;
+    };
+    std::vector<Message> m_Messages;
+};
+
+// Takes one queued message of that number, if there is one.
+bool Pending(HWND window, UINT message)
+{
+    MSG m;
+    return PeekMessageA(&m, window, message, message, PM_REMOVE) != FALSE;
+}
+}
+
+TEST(CRenderDevice, DefaultStatesAreSetInOrder)
+{
+    FakeDirect3DDevice fake;
+    CFakeRenderDevice device;
+    device.Attach(&fake);
+    device.ApplyDefaultStates();
+
+    std::vector<FakeCall> render = fake.Calls("SetRenderState");
+    ASSERT_EQ(render.size(), sizeof(DefaultRenderStates) / sizeof(DefaultRenderStates[0]));
+    for (size_t i = 0; i < render.size(); ++i)
+    {
+        EXPECT_EQ(render[i].b, DefaultRenderStates[i].state) << i;
+        EXPECT_EQ(render[i].c, DefaultRenderStates[i].value) << i;
+    }
+    // Per stage: no texture, the filters, coordinates and transform flags, the identity
+    // texture transform, then the operations and arguments.
+    std::vector<FakeCall> stage;
+    for (const FakeCall& call : fake.m_Calls)
+        if (call.name != "SetRenderState")
+            stage.push_back(call);
+    const size_t perStage = 13;
+    ASSERT_EQ(stage.size(), 8 * perStage);
+    for (DWORD s = 0; s < 8; ++s)
+    {
+        SCOPED_TRACE(s);
+        const FakeCall* calls = &stage[s * perStage];
+        EXPECT_EQ(calls[0].name, "SetTexture");
+        EXPECT_EQ(calls[0].a, s);
+        EXPECT_EQ(calls[0].b, 0u);
+        EXPECT_EQ(calls[6].name, "SetTransform");
+        EXPECT_EQ(calls[6].a, static_cast<DWORD>(D3DTS_TEXTURE0) + s);
+        for (size_t i = 0, k = 1; k < perStage; ++k)
+        {
+            if (k == 6)
+                continue;
+            EXPECT_EQ(calls[k].name, "SetTextureStageState");
+            EXPECT_EQ(calls[k].a, s);
+            EXPECT_EQ(calls[k].b, DefaultStageStates[i].state);
+            EXPECT_EQ(calls[k].c, DefaultStageStates[i].value);
+            ++i;
+        }
+    }
+    device.Close();
+}
+
+TEST(CRenderDevice, StateStackStopsAtItsLastBlock)
+{
+    FakeDirect3DDevice fake;
+    CFakeRenderDevice device;
+    device.Attach(&fake);
+    const DWORD first = 101;
+    device.PushStates();
+    EXPECT_EQ(device.GetStateDepth(), 1);
+    for (int i = 0; i < 40; ++i)
+        device.PushStates();
+    EXPECT_EQ(device.GetStateDepth(), 31);
+    std::vector<FakeCall> captures = fake.Calls("CaptureStateBlock");
+    ASSERT_EQ(captures.size(), 41u);
+    for (size_t i = 0; i < captures.size(); ++i)
+        EXPECT_EQ(captures[i].a, first + (i < 31 ? i : 31)) << i;
+
+    for (int i = 0; i < 35; ++i)
+        device.PopStates();
+    EXPECT_EQ(device.GetStateDepth(), 0);
+    std::vector<FakeCall> applies = fake.Calls("ApplyStateBlock");
+    ASSERT_EQ(applies.size(), 31u);
+    for (size_t i = 0; i < applies.size(); ++i)
+        EXPECT_EQ(applies[i].a, first + 30 - i) << i;
+
+    device.Close();
+    EXPECT_EQ(fake.Calls("DeleteStateBlock").size(), 32u);
+    EXPECT_EQ(fake.m_Count, 1u);
+}
+
+TEST(CRenderDevice, CloseOfAnyDeviceLeavesNoneCurrent)
+{
+    FakeDirect3DDevice fake;
+    CFakeRenderDevice current;
+    current.Attach(&fake);
+    CRenderMode* noMode = nullptr;
+    EXPECT_EQ(current.Open(noMode, "t", nullptr), 1);
+    EXPECT_EQ(CRenderDevice::GetRenderDevice(), &current);
+    EXPECT_EQ(CRenderDevice::GetDirect3DDevice(), &fake);
+
+    CRenderDevice other;
+    other.Close();
+    EXPECT_EQ(CRenderDevice::GetRenderDevice(), nullptr);
+    current.Close();
+}
+
+TEST(CRenderDevice, LookupsAndArgumentFailures)
+{
+    FakeDirect3DDevice fake;
+    CFakeRenderDevice device;
+    device.Attach(&fake);
+    EXPECT_EQ(device.GetTextureCount(), 0u);
+    EXPECT_EQ(device.GetTexture("a.jpg"), nullptr);
+    EXPECT_EQ(device.GetTexture(static_cast<const char*>(nullptr)), nullptr);
+    EXPECT_EQ(device.GetVertexShader(static_cast<CRenderDevice::EVertexShaderType>(1)), 0u);
+
+    CTexture* texture = reinterpret_cast<CTexture*>(&fake);
+    EXPECT_EQ(device.LoadTexture(nullptr, "a.jpg", D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0, 1, 0), 1);
+    EXPECT_EQ(device.LoadTexture(&texture, nullptr, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0, 1, 0), 1);
+    EXPECT_EQ(texture, nullptr);
+    texture = reinterpret_cast<CTexture*>(&fake);
+    EXPECT_EQ(device.LoadTexture(&texture, "missing.tga", "missing_alpha.tga", D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0,
+                                 1, 0),
+              1);
+    EXPECT_EQ(texture, nullptr);
+
+    IDirect3DSurface8* surface = reinterpret_cast<IDirect3DSurface8*>(&fake);
+    EXPECT_EQ(device.LoadTextureToSurface(nullptr, "a.jpg", nullptr), 1);
+    EXPECT_EQ(device.LoadTextureToSurface(&surface, nullptr, nullptr), 1);
+    EXPECT_EQ(device.LoadTextureToSurface(&surface, "missing.jpg", nullptr), 1);
+    EXPECT_EQ(surface, nullptr);
+    EXPECT_EQ(device.GetTextureCount(), 0u);
+    EXPECT_TRUE(fake.Calls("CreateImageSurface").empty());
+
+    EXPECT_EQ(device.Screenshot(nullptr, 90), 1);
+    device.Close();
+    EXPECT_EQ(device.Screenshot((TestSupport::TempDir() + "/none.jpg").c_str(), 90), 1);
+}
+
+TEST(CRenderDevice, OwnWindowIsCentredAndGoesAtClose)
+{
+    int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    struct Case
+    {
+        unsigned width, height;
+        int left, top;
+    } cases[] = {
+        {64, 48, (screenWidth - 64) / 2, (screenHeight - 48) / 2},
+        // Larger than the screen: negative, rounded down.
+        {static_cast<unsigned>(screenWidth + 1), static_cast<unsigned>(screenHeight + 4), -1, -2},
+    };
+    CRenderDevice device;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        CRenderMode mode;
+        mode.width = c.width;
+        mode.height = c.height;
+        ASSERT_EQ(device.Open(&mode, "Quendral", nullptr), 0);
+        EXPECT_EQ(CRenderDevice::GetRenderDevice(), &device);
+        HWND window = device.GetWindowHandle();
+        ASSERT_TRUE(IsWindow(window));
+        char className[64] = {0};
+        GetClassNameA(window, className, sizeof(className));
+        EXPECT_STREQ(className, "QUENDRAL.ENGINE");
+        RECT rect;
+        ASSERT_TRUE(GetWindowRect(window, &rect));
+        EXPECT_EQ(rect.left, c.left);
+        EXPECT_EQ(rect.top, c.top);
+        EXPECT_EQ(rect.right - rect.left, static_cast<LONG>(c.width));
+        RECT client;
+        ASSERT_TRUE(GetClientRect(window, &client));
+        EXPECT_EQ(client.bottom, static_cast<LONG>(c.height));
+        EXPECT_EQ(device.GetStateDepth(), 1);
+        EXPECT_NE(device.GetDefaultRenderTarget(), nullptr);
+        EXPECT_NE(device.GetDefaultDepthSurface(), nullptr);
+        device.Close();
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_EQ(CRenderDevice::GetRenderDevice(), nullptr);
+        EXPECT_EQ(device.GetWindowHandle(), nullptr);
+    }
+}
+
+TEST(CRenderDevice, OpenAppliesAndPushesTheDefaults)
+{
+    CRenderDevice device;
+    CRenderMode mode;
+    mode.width = 64;
+    mode.height = 64;
+    ASSERT_EQ(device.Open(&mode, "defaults", nullptr), 0);
+    IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+    for (const StateValue& s : DefaultRenderStates)
+    {
+        DWORD value = 0xDEADBEEF;
+        d3d->GetRenderState(static_cast<D3DRENDERSTATETYPE>(s.state), &value);
+        EXPECT_EQ(value, s.value) << "render state " << s.state;
+    }
+    for (DWORD stage : {0u, 7u})
+        for (const StateValue& s : DefaultStageStates)
+        {
+            DWORD value = 0xDEADBEEF;
+            d3d->GetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(s.state), &value);
+            EXPECT_EQ(value, s.value) << "stage " << stage << " state " << s.state;
+        }
+
+    // One push and one pop restore what was set before the push; the last pop the defaults.
+    d3d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device.PushStates();
+    d3d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    DWORD cull = 0;
+    device.PopStates();
+    d3d->GetRenderState(D3DRS_CULLMODE, &cull);
+    EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_NONE));
+    device.PopStates();
+    d3d->GetRenderState(D3DRS_CULLMODE, &cull);
+    EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_CCW));
+    device.PopStates();
+    EXPECT_EQ(device.GetStateDepth(), 0);
+
+    EXPECT_NE(device.GetVertexShader(CRenderDevice::VertexShaderTypeFog), 0u);
+    EXPECT_EQ(device.GetVertexShader(static_cast<CRenderDevice::EVertexShaderType>(1)), 0u);
+    device.Close();
+    EXPECT_EQ(device.GetVertexShader(CRenderDevice::VertexShaderTypeFog), 0u);
+}
+
+TEST(CRenderDevice, SecondOpenReplacesAndNullModeKeeps)
+{
+    CRenderDevice device;
+    CRenderMode mode;
+    mode.width = 32;
+    mode.height = 32;
+    ASSERT_EQ(device.Open(&mode, "first", nullptr), 0);
+    HWND first = device.GetWindowHandle();
+    EXPECT_EQ(device.Open(nullptr, "none", nullptr), 1);
+    EXPECT_EQ(device.GetWindowHandle(), first);
+    EXPECT_EQ(CRenderDevice::GetRenderDevice(), &device);
+    ASSERT_EQ(device.Open(&mode, "second", nullptr), 0);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_TRUE(IsWindow(device.GetWindowHandle()));
+    EXPECT_EQ(CRenderDevice::GetRenderDevice(), &device);
+    device.Close();
+}
+
+TEST(CRenderDevice, OwnWindowMessagesReachTheHandler)
+{
+    CRecordingDevice device;
+    CRenderMode mode;
+    mode.width = 32;
+    mode.height = 32;
+    ASSERT_EQ(device.Open(&mode, "messages", nullptr), 0);
+    HWND window = device.GetWindowHandle();
+    device.m_Messages.clear();
+    PostMessageA(window, WM_USER + 7, 3, -4);
+    PostMessageA(nullptr, WM_USER + 9, 0, 0);
+    device.UpdateMsg();
+    ASSERT_EQ(device.m_Messages.size(), 1u);
+    EXPECT_EQ(device.m_Messages[0].message, static_cast<unsigned>(WM_USER + 7));
+    EXPECT_EQ(device.m_Messages[0].wParam, 3u);
+    EXPECT_EQ(device.m_Messages[0].lParam, -4);
+    // A nonzero answer is the window procedure's result; thread messages are left queued.
+    EXPECT_EQ(SendMessageA(window, WM_USER + 8, 0, 0), 42);
+    EXPECT_TRUE(Pending(nullptr, WM_USER + 9));
+    device.Close();
+}
+
+TEST(CRenderDevice, AdoptedWindowIsNeitherPumpedNorDestroyed)
+{
+    WNDCLASSA hostClass;
+    memset(&hostClass, 0, sizeof(hostClass));
+    hostClass.lpfnWndProc = DefWindowProcA;
+    hostClass.lpszClassName = "DEVICE.TEST.HOST";
+    RegisterClassA(&hostClass);
+    HWND host = CreateWindowExA(0, "DEVICE.TEST.HOST", "host", WS_POPUP | WS_VISIBLE, 0, 0, 48, 48, nullptr,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
+
+    CRecordingDevice device;
+    CRenderMode mode;
+    mode.width = 48;
+    mode.height = 48;
+    ASSERT_EQ(device.Open(&mode, "ignored", host), 0);
+    EXPECT_EQ(device.GetWindowHandle(), host);
+    PostMessageA(host, WM_USER + 7, 1, 2);
+    device.UpdateMsg();
+    EXPECT_TRUE(device.m_Messages.empty());
+    EXPECT_TRUE(Pending(host, WM_USER + 7));
+    EXPECT_TRUE(device.m_Messages.empty());
+    device.Close();
+    EXPECT_TRUE(IsWindow(host));
+    DestroyWindow(host);
+}
+
+TEST(CRenderDevice, ScreenshotIsABaselineJpegOfTheDisplay)
+{
+    CRenderDevice device;
+    CRenderMode mode;
+    mode.width = 64;
+    mode.height = 48;
+    ASSERT_EQ(device.Open(&mode, "shot", nullptr), 0);
+    IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+    d3d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF3366CCu, 1.0f, 0);
+    d3d->Present(nullptr, nullptr, nullptr, nullptr);
+
+    std::string path = TestSupport::TempDir() + "/shot.jpg";
+    ASSERT_EQ(device.Screenshot(path.c_str(), 90), 0);
+    ImageFixtures::JpegInfo info;
+    ASSERT_TRUE(ImageFixtures::ReadJpeg(path, info));
+    EXPECT_TRUE(info.baseline);
+    EXPECT_EQ(info.components, 3u);
+    const D3DDISPLAYMODE* display = device.GetDisplayMode();
+    EXPECT_EQ(info.width, display->Width);
+    EXPECT_EQ(info.height, display->Height);
+
+    RECT rect;
+    GetWindowRect(device.GetWindowHandle(), &rect);
+    unsigned x = static_cast<unsigned>(rect.left + 32);
+    unsigned y = static_cast<unsigned>(rect.top + 24);
+    ASSERT_LT(x, info.width);
+    ASSERT_LT(y, info.height);
+    const unsigned char* p = &info.rgb[(static_cast<size_t>(y) * info.width + x) * 3];
+    EXPECT_NEAR(p[0], 0x33, 10);
+    EXPECT_NEAR(p[1], 0x66, 10);
+    EXPECT_NEAR(p[2], 0xCC, 10);
+
+    std::string unwritable = TestSupport::TempDir() + "/missing/shot.jpg";
+    EXPECT_EQ(device.Screenshot(unwritable.c_str(), 90), 1);
+    device.Close();
+}
+
+namespace
+{
+// An open 32 x 32 device and a folder of images: a 2 x 2 TGA, its JPEG twin and alpha images.
+class CRenderDeviceTextureTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CRenderMode mode;
+        mode.width = 32;
+        mode.height = 32;
+        ASSERT_EQ(m_Device.Open(&mode, "textures", nullptr), 0);
+        m_Dir = TestSupport::TempDir();
+        ImageFixtures::TgaHeader header;
+        header.width = 2;
+        header.height = 2;
+        // Top row red, green; bottom row blue, white.
+        WriteBytes("colour.tga", ImageFixtures::Tga(header, {255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 255, 0}));
+        header.width = header.height = 1;
+        WriteBytes("black.tga", ImageFixtures::Tga(header, {0, 0, 0}));
+        WriteBytes("grey.tga", ImageFixtures::Tga(header, {100, 100, 100}));
+        ASSERT_TRUE(ImageFixtures::WriteJpeg(Path("a.jpg"), 4, 4, 3, std::vector<uint32_t>(16, 0xFFFF0000u)));
+    }
+    void TearDown() override { m_Device.Close(); }
+
+    std::string Path(const char* name) { return m_Dir + "/" + name; }
+    void WriteBytes(const char* name, const std::vector<unsigned char>& data)
+    {
+        ASSERT_TRUE(TestSupport::WriteFile(Path(name), data.data(), data.size()));
+    }
+
+    // Pixels of a lockable surface, rows from the top.
+    static std::vector<DWORD> Pixels(IDirect3DSurface8* surface)
+    {
+        D3DSURFACE_DESC desc;
+        surface->GetDesc(&desc);
+        D3DLOCKED_RECT locked;
+        std::vector<DWORD> pixels;
+        if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+            return pixels;
+        for (UINT y = 0; y < desc.Height; ++y)
+        {
+            const DWORD* row = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
+            pixels.insert(pixels.end(), row, row + desc.Width);
+        }
+        surface->UnlockRect();
+        return pixels;
+    }
+
+    static std::vector<DWORD> Pixels(CTexture* texture)
+    {
+        IDirect3DSurface8* level = nullptr;
+        static_cast<IDirect3DTexture8*>(*texture)->GetSurfaceLevel(0, &level);
+        std::vector<DWORD> pixels = Pixels(level);
+        level->Release();
+        return pixels;
+    }
+
+    CRenderDevice m_Device;
+    std::string m_Dir;
+};
+
+const std::vector<DWORD> ColourPixels = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+
+std::vector<DWORD> WithAlpha(std::vector<DWORD> pixels, DWORD alpha)
+{
+    for (DWORD& p : pixels)
+        p = (p & 0xFFFFFFu) | (alpha << 24);
+    return pixels;
+}
+}
+
+TEST_F(CRenderDeviceTextureTest, CacheSharesTexturesByNameIgnoringCase)
+{
+    std::string colour = Path("colour.tga");
+    std::string upper = m_Dir + "/COLOUR.TGA";
+    CTexture* first = nullptr;
+    ASSERT_EQ(m_Device.LoadTexture(&first, colour.c_str(), Path("black.tga").c_str(), D3DFMT_A8R8G8B8,
+                                   D3DPOOL_MANAGED, D3DX_FILTER_POINT, 1, D3DX_DEFAULT),
+              0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetRefCount(), 2u);
+    EXPECT_STREQ(first->GetFileName(), colour.c_str());
+    EXPECT_EQ(Pixels(first), WithAlpha(ColourPixels, 0));
+
+    // Later loads of the name return the first texture, whatever alpha image they name.
+    const char* names[] = {colour.c_str(), upper.c_str(), colour.c_str()};
+    const char* alphas[] = {nullptr, Path("grey.tga").c_str(), "missing.tga"};
+    for (int i = 0; i < 3; ++i)
+    {
+        CTexture* again = nullptr;
+        ASSERT_EQ(m_Device.LoadTexture(&again, names[i], alphas[i], D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                       D3DX_DEFAULT, 7, D3DX_DEFAULT),
+                  0);
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(first->GetRefCount(), 3u + i);
+    }
+    EXPECT_EQ(Pixels(first), WithAlpha(ColourPixels, 0));
+
+    CTexture* second = nullptr;
+    ASSERT_EQ(m_Device.LoadTexture(&second, Path("a.jpg").c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, 0,
+                                   D3DX_DEFAULT),
+              0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(static_cast<IDirect3DTexture8*>(*second)->GetLevelCount(), 3u);
+    EXPECT_EQ(m_Device.GetTextureCount(), 2u);
+    EXPECT_EQ(m_Device.GetTexture(0u), first);
+    EXPECT_EQ(m_Device.GetTexture(1u), second);
+    EXPECT_EQ(m_Device.GetTexture(upper.c_str()), first);
+
+    m_Device.ReleaseAllTextures();
+    EXPECT_EQ(m_Device.GetTextureCount(), 0u);
+    EXPECT_EQ(first->GetRefCount(), 4u);
+    EXPECT_EQ(second->GetRefCount(), 1u);
+    second->Release();
+    for (int i = 0; i < 3; ++i)
+        first->Release();
+
+    // Close drops the cache's reference.
+    CTexture* kept = nullptr;
+    ASSERT_EQ(m_Device.LoadTexture(&kept, colour.c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT, 1,
+                                   D3DX_DEFAULT),
+              0);
+    EXPECT_NE(kept, first);
+    first->Release();
+    EXPECT_EQ(kept->GetRefCount(), 2u);
+    kept->Release();
+    m_Device.Close();
+    EXPECT_EQ(m_Device.GetTextureCount(), 0u);
+}
+
+TEST_F(CRenderDeviceTextureTest, FailedUploadIsNeitherCachedNorReported)
+{
+    // The surface loader refuses an unknown filter, so level 0 cannot be filled.
+    const unsigned unknownFilter = 9;
+    CTexture* texture = nullptr;
+    EXPECT_EQ(m_Device.LoadTexture(&texture, Path("colour.tga").c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                   unknownFilter, 1, D3DX_DEFAULT),
+              1);
+    EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(m_Device.GetTextureCount(), 0u);
+    ASSERT_EQ(m_Device.LoadTexture(&texture, Path("colour.tga").c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                   D3DX_FILTER_NONE, 1, D3DX_DEFAULT),
+              0);
+    EXPECT_EQ(Pixels(texture), ColourPixels);
+    texture->Release();
+}
+
+TEST_F(CRenderDeviceTextureTest, ImagesLoadIntoSurfaces)
+{
+    struct Case
+    {
+        const char* name;
+        const char* alphaFile;
+        std::vector<DWORD> pixels;
+    } cases[] = {
+        {"no alpha image", nullptr, ColourPixels},
+        {"black alpha image", "black.tga", WithAlpha(ColourPixels, 0)},
+        {"grey alpha image", "grey.tga", WithAlpha(ColourPixels, 102)},
+        {"unloadable alpha image", "grey.bmp", ColourPixels},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        IDirect3DSurface8* surface = nullptr;
+        std::string alpha = c.alphaFile != nullptr ? Path(c.alphaFile) : std::string();
+        ASSERT_EQ(m_Device.LoadTextureToSurface(&surface, Path("colour.tga").c_str(),
+                                                c.alphaFile != nullptr ? alpha.c_str() : nullptr),
+                  0);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(Pixels(surface), c.pixels);
+        surface->Release();
+    }
+    EXPECT_EQ(m_Device.GetTextureCount(), 0u);
+}
+
+TEST_F(CRenderDeviceTextureTest, RenderTargetsAndDepthSurfaces)
+{
+    IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+    CTexture* texture = new CTexture();
+    ASSERT_EQ(texture->Create(16, 16, 1, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, true), 0);
+    EXPECT_TRUE(texture->IsRenderTarget());
+    ASSERT_NE(texture->GetRenderTarget(), nullptr);
+    Quendral::Kernal::CDepthSurface* depth = new Quendral::Kernal::CDepthSurface();
+    ASSERT_EQ(depth->Create(16, 16, D3DFMT_D24S8), 0);
+    texture->AttachDepthSurface(depth);
+    depth->Release();
+
+    texture->SetAsRenderTarget();
+    IDirect3DSurface8* target = nullptr;
+    IDirect3DSurface8* zbuffer = nullptr;
+    d3d->GetRenderTarget(&target);
+    d3d->GetDepthStencilSurface(&zbuffer);
+    EXPECT_EQ(target, texture->GetRenderTarget());
+    EXPECT_EQ(zbuffer, depth->GetSurface());
+    if (target != nullptr)
+        target->Release();
+    if (zbuffer != nullptr)
+        zbuffer->Release();
+
+    m_Device.SetDefaultRenderTarget();
+    d3d->GetRenderTarget(&target);
+    EXPECT_EQ(target, m_Device.GetDefaultRenderTarget());
+    if (target != nullptr)
+        target->Release();
+
+    Quendral::Kernal::CCubeTexture* cube = new Quendral::Kernal::CCubeTexture();
+    ASSERT_EQ(cube->Create(8, 1, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, true), 0);
+    IDirect3DSurface8* face = nullptr;
+    static_cast<IDirect3DCubeTexture8*>(*cube)->GetCubeMapSurface(D3DCUBEMAP_FACE_POSITIVE_Z, 0, &face);
+    EXPECT_EQ(cube->GetRenderTarget(), face);
+    face->Release();
+    cube->SetRenderTargetFace(D3DCUBEMAP_FACE_NEGATIVE_Y);
+    static_cast<IDirect3DCubeTexture8*>(*cube)->GetCubeMapSurface(D3DCUBEMAP_FACE_NEGATIVE_Y, 0, &face);
+    EXPECT_EQ(cube->GetRenderTarget(), face);
+    face->Release();
+    cube->Release();
+    texture->Release();
+}
+
+TEST_F(CRenderDeviceTextureTest, LoadedTextureDrawsTopRowFirst)
+{
+    CTexture* texture = nullptr;
+    ASSERT_EQ(m_Device.LoadTexture(&texture, Path("colour.tga").c_str(), D3DFMT_X8R8G8B8, D3DPOOL_MANAGED,
+                                   D3DX_FILTER_POINT, 1, D3DX_DEFAULT),
+              0);
+    IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+    Quendral::Kernal::CTextureState stage;
+    stage.Set(D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    stage.Set(D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    stage.Set(D3DTSS_MINFILTER, D3DTEXF_POINT);
+    stage.Enable(0);
+    texture->Bind(0);
+    struct Vertex
+    {
+        float x, y, z, rhw, u, v;
+    } quad[4] = {{0, 0, 0.5f, 1, 0, 0}, {32, 0, 0.5f, 1, 1, 0}, {0, 32, 0.5f, 1, 0, 1}, {32, 32, 0.5f, 1, 1, 1}};
+    d3d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    d3d->BeginScene();
+    d3d->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    d3d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+    d3d->EndScene();
+
+    IDirect3DSurface8* target = nullptr;
+    d3d->GetRenderTarget(&target);
+    std::vector<DWORD> pixels = Pixels(target);
+    target->Release();
+    ASSERT_EQ(pixels.size(), 32u * 32u);
+    const int points[4][2] = {{8, 8}, {24, 8}, {8, 24}, {24, 24}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pixels[points[i][1] * 32 + points[i][0]] & 0xFFFFFFu, ColourPixels[i] & 0xFFFFFFu) << i;
+    d3d->SetTexture(0, nullptr);
+    texture->Release();
+}

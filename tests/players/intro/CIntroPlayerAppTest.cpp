@@ -1,0 +1,259 @@
+#include "CIntroPlayerApp.h"
+#include "IntroScreen.h"
+#include "TestSupport.h"
+#include "win32_dialog.h"
+
+#include <commdlg.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// A mono 16-bit PCM wave of a short tone.
+std::vector<unsigned char> MakeWave(int samples)
+{
+    std::vector<unsigned char> w;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back((v >> (8 * i)) & 0xFF); };
+    auto u16 = [&](uint16_t v) { w.push_back(v & 0xFF); w.push_back(v >> 8); };
+    w.insert(w.end(), {'R', 'I', 'F', 'F'});
+    u32(36 + samples * 2);
+    w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(22050);
+    u32(44100);
+    u16(2);
+    u16(16);
+    w.insert(w.end(), {'d', 'a', 't', 'a'});
+    u32(samples * 2);
+    for (int i = 0; i < samples; ++i)
+        u16(static_cast<uint16_t>((i / 25) % 2 ? 6000 : -6000));
+    return w;
+}
+
+// Runs each test in a fresh working directory with its own audio output file.
+class IntroApp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        getcwd(m_OldDir, sizeof(m_OldDir));
+        m_Dir = TestSupport::TempDir();
+        ASSERT_EQ(chdir(m_Dir.c_str()), 0);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", (m_Dir + "/audio.raw").c_str(), 1);
+        mkdir("tunes", 0755);
+        std::vector<unsigned char> wave = MakeWave(22050);
+        for (const char* name : {"tunes/one.wav", "tunes/two.wav", "tunes/three.wav"})
+            TestSupport::WriteFile(name, wave.data(), wave.size());
+    }
+
+    void TearDown() override
+    {
+        Win32Dialog_SetMessageBoxHook(nullptr);
+        Win32Dialog_SetOpenFileHook(nullptr);
+        if (m_App)
+            m_App->Release();
+        chdir(m_OldDir);
+    }
+
+    void WriteConfig(const std::string& tunes, const std::string& settings = "")
+    {
+        std::string text = "<config>\n<settings>\n<property name=\"albumdir\" value=\"tunes/\"/>\n" + settings +
+                           "</settings>\n" + tunes + "</config>\n";
+        TestSupport::WriteFile("config.xml", text.data(), text.size());
+    }
+
+    static std::string Tune(const char* file, const char* title, const char* length = "Unknown")
+    {
+        return std::string("<tune file=\"") + file + "\" title=\"" + title + "\" author=\"me\" length=\"" + length +
+               "\" info=\"info of " + title + "\"/>\n";
+    }
+
+    void Key(unsigned vk)
+    {
+        PostMessageA(m_App->GetWindow(), WM_KEYDOWN, vk, 0);
+        m_App->Frame();
+    }
+
+    CIntroPlayerApp* Start()
+    {
+        m_App = new CIntroPlayerApp;
+        EXPECT_EQ(m_App->Create(), 0);
+        m_App->StartPlaying();
+        return m_App;
+    }
+
+    char m_OldDir[4096];
+    std::string m_Dir;
+    CIntroPlayerApp* m_App = nullptr;
+};
+
+int g_MessageBoxes;
+std::string g_MessageCaption;
+int CountMessageBox(HWND, const char* text, const char* caption, UINT type)
+{
+    ++g_MessageBoxes;
+    g_MessageCaption = caption ? caption : "";
+    EXPECT_EQ(type & MB_ICONINFORMATION, (UINT)MB_ICONINFORMATION);
+    EXPECT_NE(strstr(text, ".nfo file."), nullptr);
+    return IDOK;
+}
+
+const char* g_ChosenFile;
+BOOL ChooseFile(OPENFILENAMEA* ofn)
+{
+    EXPECT_STREQ(ofn->lpstrTitle, "Add music to playlist");
+    EXPECT_EQ(ofn->Flags & OFN_FILEMUSTEXIST, (DWORD)OFN_FILEMUSTEXIST);
+    if (!g_ChosenFile)
+        return FALSE;
+    strncpy(ofn->lpstrFile, g_ChosenFile, ofn->nMaxFile - 1);
+    return TRUE;
+}
+}
+
+TEST_F(IntroApp, FixedWindowKeysAndPlaylistWrap)
+{
+    WriteConfig(Tune("one.wav", "first") + Tune("missing.wav", "gone") + Tune("TWO.WAV", "second") +
+                    Tune("three.wav", "third"),
+                "<property name=\"WIDTH\" value=\"1024\"/><property name=\"height\" value=\"768\"/>\n");
+    CIntroPlayerApp* app = Start();
+    ASSERT_NE(app->GetWindow(), (HWND)NULL);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(app->GetWindow(), &client));
+    EXPECT_EQ(client.right - client.left, 320);
+    EXPECT_EQ(client.bottom - client.top, 200);
+    EXPECT_EQ(app->Property("width")->AsInt(0), 1024);
+
+    // The missing tune is left out; the case of a file name does not matter.
+    ASSERT_EQ(app->GetPlaylist().GetCount(), 3u);
+    EXPECT_STREQ(app->GetPlaylist().GetEntry(1)->GetTitle(), "second");
+    EXPECT_STREQ(app->GetPlaylist().GetEntry(1)->GetInfo(), "info of second");
+
+    struct Step
+    {
+        unsigned key;
+        unsigned index;
+    } steps[] = {{'N', 1}, {'N', 2}, {'N', 0}, {'B', 2}, {'B', 1}, {'R', 0}, {'E', 0}, {'I', 0}, {'S', 0},
+                 {VK_NUMPAD4, 0}};
+    for (const Step& s : steps)
+    {
+        Key(s.key);
+        EXPECT_EQ(app->GetCurrentIndex(), s.index) << s.key;
+        EXPECT_FALSE(app->IsQuitting());
+    }
+    EXPECT_FALSE(app->GetLoop());
+    EXPECT_FALSE(app->GetRandom());
+
+    for (int i = 0; i < 3; ++i)
+        Key(VK_DOWN);
+    EXPECT_FLOAT_EQ(app->GetVolume(), 1.0f - 3 * 0.02f);
+    for (int i = 0; i < 10; ++i)
+        Key(VK_UP);
+    EXPECT_EQ(app->GetVolume(), 1.0f);
+
+    // The screen shows the frame upright in the DIB, bottom row first.
+    const uint32_t* bits = app->GetBits();
+    ASSERT_NE(bits, nullptr);
+    for (int y = 0; y < 200; y += 37)
+        for (int x = 0; x < 320; x += 29)
+            ASSERT_EQ(bits[(199 - y) * 320 + x], app->GetFrame()->GetPixel(x, y));
+
+    // The frame as a picture in the build folder, for a person to look at.
+    std::string ppm = "P6\n320 200\n255\n";
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+        {
+            uint32_t p = app->GetFrame()->GetPixel(x, y);
+            ppm += static_cast<char>((p >> 16) & 0xFF);
+            ppm += static_cast<char>((p >> 8) & 0xFF);
+            ppm += static_cast<char>(p & 0xFF);
+        }
+    TestSupport::WriteFile(std::string(QUENDRAL_BINARY_DIR) + "/intro-screen.ppm", ppm.data(), ppm.size());
+
+    Key(VK_ESCAPE);
+    EXPECT_TRUE(app->IsQuitting());
+}
+
+TEST_F(IntroApp, InfoBoxAndOpenFile)
+{
+    WriteConfig(Tune("one.wav", "first"));
+    CIntroPlayerApp* app = Start();
+    g_MessageBoxes = 0;
+    Win32Dialog_SetMessageBoxHook(CountMessageBox);
+    Key(VK_F1);
+    EXPECT_EQ(g_MessageBoxes, 1);
+    EXPECT_EQ(g_MessageCaption, "Skorvel Plonkivar");
+
+    Win32Dialog_SetOpenFileHook(ChooseFile);
+    g_ChosenFile = nullptr;
+    Key('L');
+    EXPECT_EQ(app->GetPlaylist().GetCount(), 1u);
+    EXPECT_TRUE(app->GetFrameTimer().IsRunning());
+
+    std::string chosen = m_Dir + "/tunes/three.wav";
+    g_ChosenFile = chosen.c_str();
+    Key('L');
+    ASSERT_EQ(app->GetPlaylist().GetCount(), 2u);
+    EXPECT_EQ(app->GetCurrentIndex(), 1u);
+    EXPECT_STREQ(app->GetPlaylist().GetEntry(1)->GetInfo(), "Skorvel Plonkivar - ");
+    EXPECT_STREQ(app->GetPlaylist().GetEntry(1)->GetTitle(), "Untitled");
+    EXPECT_TRUE(app->GetFrameTimer().IsRunning());
+}
+
+TEST_F(IntroApp, TuneEndAdvancesUnlessUnknown)
+{
+    WriteConfig(Tune("one.wav", "a", "0:00") + Tune("two.wav", "b", "unknown") + Tune("three.wav", "c", "bad"));
+    CIntroPlayerApp* app = Start();
+    app->Frame();
+    EXPECT_EQ(app->GetCurrentIndex(), 1u);
+    for (int i = 0; i < 5; ++i)
+        app->Frame();
+    EXPECT_EQ(app->GetCurrentIndex(), 1u);
+    Key('N');
+    for (int i = 0; i < 5; ++i)
+        app->Frame();
+    EXPECT_EQ(app->GetCurrentIndex(), 2u);
+}
+
+TEST_F(IntroApp, EmptyTuneListAndClosingTheWindow)
+{
+    WriteConfig("");
+    CIntroPlayerApp* app = Start();
+    EXPECT_EQ(app->GetPlaylist().GetCount(), 0u);
+    for (unsigned key : {'N', 'B', 'R', 'X', 'C'})
+    {
+        Key(key);
+        EXPECT_EQ(app->GetCurrentIndex(), 0u);
+    }
+    // The window manager's close destroys the window, and the program ends with it.
+    PostMessageA(app->GetWindow(), WM_CLOSE, 0, 0);
+    app->Frame();
+    EXPECT_TRUE(app->IsQuitting());
+}
+
+TEST_F(IntroApp, MissingConfigEndsQuietly)
+{
+    EXPECT_EQ(IntroMain(), 0);
+    CIntroPlayerApp* app = new CIntroPlayerApp;
+    EXPECT_EQ(app->Create(), 1);
+    EXPECT_EQ(app->GetWindow(), (HWND)NULL);
+    app->Release();
+}
+
+TEST_F(IntroApp, PlaysTheBundledAssets)
+{
+    std::string assets = TestSupport::SourceDir() + "/assets";
+    ASSERT_EQ(chdir(assets.c_str()), 0);
+    CIntroPlayerApp* app = Start();
+    EXPECT_EQ(app->GetPlaylist().GetCount(), 3u);
+    for (int i = 0; i < 20; ++i)
+        app->Frame();
+    Key('N');
+    EXPECT_EQ(app->GetCurrentIndex(), 1u);
+    EXPECT_FALSE(app->IsQuitting());
+}
