@@ -17,7 +17,7 @@
 #include "PlayerOpenFile.h"
 #include "SkinRegion.h"
 
-#include "DeviceD3DX.h"
+#include <d3dx8.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>

@@ -12,7 +12,7 @@
 #include "SkinImagePath.h"
 #include "SkinRegion.h"
 
-#include "DeviceD3DX.h"
+#include <d3dx8.h>
 
 using namespace Quendral::Kernal;
 

@@ -7,7 +7,7 @@
 #include "CXmlNode.h"
 #include "SkinImagePath.h"
 
-#include "DeviceD3DX.h"
+#include <d3dx8.h>
 
 using namespace Quendral::Kernal;
 

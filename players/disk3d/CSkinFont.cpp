@@ -8,7 +8,7 @@
 #include "SkinImagePath.h"
 
 #include <windows.h>
-#include "DeviceD3DX.h"
+#include <d3dx8.h>
 
 using namespace Quendral::Kernal;
 

@@ -1,5 +1,6 @@
 #include "CSkin.h"
 
+#include "AudioFixtures.h"
 #include "CButtonCtrl.h"
 #include "CHitMap.h"
 #include "CPlayerApp.h"
@@ -284,6 +285,8 @@ TEST(CSkinTest, DefaultAssetsStartThePlayer)
     struct stat info = {};
     if (stat((assets + "/config.xml").c_str(), &info) != 0)
         GTEST_SKIP() << "no default assets";
+    // The disk audio driver writes into the test's folder, not into the assets.
+    AudioFixtures::UseDiskOutput();
     char cwd[4096] = {};
     ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
     ASSERT_EQ(chdir(assets.c_str()), 0);
