@@ -1,0 +1,437 @@
+#include "CPlayerApp.h"
+
+#include "AudioFixtures.h"
+#include "CPlaylistEntry.h"
+#include "CProperty.h"
+#include "CScroller.h"
+#include "CSplashWindow.h"
+#include "CXmlDocument.h"
+#include "PlayerFixtures.h"
+#include "TestSupport.h"
+
+#include <commdlg.h>
+#include <win32_dialog.h>
+#include <win32_window.h>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+
+using namespace PlayerFixtures;
+using Quendral::Kernal::CXmlDocument;
+
+namespace
+{
+std::string StandardConfig()
+{
+    return CPlayerTree::Config("", "<skin splashimage=\"splash.tga\">" + CPlayerTree::StandardSkin() + "</skin>",
+                               CPlayerTree::StandardTunes());
+}
+
+const char* Title(CPlayerApp* app, unsigned i)
+{
+    return app->GetPlaylist().GetEntry(i)->GetTitle();
+}
+}
+
+TEST(CPlayerAppTest, SettingsAreReadByNameIgnoringCase)
+{
+    struct
+    {
+        const char* xml;
+        int width;
+        const char* skinDir;
+    } cases[] = {
+        {"<c><settings><property name=\"WIDTH\" value=\"800\"/></settings></c>", 800, "skins/stdskin/"},
+        {"<c><settings><property name=\"nosuch\" value=\"1\"/><property name=\"skindir\" value=\"a,b/\"/>"
+         "</settings></c>",
+         640, "a"},
+        {"<c><settings><property name=\"width\"/><property value=\"9\"/></settings></c>", 640, "skins/stdskin/"},
+        {"<?xml version=\"1.0\"?><c><settings><property name=\"width\" value=\"800\"/></settings></c>", 640,
+         "skins/stdskin/"},
+        {"<c><SETTINGS><Property Name=\"width\" Value=\"320\"/></SETTINGS><settings><property name=\"width\" "
+         "value=\"330\"/></settings></c>",
+         330, "skins/stdskin/"},
+        {"not a document <<", 640, "skins/stdskin/"},
+    };
+    for (const auto& c : cases)
+    {
+        CPlayerApp* app = new CPlayerApp;
+        CXmlDocument* document = ParseXml(c.xml);
+        app->LoadSettings(document);
+        app->LoadSkin(document);
+        app->LoadTunes(document);
+        document->Release();
+        EXPECT_EQ(app->Property("width")->AsInt(0), c.width) << c.xml;
+        EXPECT_STREQ(app->Property("skindir")->AsString(0), c.skinDir) << c.xml;
+        app->Release();
+    }
+}
+
+TEST(CPlayerAppTest, TunesKeepTheirOwnTextsAndSkipWhatDoesNotLoad)
+{
+    CPlayerTree tree;
+    tree.Enter();
+    CPlayerApp* app = new CPlayerApp;
+    ASSERT_EQ(app->GetPlaylist().Init(), 0);
+    CXmlDocument* document = ParseXml(
+        "<c><settings><property name=\"albumdir\" value=\"albums/\"/></settings>"
+        "<tune file=\"missing.wav\" title=\"Gone\" author=\"x\" length=\"1:00\" info=\"x\"/>"
+        "<tune file=\"one.wav\" title=\"A, with comma\" author=\"Me\" length=\"0:30\" info=\"Info, text\"/>"
+        "<tune title=\"No file\"/>"
+        "<tune file=\"two.wav\"/></c>");
+    app->LoadSettings(document);
+    app->LoadTunes(document);
+    document->Release();
+    CPlaylist& playlist = app->GetPlaylist();
+    ASSERT_EQ(playlist.GetCount(), 2u);
+    EXPECT_STREQ(playlist.GetEntry(0)->GetTitle(), "A, with comma");
+    EXPECT_STREQ(playlist.GetEntry(0)->GetInfo(), "Info, text");
+    EXPECT_STREQ(playlist.GetEntry(0)->GetLength(), "0:30");
+    EXPECT_STREQ(playlist.GetEntry(1)->GetTitle(), "Untitled");
+    EXPECT_STREQ(playlist.GetEntry(1)->GetAuthor(), "Unknown");
+    EXPECT_STREQ(playlist.GetEntry(1)->GetInfo(), "Undefined");
+    app->Release();
+}
+
+TEST(CPlayerAppTest, StartupFailuresEndWithExitCodeOne)
+{
+#ifndef QUENDRAL_MUSICDISK
+    GTEST_SKIP() << "MusicDisk is not built";
+#else
+    struct
+    {
+        const char* name;
+        bool config;
+        bool cover;
+    } cases[] = {{"no config.xml", false, true}, {"no album cover", true, false}};
+    for (const auto& c : cases)
+    {
+        CPlayerTree tree;
+        if (c.config)
+            tree.WriteStandardConfig();
+        if (!c.cover)
+            remove(tree.Path("skins/stdskin/album_cover.jpg").c_str());
+        std::string command = "cd '" + tree.Dir() + "' && ASAN_OPTIONS=detect_leaks=0:exitcode=99 timeout 60 '" +
+                              QUENDRAL_MUSICDISK + "' > /dev/null 2>&1";
+        int status = system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.name;
+    }
+#endif
+}
+
+TEST(CPlayerAppTest, WindowHasTheSkinsSizeAndShapeAndTheSplashClosesWhenPlayStarts)
+{
+    CPlayerSession session;
+    ASSERT_EQ(session.Start(StandardConfig(), false), 0);
+    CPlayerApp* app = session.App();
+    HWND window = session.Window();
+    RECT client = {};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, Width);
+    EXPECT_EQ(client.bottom, Height);
+
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(window, region), ERROR);
+    EXPECT_FALSE(PtInRegion(region, 1, 1));
+    EXPECT_FALSE(PtInRegion(region, Width - 2, CornerCut - 1));
+    EXPECT_TRUE(PtInRegion(region, Width / 2, Height / 2));
+    EXPECT_TRUE(PtInRegion(region, 1, CornerCut));
+    DeleteObject(region);
+
+    ASSERT_NE(app->GetSplashWindow(), nullptr);
+    char className[64] = {};
+    GetClassNameA(app->GetSplashWindow()->GetWindow(), className, sizeof(className));
+    EXPECT_STREQ(className, "SKORVEL.SPLASH");
+    EXPECT_EQ(WindowsTitled("Skorvel Plonkivar"), 1);
+    RECT splash = {};
+    GetWindowRect(app->GetSplashWindow()->GetWindow(), &splash);
+    EXPECT_EQ(splash.right - splash.left, 64);
+    EXPECT_EQ(splash.left, (GetSystemMetrics(SM_CXSCREEN) - 64) / 2);
+
+    app->StartPlaying();
+    EXPECT_EQ(app->GetSplashWindow(), nullptr);
+    EXPECT_EQ(WindowsTitled("Skorvel Plonkivar"), 0);
+    EXPECT_TRUE(app->HasHardwareCursor());
+    EXPECT_EQ(app->GetScroller()->GetSpeed(), 60.0f);
+    EXPECT_STREQ(app->GetScrollerText(), "one info");
+}
+
+TEST(CPlayerAppTest, SecondSplashImageReplacesTheFirstWindow)
+{
+    CPlayerSession session;
+    std::string skin = CPlayerTree::StandardSkin();
+    ASSERT_EQ(session.Start(CPlayerTree::Config("", "<skin splashimage=\"splash.tga\">" + skin +
+                                                        "</skin><skin splashimage=\"splash.tga\">" + skin + "</skin>",
+                                                CPlayerTree::StandardTunes()),
+                            false),
+              0);
+    EXPECT_EQ(WindowsTitled("Skorvel Plonkivar"), 1);
+    EXPECT_NE(session.App()->GetSkin(), nullptr);
+}
+
+TEST(CPlayerAppTest, KeysRunTheirActions)
+{
+    CPlayerSession session;
+    ASSERT_EQ(session.Start(StandardConfig()), 0);
+    CPlayerApp* app = session.App();
+    HWND window = session.Window();
+    struct
+    {
+        int scancode;
+        int sym;
+        unsigned index;
+        float volume;
+        bool songInfo;
+        bool scroller;
+        bool effects;
+    } steps[] = {
+        {SDL_SCANCODE_N, SDLK_n, 1, 1.0f, true, true, true},
+        {SDL_SCANCODE_N, SDLK_n, 2, 1.0f, true, true, true},
+        {SDL_SCANCODE_N, SDLK_n, 0, 1.0f, true, true, true},
+        {SDL_SCANCODE_B, SDLK_b, 2, 1.0f, true, true, true},
+        {SDL_SCANCODE_UP, SDLK_UP, 2, 1.0f, true, true, true},
+        {SDL_SCANCODE_DOWN, SDLK_DOWN, 2, 0.98f, true, true, true},
+        {SDL_SCANCODE_KP_8, SDLK_KP_8, 2, 0.98f, true, true, true},
+        {SDL_SCANCODE_I, SDLK_i, 2, 0.98f, false, true, true},
+        {SDL_SCANCODE_S, SDLK_s, 2, 0.98f, false, false, true},
+        {SDL_SCANCODE_E, SDLK_e, 2, 0.98f, false, false, false},
+        {SDL_SCANCODE_X, SDLK_x, 2, 0.98f, false, false, false},
+    };
+    for (const auto& step : steps)
+    {
+        PushKey(window, step.scancode, step.sym);
+        RunFrames(app, 2);
+        EXPECT_EQ(app->GetCurrentIndex(), step.index) << "key " << step.scancode;
+        EXPECT_FLOAT_EQ(app->GetVolume(), step.volume) << "key " << step.scancode;
+        EXPECT_EQ(app->GetSongInfoOn(), step.songInfo) << "key " << step.scancode;
+        EXPECT_EQ(app->GetScrollerOn(), step.scroller) << "key " << step.scancode;
+        EXPECT_EQ(app->GetEffectsOn(), step.effects) << "key " << step.scancode;
+    }
+    EXPECT_STREQ(app->GetScrollerText(), "three info");
+
+    PushKey(window, SDL_SCANCODE_F1, SDLK_F1);
+    PushKey(window, SDL_SCANCODE_F1, SDLK_F1);
+    RunFrames(app, 2);
+    EXPECT_EQ(app->GetCreditsTimeline().GetCount(), 1u);
+    EXPECT_FALSE(app->IsQuitting());
+    PushKey(window, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    RunFrames(app, 1);
+    EXPECT_TRUE(app->IsQuitting());
+}
+
+TEST(CPlayerAppTest, ClosingTheWindowEndsThePlayerLikeQuit)
+{
+    CPlayerSession session;
+    ASSERT_EQ(session.Start(StandardConfig()), 0);
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    event.window.windowID = SDL_GetWindowID(Win32Window_GetSDLWindow(session.Window()));
+    SDL_PushEvent(&event);
+    RunFrames(session.App(), 3);
+    EXPECT_TRUE(session.App()->IsQuitting());
+    // The main loop ends after its frame; the window goes with the application.
+    session.App()->Run();
+    EXPECT_TRUE(IsWindow(session.Window()));
+}
+
+TEST(CPlayerAppTest, PlaylistMovesWrapAndVolumeStepsStayInSinglePrecision)
+{
+    CPlayerSession session;
+    ASSERT_EQ(session.Start(StandardConfig()), 0);
+    CPlayerApp* app = session.App();
+    app->ExecuteAction(PREV);
+    EXPECT_EQ(app->GetCurrentIndex(), 2u);
+    app->ExecuteAction(NEXT);
+    EXPECT_EQ(app->GetCurrentIndex(), 0u);
+    for (int i = 0; i < 20; ++i)
+    {
+        app->ExecuteAction(RANDOMPLAY);
+        ASSERT_LT(app->GetCurrentIndex(), 3u);
+        EXPECT_STREQ(app->GetScrollerText(), app->GetPlaylist().GetEntry(app->GetCurrentIndex())->GetInfo());
+    }
+
+    app->SetVolume(0.0f);
+    for (int i = 0; i < 50; ++i)
+        app->ExecuteAction(VOLUMEUP);
+    EXPECT_LT(app->GetVolume(), 1.0f);
+    app->ExecuteAction(VOLUMEUP);
+    EXPECT_EQ(app->GetVolume(), 1.0f);
+    for (int i = 0; i < 51; ++i)
+        app->ExecuteAction(VOLUMEDOWN);
+    EXPECT_EQ(app->GetVolume(), 0.0f);
+    app->SetVolume(0.01f);
+    app->ExecuteAction(VOLUMEDOWN);
+    EXPECT_EQ(app->GetVolume(), 0.0f);
+
+    // INFO shows one credits overlay at a time, and again once it has ended.
+    app->ExecuteAction(INFO);
+    app->ExecuteAction(INFO);
+    EXPECT_EQ(app->GetCreditsTimeline().GetCount(), 1u);
+    app->GetCreditsTimeline().Update(app->GetCreditsTimeline().GetItem(0)->start + 6.0f, 0.0f);
+    app->ExecuteAction(INFO);
+    EXPECT_EQ(app->GetCreditsTimeline().GetCount(), 1u);
+}
+
+TEST(CPlayerAppTest, TuneEndFollowsLoopRandomAndNext)
+{
+    struct
+    {
+        const char* length;
+        bool loop;
+        bool random;
+        unsigned from;
+        int expected; // -1: any valid index
+    } cases[] = {
+        {"uNkNoWn", false, false, 0, 0}, {"garbage", false, false, 0, 0}, {"", false, false, 0, 0},
+        {"5:00", false, false, 0, 0},    {"0:00", false, false, 0, 1},    {"0:00", false, false, 2, 0},
+        {"0:00", true, false, 1, 1},     {"0:00", true, true, 1, 1},      {"0:00", false, true, 1, -1},
+    };
+    for (const auto& c : cases)
+    {
+        CPlayerSession session;
+        ASSERT_EQ(session.Start(StandardConfig()), 0);
+        CPlayerApp* app = session.App();
+        // Settle the first paints: a frame drawn inside the message pump also ends tunes.
+        RunFrames(app, 5);
+        for (unsigned i = 0; i < 3; ++i)
+            app->GetPlaylist().GetEntry(i)->SetLength(c.length);
+        app->SetCurrentIndex(c.from);
+        if (c.loop)
+            app->ExecuteAction(TOGGLELOOP);
+        if (c.random)
+            app->ExecuteAction(TOGGLERANDOMPLAY);
+        app->RenderFrame();
+        if (c.expected < 0)
+            EXPECT_LT(app->GetCurrentIndex(), 3u) << c.length;
+        else
+            EXPECT_EQ(app->GetCurrentIndex(), static_cast<unsigned>(c.expected)) << c.length;
+        // Every tune ending restarts the song timer.
+        if (c.expected != static_cast<int>(c.from))
+        {
+            EXPECT_LT(app->GetSongTimer().GetTime(), 1.0);
+        }
+    }
+}
+
+namespace
+{
+std::string g_Chosen;
+OPENFILENAMEA g_Seen;
+std::string g_SeenFile;
+
+BOOL ChooseFile(OPENFILENAMEA* ofn)
+{
+    g_Seen = *ofn;
+    g_SeenFile = ofn->lpstrFile ? ofn->lpstrFile : "";
+    if (g_Chosen.empty())
+        return FALSE;
+    strncpy(ofn->lpstrFile, g_Chosen.c_str(), ofn->nMaxFile - 1);
+    return TRUE;
+}
+}
+
+TEST(CPlayerAppTest, OpenFileAddsTheChosenTuneAndPlaysIt)
+{
+    CPlayerSession session;
+    ASSERT_EQ(session.Start(StandardConfig()), 0);
+    CPlayerApp* app = session.App();
+    Win32OpenFileHook previous = Win32Dialog_SetOpenFileHook(ChooseFile);
+
+    g_Chosen.clear();
+    app->ExecuteAction(OPENFILE);
+    EXPECT_EQ(app->GetPlaylist().GetCount(), 3u);
+    EXPECT_EQ(app->GetCurrentIndex(), 0u);
+    EXPECT_TRUE(app->GetMainTimer().IsRunning());
+    EXPECT_EQ(g_Seen.Flags & OFN_FILEMUSTEXIST, static_cast<DWORD>(OFN_FILEMUSTEXIST));
+    EXPECT_EQ(g_Seen.nMaxFile, 512u);
+    EXPECT_STREQ(g_Seen.lpstrTitle, "Add music to playlist");
+
+    g_Chosen = session.Tree().Path("albums/two.wav");
+    app->ExecuteAction(OPENFILE);
+    ASSERT_EQ(app->GetPlaylist().GetCount(), 4u);
+    EXPECT_EQ(app->GetCurrentIndex(), 3u);
+    EXPECT_STREQ(app->GetScrollerText(), "Skorvel Plonkivar - ");
+    EXPECT_STREQ(Title(app, 3), "Untitled");
+
+    g_Chosen = session.Tree().Path("albums/missing.wav");
+    app->ExecuteAction(OPENFILE);
+    EXPECT_EQ(app->GetPlaylist().GetCount(), 4u);
+    EXPECT_EQ(app->GetCurrentIndex(), 3u);
+    // The dialog opens with the last chosen path.
+    EXPECT_EQ(g_SeenFile, session.Tree().Path("albums/two.wav"));
+    Win32Dialog_SetOpenFileHook(previous);
+}
+
+TEST(CPlayerAppTest, HostileConfigurationsDoNotStopThePlayer)
+{
+    const std::string skin = CPlayerTree::StandardSkin();
+    const std::string tunes = CPlayerTree::StandardTunes();
+    struct
+    {
+        const char* name;
+        std::string config;
+    } cases[] = {
+        {"no tunes", CPlayerTree::Config("", "<skin>" + skin + "</skin>", "")},
+        {"only missing tunes", CPlayerTree::Config("", "<skin>" + skin + "</skin>", "<tune file=\"x.wav\"/>")},
+        {"declaration first", "<?xml version=\"1.0\"?>" + CPlayerTree::Config("", "<skin>" + skin + "</skin>", tunes)},
+        {"nothing parses", "<<< not xml"},
+        {"no skin", CPlayerTree::Config("", "", tunes)},
+        {"skin without font", CPlayerTree::Config("", "<skin><window image=\"window.tga\"/></skin>", tunes)},
+        {"attributes missing",
+         CPlayerTree::Config("<property/><property name=\"width\"/>",
+                             "<skin splashimage=\"nosuch.tga\"><font/><font file=\"font.tga\"><char/><char ascii=\"65\"/>"
+                             "</font><cursor/><buttonctrl hoover=\"next.tga\"/><buttonctrl/><volumectrl/>"
+                             "<volumectrl image=\"volume.tga\"/><infopanel/><songinfo/><scroller/><window/>"
+                             "<region/><region image=\"nosuch.tga\"/></skin>",
+                             "<tune/><tune file=\"one.wav\"/>")},
+        {"font codes out of range",
+         CPlayerTree::Config("",
+                             "<skin><font file=\"font.tga\" charspace=\"1\"><char ascii=\"300\" value=\"0,8\"/>"
+                             "<char ascii=\"-7\" value=\"0,8\"/><char ascii=\"255\" value=\"0,8\"/></font></skin>",
+                             "<tune file=\"one.wav\" title=\"\xE9\xFF\x80\" author=\"\xC3\xA9\" length=\"Unknown\" "
+                             "info=\"\xFE\xFF\"/>")},
+        {"slot counts",
+         CPlayerTree::Config("", "<skin>" + skin + "<scroller numchars=\"-3\"/></skin><skin>" + skin +
+                                     "<scroller numchars=\"1\"/></skin>",
+                             tunes)},
+        {"huge slot count",
+         CPlayerTree::Config("", "<skin>" + skin + "<scroller numchars=\"2000000000\"/></skin>", tunes)},
+        {"unreadable lengths",
+         CPlayerTree::Config("", "<skin>" + skin + "</skin>",
+                             "<tune file=\"one.wav\" length=\":\"/><tune file=\"two.wav\" length=\"-1:x\"/>")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPlayerSession session;
+        ASSERT_EQ(session.Start(c.config), 0);
+        CPlayerApp* app = session.App();
+        const EAction actions[] = {PLAY, NEXT, PREV, RANDOMPLAY, PAUSE, PAUSE, STOP, INFO, VOLUMEDOWN, PLAY};
+        for (EAction action : actions)
+            app->ExecuteAction(action);
+        RunFrames(app, 2);
+        // A button where the standard skin has one, else a press that drags the window.
+        Click(app, session.Window(), NextX + 5, NextY + 5);
+        EXPECT_FALSE(app->IsQuitting());
+    }
+}
+
+TEST(CPlayerAppTest, FirstTuneReachesTheAudioOutput)
+{
+    // Before the tree: both live in the test's folder, which a new tree empties.
+    std::string output = AudioFixtures::UseDiskOutput();
+    CPlayerSession session;
+    ASSERT_EQ(session.Start(StandardConfig()), 0);
+    RunFrames(session.App(), 80);
+    session.App()->ExecuteAction(STOP);
+    std::vector<float> stereo = AudioFixtures::ReadStereo(output);
+    ASSERT_GT(stereo.size(), 2u * 4410u);
+    long first = AudioFixtures::FirstSound(stereo, 0, 0.05, 44100);
+    ASSERT_GE(first, 0);
+    EXPECT_NEAR(AudioFixtures::Frequency(stereo, 0, first + 500, 4410, 44100), 440.0, 10.0);
+}
