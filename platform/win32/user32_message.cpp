@@ -521,6 +521,12 @@ void MoveLoop(HWND hwnd)
     RECT r = {};
     GetWindowRect(hwnd, &r);
     bool heldGlobally = (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
+    // A release already queued (a quick click, or input handled in one pump) ends the move at
+    // once; the loop takes it, as the system's move loop does.
+    MSG pending;
+    if (PeekMessageA(&pending, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE) ||
+        PeekMessageA(&pending, nullptr, WM_NCLBUTTONUP, WM_NCLBUTTONUP, PM_REMOVE))
+        return;
     g_Drag.active = true;
     g_Drag.released = false;
     g_Drag.window = hwnd;
