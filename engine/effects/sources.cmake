@@ -10,5 +10,4 @@ set(ENGINE_EFFECTS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CEffectRender.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CEffectRenderScript.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CEffectRenderConsole.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ScriptText.cpp
 )

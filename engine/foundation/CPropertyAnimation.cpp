@@ -6,11 +6,15 @@
 #include "CProperty.h"
 #include "CPropertyContainer.h"
 #include "CRandomize.h"
+#include "ScriptText.h"
 
 namespace Quendral
 {
 namespace Kernal
 {
+using ScriptText::Escape;
+using ScriptText::WriteLine;
+
 namespace
 {
 // Variable slots of a channel expression, in this order.
@@ -26,42 +30,6 @@ float RandomTo(float x)
 
 const ExpressionFunction ExpressionFunctions[] = {RandomTo};
 
-// The text with the characters that end an attribute or start markup written as entities.
-CString Escape(const char* text)
-{
-    CString escaped;
-    for (const char* p = text ? text : ""; *p; ++p)
-    {
-        switch (*p)
-        {
-        case '&':
-            escaped += CString("&amp;");
-            break;
-        case '<':
-            escaped += CString("&lt;");
-            break;
-        case '>':
-            escaped += CString("&gt;");
-            break;
-        case '\'':
-            escaped += CString("&apos;");
-            break;
-        case '"':
-            escaped += CString("&quot;");
-            break;
-        default:
-            escaped += *p;
-            break;
-        }
-    }
-    return escaped;
-}
-
-// True when the whole line, indentation and line end included, went out.
-bool WriteLine(CFile* file, const CString& line, unsigned depth)
-{
-    return file->WriteStrLn(line, depth) == 4 * depth + line.Size() + 2;
-}
 }
 
 CEnvelope* CProperty::GetChannelEnvelope(unsigned channel) const

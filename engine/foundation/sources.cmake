@@ -31,6 +31,7 @@ set(ENGINE_FOUNDATION_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CEnvelope.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CExpression.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPropertyAnimation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScriptText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CRar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RarReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RarUnpack.cpp

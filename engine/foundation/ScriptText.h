@@ -9,7 +9,7 @@ namespace Kernal
 {
 class CFile;
 
-// Helpers of the timeline script writer; internal to the engine library.
+// Helpers of the engine's XML script writers; internal to the engine library.
 namespace ScriptText
 {
 // The text with & < > ' and " as entities, so it reads back unchanged from an attribute.
