@@ -7,4 +7,5 @@ set(SCENE_GRAPH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CHelper.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CBone.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CLandscape.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCamera.cpp
 )
