@@ -8,4 +8,5 @@ set(SCENE_GRAPH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CBone.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CLandscape.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CCamera.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CFrustum.cpp
 )
