@@ -1,2 +1,3 @@
 set(SCENE_GRAPH_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CMaterial.cpp
 )

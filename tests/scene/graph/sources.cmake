@@ -1,0 +1,3 @@
+set(SCENE_GRAPH_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CMaterialTest.cpp
+)
