@@ -9,4 +9,5 @@ set(SCENE_GRAPH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CLandscape.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CCamera.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CFrustum.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMaterial.cpp
 )
