@@ -10,4 +10,9 @@ set(SCENE_GRAPH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CCamera.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CFrustum.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CMaterial.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMesh.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMeshModifier.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMorphMap.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMorph.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CShadowVolume.cpp
 )

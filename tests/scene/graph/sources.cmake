@@ -6,4 +6,7 @@ set(SCENE_GRAPH_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CCameraTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CFrustumTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CMaterialTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMeshTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMorphTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CShadowVolumeTest.cpp
 )
