@@ -8,4 +8,8 @@ set(SCENE_GRAPH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CBone.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CLandscape.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CCamera.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CVolumetricBuffers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CSceneStatistic.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CRenderContext.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CScene.cpp
 )
