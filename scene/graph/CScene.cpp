@@ -2,8 +2,10 @@
 
 #include "CBone.h"
 #include "CCamera.h"
+#include "CFrustum.h"
 #include "CHelper.h"
 #include "CLandscape.h"
+#include "CMaterial.h"
 #include "CPlane.h"
 #include "CRenderDevice.h"
 #include "CVertexBuffer.h"
@@ -22,23 +24,11 @@
 #else
 #define SYLVARIN_SCENE_FOG 0
 #endif
-#if __has_include("CFrustum.h")
-#include "CFrustum.h"
-#define SYLVARIN_SCENE_FRUSTUM 1
-#else
-#define SYLVARIN_SCENE_FRUSTUM 0
-#endif
 #if __has_include("CLight.h")
 #include "CLight.h"
 #define SYLVARIN_SCENE_LIGHT 1
 #else
 #define SYLVARIN_SCENE_LIGHT 0
-#endif
-#if __has_include("CMaterial.h")
-#include "CMaterial.h"
-#define SYLVARIN_SCENE_MATERIAL 1
-#else
-#define SYLVARIN_SCENE_MATERIAL 0
 #endif
 #if __has_include("CMesh.h")
 #include "CMesh.h"
@@ -212,9 +202,7 @@ CScene::CScene()
     : m_AmbientLight(nullptr), m_Fog(nullptr), m_Frustum(nullptr), m_SkyBox(nullptr), m_DarkeningQuad(nullptr),
       m_BufferQuad(nullptr), m_ScreenQuad(nullptr), m_VolumetricBuffers(nullptr)
 {
-#if SYLVARIN_SCENE_FRUSTUM
     m_Frustum = new CFrustum;
-#endif
     m_ActiveCamera.m_Value = 0;
     m_Properties[SceneLighting] = 0;
     m_Properties[SceneZBuffer] = 1;
@@ -247,9 +235,7 @@ CScene::~CScene()
         m_SharedVolumetricBuffers = nullptr;
     for (Kernal::CVertexBuffer** quad : {&m_DarkeningQuad, &m_BufferQuad, &m_ScreenQuad})
         Store<Kernal::CVertexBuffer>(*quad, nullptr);
-#if SYLVARIN_SCENE_MATERIAL
     ReleaseAll(m_Materials);
-#endif
     ReleaseAll(m_Bones);
     ReleaseAll(m_Cameras);
     ReleaseAll(m_Helpers);
@@ -273,9 +259,7 @@ CScene::~CScene()
 #if SYLVARIN_SCENE_FOG
     SetFog(nullptr);
 #endif
-#if SYLVARIN_SCENE_FRUSTUM
     Store(m_Frustum, static_cast<CFrustum*>(nullptr));
-#endif
 #if SYLVARIN_SCENE_SKYBOX
     SetSkyBox(nullptr);
 #endif
@@ -283,7 +267,6 @@ CScene::~CScene()
 
 // Lists.
 
-#if SYLVARIN_SCENE_MATERIAL
 void CScene::AddMaterial(CMaterial* material)
 {
     AddTo(m_Materials, material);
@@ -301,7 +284,6 @@ CMaterial* CScene::FindMaterial(const char* name) const
             return material;
     return nullptr;
 }
-#endif
 
 void CScene::AddRootNode(CNode* node)
 {
@@ -510,7 +492,6 @@ void CScene::UpdateSceneStatistics()
             ++m_Statistics.m_ShadowMeshCount;
     }
 #endif
-#if SYLVARIN_SCENE_MATERIAL
     for (CMaterial* material : m_Materials)
     {
         ++m_Statistics.m_MaterialCount;
@@ -518,17 +499,14 @@ void CScene::UpdateSceneStatistics()
         if (reflection->m_Value > 0 || reflection->GetEnvelope())
             ++m_Statistics.m_MirrorMaterialCount;
     }
-#endif
 }
 
 // Frame.
 
 void CScene::Eval(float time, float second)
 {
-#if SYLVARIN_SCENE_MATERIAL
     for (size_t i = 0; i < m_Materials.size(); ++i)
         m_Materials[i]->Eval(time, second);
-#endif
     for (size_t i = 0; i < m_RootNodes.size(); ++i)
         m_RootNodes[i]->Eval(time, second);
 #if SYLVARIN_SCENE_AMBIENT
@@ -567,10 +545,8 @@ void CScene::Begin()
             index = (size_t)selected;
         m_Cameras[index]->Enable();
     }
-#if SYLVARIN_SCENE_FRUSTUM
     if (Property(SceneFrustumCulling) && m_Frustum)
         m_Frustum->Update();
-#endif
 
     if (Property(SceneZBuffer))
     {
@@ -664,7 +640,6 @@ void CScene::RenderScene(float time, float second)
         for (size_t i = 0; i < m_RootNodes.size(); ++i)
         {
             CNode* root = m_RootNodes[i];
-#if SYLVARIN_SCENE_FRUSTUM
             if (culling && m_Frustum)
             {
                 Kernal::CVector center;
@@ -672,9 +647,6 @@ void CScene::RenderScene(float time, float second)
                 if (!m_Frustum->SphereInFrustum(&center, root->GetBoundingRadius()))
                     continue;
             }
-#else
-            (void)culling;
-#endif
             root->Render(pass, time, second);
         }
     }

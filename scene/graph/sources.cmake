@@ -12,4 +12,6 @@ set(SCENE_GRAPH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CSceneStatistic.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CRenderContext.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CScene.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CFrustum.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMaterial.cpp
 )

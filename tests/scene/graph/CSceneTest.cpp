@@ -4,6 +4,7 @@
 #include "CCamera.h"
 #include "CHelper.h"
 #include "CLandscape.h"
+#include "CMaterial.h"
 #include "CVertexBuffer.h"
 #include "CVolumetricBuffers.h"
 #include "SceneTestSupport.h"
@@ -16,11 +17,9 @@
 #include <string>
 #include <vector>
 
-#if __has_include("CFrustum.h")
-#include "CFrustum.h"
-#define SCENE_TEST_FRUSTUM 1
-#endif
 
+using Quendral::Kernal::CEnvelope;
+using Quendral::Kernal::CEnvelopeKey;
 using Quendral::Kernal::CMatrix;
 using Quendral::Kernal::CRenderDevice;
 using Quendral::Kernal::CVector;
@@ -188,6 +187,50 @@ TEST_F(CSceneTest, FindNodeSearchesListsInFixedOrderByMask)
         n->Release();
 }
 
+TEST_F(CSceneTest, MaterialsAreFoundByNameEvaluatedAndCounted)
+{
+    CEnvelope* ramp = new CEnvelope;
+    for (float t : {0.0f, 1.0f})
+    {
+        CEnvelopeKey* key = new CEnvelopeKey;
+        key->SetTime(t);
+        key->SetValue(t);
+        key->SetInterpolation(CEnvelopeKey::InterpolationLinear);
+        ramp->AddKey(key);
+    }
+    const char* names[] = {"Wall", "Mirror", "wall", "Water"};
+    CMaterial* materials[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        materials[i] = new CMaterial;
+        materials[i]->SetName(names[i]);
+        m_Scene->AddMaterial(materials[i]);
+    }
+    m_Scene->AddMaterial(nullptr);
+    materials[1]->Reflection()->m_Value = 0.5f;
+    materials[3]->Reflection()->SetEnvelope(ramp);
+    ramp->Release();
+
+    EXPECT_EQ(m_Scene->FindMaterial("WALL"), materials[0]);
+    EXPECT_EQ(m_Scene->FindMaterial("water"), materials[3]);
+    EXPECT_EQ(m_Scene->FindMaterial("Floor"), nullptr);
+
+    m_Scene->UpdateSceneStatistics();
+    EXPECT_EQ(m_Scene->GetSceneStatistics()->m_MaterialCount, 4u);
+    // A reflection envelope makes a mirror whatever its value.
+    EXPECT_EQ(m_Scene->GetSceneStatistics()->m_MirrorMaterialCount, 2u);
+
+    m_Scene->Eval(0.25f, 0);
+    EXPECT_FLOAT_EQ(*materials[3]->Reflection(), 0.25f);
+
+    EXPECT_EQ(materials[2]->GetRefCount(), 2u);
+    m_Scene->RemoveMaterial(2);
+    EXPECT_EQ(materials[2]->GetRefCount(), 1u);
+    EXPECT_EQ(m_Scene->GetMaterial(2), materials[3]);
+    for (CMaterial* m : materials)
+        m->Release();
+}
+
 TEST_F(CSceneTest, BuildRootNodesTakesEveryOrphanOnceInListOrder)
 {
     Probe* helper = AddProbe("helper");
@@ -326,7 +369,6 @@ TEST_F(CSceneTest, PassesSeeDepthAndLightingByPropertyAndEndRestoresStates)
     }
 }
 
-#ifdef SCENE_TEST_FRUSTUM
 TEST_F(CSceneTest, CullingSkipsRootsWhoseSphereIsOutsideTheView)
 {
     AddCamera(CVector(0, 0, 0));
@@ -348,7 +390,6 @@ TEST_F(CSceneTest, CullingSkipsRootsWhoseSphereIsOutsideTheView)
     m_Scene->Render(0, 0);
     EXPECT_EQ(m_Log, "ahead:e behind:e unsized:e ahead:r0 unsized:r0 ahead:r1 unsized:r1 ahead:r2 unsized:r2 ");
 }
-#endif
 
 // Records the mirrored view and the clip state in each reflection pass.
 class MirrorProbe : public Probe

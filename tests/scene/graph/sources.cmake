@@ -5,4 +5,6 @@ set(SCENE_GRAPH_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CNodeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CCameraTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSceneTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CFrustumTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMaterialTest.cpp
 )
