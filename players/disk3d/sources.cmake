@@ -3,6 +3,10 @@ set(PLAYER_DISK3D_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PlayerActions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlayerOpenFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlayerEffects.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlayerSceneEffects.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CGridMesh.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GridEffects.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WireEffect.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SkinImagePath.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SkinRegion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawQuad.cpp
