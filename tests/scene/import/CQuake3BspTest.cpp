@@ -423,6 +423,8 @@ TEST(CQuake3Bsp, TinyLevelDrawsItsFacesOnScreen)
     EXPECT_TRUE(Near(Pixel(pixels, 64, 48, 16), 0x0000FFu, 8)) << std::hex << Pixel(pixels, 64, 48, 16);
     EXPECT_TRUE(Near(Pixel(pixels, 64, 48, 48), 0x00FF00u, 8)) << std::hex << Pixel(pixels, 64, 48, 48);
     EXPECT_EQ(Pixel(pixels, 64, 1, 1), 0u);
+    // The blended pass adds the lightmap over the polygon.
+    EXPECT_TRUE(Near(Pixel(pixels, 64, 16, 56), 0xFF6432u, 8)) << std::hex << Pixel(pixels, 64, 16, 56);
 
     level->Release();
     device.Close();

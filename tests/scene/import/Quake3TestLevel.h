@@ -73,8 +73,9 @@ enum
 
 // Textures: 0 red (24-bit TGA), 1 glass (32-bit TGA), 2 and 3 script shaders, 4 green.
 // Faces: a polygon on the left half, a mesh on the upper right, a 3 x 3 patch on the lower
-// right, a billboard, a full-screen polygon whose shader is not drawn, and a blended polygon
-// off screen. Leaf 1 shares the polygon with leaf 0.
+// right, a billboard, a full-screen polygon whose shader is not drawn, and a polygon whose
+// shader adds its lightmap over the bottom of the first one. Leaf 1 shares the polygon with
+// leaf 0.
 inline Quake3LevelWriter::Level TinyLevel()
 {
     Quake3LevelWriter::Level level;
@@ -115,9 +116,9 @@ inline Quake3LevelWriter::Level TinyLevel()
     f.type = 1, f.texture = 3, f.firstVertex = 17, f.vertexCount = 4;
     level.faces.push_back(f);
 
-    Quad(level, 5, 5, 6, 6, 0.5f);
+    Quad(level, -0.9f, -0.9f, -0.1f, -0.5f, 0.5f);
     f = Quake3LevelWriter::Face();
-    f.type = 1, f.texture = 2, f.firstVertex = 21, f.vertexCount = 4;
+    f.type = 1, f.texture = 2, f.firstVertex = 21, f.vertexCount = 4, f.lightmap = 0;
     level.faces.push_back(f);
 
     // One vertex no face uses, to see the axes turn.
