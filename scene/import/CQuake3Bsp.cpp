@@ -519,7 +519,8 @@ bool CQuake3Bsp::LoadBsp(const char* fileName, const char* shaderScripts, const 
         if (info)
         {
             CString file = info->File;
-            LoadShaderFile(file, false, name);
+            CString shaderName = info->Name;
+            LoadShaderFile(file, false, shaderName);
             for (CQuake3Shader* shader : m_ShaderList)
             {
                 if (_stricmp(shader->m_Name, name) == 0)
