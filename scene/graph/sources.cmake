@@ -1,3 +1,13 @@
 set(SCENE_GRAPH_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CAnimated.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CRotationLimit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/COrientation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CBoundingSphere.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CNode.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CHelper.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CBone.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CLandscape.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCamera.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CFrustum.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CMaterial.cpp
 )

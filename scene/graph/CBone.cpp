@@ -1,0 +1,12 @@
+#include "CBone.h"
+
+namespace Quendral
+{
+namespace Sylvarin
+{
+ENodeType CBone::GetNodeType()
+{
+    return NodeTypeBone;
+}
+}
+}

@@ -1,0 +1,12 @@
+#include "CHelper.h"
+
+namespace Quendral
+{
+namespace Sylvarin
+{
+ENodeType CHelper::GetNodeType()
+{
+    return NodeTypeHelper;
+}
+}
+}
