@@ -297,7 +297,8 @@ long CMesh::Tesselate(float segments, bool quadraticNormals)
         return 1;
     GenerateAdjacencyTable();
     ID3DXMesh* mesh = nullptr;
-    return Replace(D3DXTessellateNPatches(m_Mesh, m_Adjacency, segments, quadraticNormals, &mesh), mesh);
+    HRESULT result = D3DXTessellateNPatches(m_Mesh, m_Adjacency, segments, quadraticNormals, &mesh);
+    return Replace(result, mesh);
 }
 
 long CMesh::SimplifyMeshByFace(uint32_t minimum)
@@ -306,7 +307,8 @@ long CMesh::SimplifyMeshByFace(uint32_t minimum)
         return 1;
     GenerateAdjacencyTable();
     ID3DXMesh* mesh = nullptr;
-    return Replace(D3DXSimplifyMesh(m_Mesh, m_Adjacency, nullptr, nullptr, minimum, D3DXMESHSIMP_FACE, &mesh), mesh);
+    HRESULT result = D3DXSimplifyMesh(m_Mesh, m_Adjacency, nullptr, nullptr, minimum, D3DXMESHSIMP_FACE, &mesh);
+    return Replace(result, mesh);
 }
 
 long CMesh::SimplifyMeshByVertex(uint32_t minimum)
@@ -315,8 +317,8 @@ long CMesh::SimplifyMeshByVertex(uint32_t minimum)
         return 1;
     GenerateAdjacencyTable();
     ID3DXMesh* mesh = nullptr;
-    return Replace(D3DXSimplifyMesh(m_Mesh, m_Adjacency, nullptr, nullptr, minimum, D3DXMESHSIMP_VERTEX, &mesh),
-        mesh);
+    HRESULT result = D3DXSimplifyMesh(m_Mesh, m_Adjacency, nullptr, nullptr, minimum, D3DXMESHSIMP_VERTEX, &mesh);
+    return Replace(result, mesh);
 }
 
 long CMesh::WeldVertices(float epsilon)

@@ -157,6 +157,46 @@ TEST_F(CMeshTest, CloneSharesTheVertexBufferAndListsEachGroupOnce)
     b->Release();
 }
 
+TEST_F(CMeshTest, RebuildingOperationsReplaceTheGeometry)
+{
+    CMaterial* red = ColorMaterial(1, 0, 0);
+    // A 4 x 4 grid of quads with unshared corners: 32 faces, 96 vertices.
+    std::vector<CVertex> vertices;
+    std::vector<Face> faces;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            unsigned base = (unsigned)vertices.size();
+            float fx = (float)x, fy = (float)y;
+            for (CVertex v : {Vertex(fx, fy, 0), Vertex(fx, fy + 1, 0), Vertex(fx + 1, fy + 1, 0),
+                     Vertex(fx, fy, 0), Vertex(fx + 1, fy + 1, 0), Vertex(fx + 1, fy, 0)})
+                vertices.push_back(v);
+            faces.push_back({base, base + 1, base + 2, red});
+            faces.push_back({base + 3, base + 4, base + 5, red});
+        }
+    CMesh* mesh = BuildMesh(vertices, faces);
+    EXPECT_EQ(mesh->WeldVertices(0.001f), 0);
+    EXPECT_EQ(mesh->GetVertexCount(), 25u);
+    EXPECT_EQ(mesh->GetFaceCount(), 32u);
+    EXPECT_EQ(mesh->SimplifyMeshByFace(8), 0);
+    EXPECT_LT(mesh->GetFaceCount(), 32u);
+    unsigned simplified = mesh->GetFaceCount();
+    EXPECT_EQ(mesh->Tesselate(2, true), 0);
+    EXPECT_EQ(mesh->GetFaceCount(), 4 * simplified);
+    EXPECT_EQ(mesh->Tesselate(0, false), 1);
+    EXPECT_EQ(mesh->GetFaceCount(), 4 * simplified);
+    // The faces still draw with their material.
+    Clear(0);
+    mesh->Scale()->m_Value = CVector(0.25f, 0.25f, 1);
+    CMatrix identity;
+    identity.Identity();
+    mesh->UpdateTransformationMatrix(&identity);
+    Render(mesh, 0);
+    EXPECT_EQ(PixelAt(0.5f, 0.5f), 0xFF0000u);
+    mesh->Release();
+    red->Release();
+}
+
 TEST_F(CMeshTest, ListsAppendIgnoreNullAndRemoveTheFirstMatch)
 {
     CMesh* mesh = new CMesh;
