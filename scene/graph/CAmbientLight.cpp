@@ -24,6 +24,8 @@ void CAmbientLight::Eval(float time, float second)
 
 void CAmbientLight::Enable()
 {
+    if (!Kernal::CRenderDevice::GetRenderDevice())
+        return;
     DWORD ambient = m_Color.m_Value * m_Intensity.m_Value;
     Kernal::CRenderDevice::GetDirect3DDevice()->SetRenderState(D3DRS_AMBIENT, ambient);
 }

@@ -77,7 +77,7 @@ void CFlare::UpdateTransformationMatrix(Kernal::CMatrix*)
 
 void CFlare::Render(unsigned pass, float, float)
 {
-    if (pass != 2)
+    if (pass != 2 || !Kernal::CRenderDevice::GetRenderDevice())
         return;
     Kernal::CRenderDevice* renderDevice = Kernal::CRenderDevice::GetRenderDevice();
     IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();

@@ -42,6 +42,8 @@ void CFog::Eval(float time, float second)
 
 void CFog::Enable()
 {
+    if (!Kernal::CRenderDevice::GetRenderDevice())
+        return;
     IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
     device->SetRenderState(D3DRS_RANGEFOGENABLE, TRUE);

@@ -82,6 +82,8 @@ void CLight::Eval(float time, float second)
 
 void CLight::Enable(unsigned index)
 {
+    if (!Kernal::CRenderDevice::GetRenderDevice())
+        return;
     IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     D3DLIGHT8 light = {};
     light.Diffuse = LightColor(m_Diffuse, m_DiffuseIntensity);
@@ -128,6 +130,8 @@ void CLight::Enable(unsigned index)
 
 void CLight::RenderFlare(float time, float second)
 {
+    if (!Kernal::CRenderDevice::GetRenderDevice())
+        return;
     IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     device->SetTransform(D3DTS_WORLD, reinterpret_cast<const D3DMATRIX*>(static_cast<const float*>(*GetTransformationMatrix())));
     m_Flare->Material()->Diffuse()->m_Value = m_Diffuse.m_Value * m_DiffuseIntensity.m_Value;

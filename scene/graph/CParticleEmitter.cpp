@@ -67,7 +67,7 @@ void CParticleEmitter::Eval(float time, float second)
 
 void CParticleEmitter::Render(unsigned pass, float time, float second)
 {
-    if (pass == ScenePassUnlit)
+    if (pass == ScenePassUnlit && Kernal::CRenderDevice::GetRenderDevice())
     {
         Kernal::CRenderDevice* renderDevice = Kernal::CRenderDevice::GetRenderDevice();
         IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();

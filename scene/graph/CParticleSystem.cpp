@@ -92,7 +92,7 @@ void* CParticleSystem::NextBatch()
 
 void CParticleSystem::Render(unsigned, float, float)
 {
-    if (!m_Material || m_ParticleCount == 0 || !m_VertexBuffer)
+    if (!m_Material || m_ParticleCount == 0 || !m_VertexBuffer || !Kernal::CRenderDevice::GetRenderDevice())
         return;
     IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);

@@ -140,7 +140,7 @@ void CSkyBox::Eval(float, float)
 
 void CSkyBox::Render(unsigned, float, float)
 {
-    if (!m_VertexBuffer || !m_IndexBuffer)
+    if (!m_VertexBuffer || !m_IndexBuffer || !Kernal::CRenderDevice::GetRenderDevice())
         return;
     Kernal::CRenderDevice* renderDevice = Kernal::CRenderDevice::GetRenderDevice();
     IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();

@@ -291,3 +291,16 @@ TEST_F(CLightTest, CalculateLightFadesTheDiffuseColourOverSevenTenthsFromTheOwnP
         EXPECT_EQ(result.a, 0.0f) << c.distance;
     }
 }
+
+TEST_F(CLightTest, NothingTouchesADeviceThatIsNotOpen)
+{
+    CFlare* flare = new CFlare;
+    m_Light->SetFlare(flare);
+    flare->Release();
+    m_Device.Close();
+    m_Light->Enable(0);
+    m_Light->Render(2, 0, 0);
+    m_Light->RenderReflection(2);
+    flare->Render(2, 0, 0);
+    SUCCEED();
+}
