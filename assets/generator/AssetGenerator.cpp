@@ -3,6 +3,7 @@
 #include "ConfigFile.h"
 #include "ImageFiles.h"
 #include "SkinArt.h"
+#include "SceneArt.h"
 #include "StrokeFont.h"
 #include "Tunes.h"
 
@@ -161,6 +162,7 @@ int main(int argc, char** argv)
     std::vector<TuneInfo> tunes;
     ok &= WriteTunes(album, tunes);
     ok &= WriteConfig(root + "config.xml", font, tunes);
+    ok &= WriteSceneEffects(root);
 
     if (argc > 2) {
         MakeDirs(argv[2]);
