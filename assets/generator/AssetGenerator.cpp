@@ -1,6 +1,8 @@
-// Writes the player's default data: config.xml, the standard skin, the album cover and the demo tunes.
+// Writes the player's default data: config.xml, the standard skin, the album cover, the demo tunes and
+// the images of the background effects.
 // Usage: AssetGenerator <assets directory> [preview directory]
 #include "ConfigFile.h"
+#include "EffectArt.h"
 #include "ImageFiles.h"
 #include "SkinArt.h"
 #include "SceneArt.h"
@@ -159,6 +161,18 @@ int main(int argc, char** argv)
     Canvas cover = MakeAlbumCover();
     ok &= WritePair(skin, "album_cover", ".jpg", cover, true);
 
+    std::string grids = root + "effects/gridimage/", wire = root + "effects/wire/";
+    ok &= MakeDirs(grids) && MakeDirs(wire);
+    const struct {
+        std::string path;
+        Canvas image;
+    } effectImages[] = {{grids + "gridimage.jpg", MakeWarpGridImage()},
+                        {grids + "gridimage2.jpg", MakeSwirlGridImage()},
+                        {wire + "line.jpg", MakeWireLine()},
+                        {wire + "particle.jpg", MakeWireParticle()}};
+    for (const auto& e : effectImages)
+        ok &= WriteJpeg(e.path, e.image.Rgb(), e.image.Width(), e.image.Height(), 3, 92);
+
     std::vector<TuneInfo> tunes;
     ok &= WriteTunes(album, tunes);
     ok &= WriteConfig(root + "config.xml", font, tunes);
@@ -174,6 +188,11 @@ int main(int argc, char** argv)
             for (int x = 0; x < big.Width(); ++x)
                 big.Blend(x, y, cursor.At(x / 4, y / 4), 1.0f);
         WritePng(std::string(argv[2]) + "/cursor.png", big.Rgb(), big.Width(), big.Height());
+        for (const auto& e : effectImages) {
+            std::string name = e.path.substr(e.path.find_last_of('/') + 1);
+            name = name.substr(0, name.size() - 4);
+            WritePng(std::string(argv[2]) + "/effect_" + name + ".png", e.image.Rgb(), e.image.Width(), e.image.Height());
+        }
     }
     if (!ok) {
         std::fprintf(stderr, "writing the assets failed\n");

@@ -81,6 +81,12 @@ void RenderEffects(float time, float delta)
     }
 }
 
+void ExitEffects()
+{
+    ExitWireEffect();
+    ExitGridEffects();
+}
+
 int EffectFromRandom(float value)
 {
     int effect = static_cast<int>(value);

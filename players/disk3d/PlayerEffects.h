@@ -22,6 +22,8 @@ const float EffectDuration = 8.0f;
 bool InitEffects();
 // Draws the current effect and its fade; once per frame while the effects are on.
 void RenderEffects(float time, float delta);
+// Releases what the grid and wire effects hold; the program leaves them to its end.
+void ExitEffects();
 
 // The effect a random value from 0 to 6 picks; 6 picks the wire.
 int EffectFromRandom(float value);

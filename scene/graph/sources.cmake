@@ -8,6 +8,10 @@ set(SCENE_GRAPH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CBone.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CLandscape.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CCamera.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CVolumetricBuffers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CSceneStatistic.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CRenderContext.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CScene.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CFrustum.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CMaterial.cpp
 )

@@ -1,5 +1,6 @@
 // Checks the default data against its config.xml: every named file exists, every image decodes
-// with the sizes the player relies on, every tune decodes to sound of about its stated length.
+// with the sizes the player relies on, every tune decodes to sound of about its stated length; and the
+// images of the background effects.
 // Usage: AssetCheck <assets directory> [directory of a fresh generator run to compare with]
 #include <algorithm>
 #include <cctype>
@@ -387,6 +388,31 @@ void CheckSkin(const std::string& root, const std::string& skinDir, const TiXmlE
         Fail("skin has fewer buttons than the player's actions need");
 }
 
+// The images the background effects load from fixed paths. They are drawn additively, so they must
+// not be black; the wire's images get a full mip chain, so they are square powers of two of at least 64.
+void CheckEffects(const std::string& root)
+{
+    const struct {
+        const char* path;
+        int minimum;
+    } images[] = {{"effects/gridimage/gridimage.jpg", 1}, {"effects/gridimage/gridimage2.jpg", 1},
+                  {"effects/wire/line.jpg", 64}, {"effects/wire/particle.jpg", 64}};
+    for (const auto& e : images) {
+        Image img;
+        if (!LoadImage(root + e.path, img))
+            continue;
+        auto powerOfTwo = [](int v) { return v > 0 && (v & (v - 1)) == 0; };
+        if (!powerOfTwo(img.width) || !powerOfTwo(img.height) || img.width < e.minimum || img.height < e.minimum ||
+            (e.minimum > 1 && img.width != img.height))
+            Fail(std::string("effect image has an unusable size: ") + e.path);
+        int brightest = 0;
+        for (unsigned char g : img.grey)
+            brightest = std::max<int>(brightest, g);
+        if (brightest < 128)
+            Fail(std::string("effect image is too dark to show when added: ") + e.path);
+    }
+}
+
 // Files of a fresh generator run must equal the committed ones; streams compare by their decoded samples
 void CompareTrees(const std::string& committed, const std::string& fresh, const std::vector<std::string>& files)
 {
@@ -440,6 +466,7 @@ int main(int argc, char** argv)
         Fail("config.xml has no skin");
     else
         CheckSkin(root, settings["skindir"], skin, width, height);
+    CheckEffects(root);
     Image cover, coverAlpha;
     LoadPair(root + "skins/stdskin/album_cover.jpg", cover, coverAlpha);
 
@@ -472,9 +499,10 @@ int main(int argc, char** argv)
             fresh += '/';
         files.push_back("config.xml");
         // every file of the committed skin folder
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root + "skins"))
-            if (entry.is_regular_file())
-                files.push_back(std::filesystem::relative(entry.path(), root).string());
+        for (const char* folder : {"skins", "effects"})
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(root + folder))
+                if (entry.is_regular_file())
+                    files.push_back(std::filesystem::relative(entry.path(), root).string());
         CompareTrees(root, fresh, files);
     }
     if (g_Failures)

@@ -4,5 +4,8 @@ set(SCENE_IMPORT_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/lwo_objectTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lwo_trianglesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lwsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CQuake3BspTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CQuake3PatchTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CQuake3ShaderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LightWaveConvertTest.cpp
 )

@@ -1,0 +1,270 @@
+#ifndef SYLVARIN_CQUAKE3BSP_H
+#define SYLVARIN_CQUAKE3BSP_H
+
+#include "CQuake3Patch.h"
+#include "CRefCounter.h"
+#include "CString.h"
+#include "SylvarinExport.h"
+
+#include <d3d8.h>
+
+#include <vector>
+
+namespace Quendral
+{
+namespace Kernal
+{
+class CRenderDevice;
+class CTexture;
+class CVector;
+class CVertexBuffer;
+}
+
+namespace Sylvarin
+{
+class CFrustum;
+class CQuake3Shader;
+class CQuake3ShaderStage;
+
+// Records of a level file as they are kept (positions, normals and boxes already turned to
+// the scene's axes: (x, y, z) -> (-x, z, -y)).
+struct SQuake3Texture
+{
+    char Name[64];
+    int Flags;
+    int Contents;
+};
+
+struct SQuake3Plane
+{
+    float Normal[3];
+    float Distance;
+};
+
+struct SQuake3Node
+{
+    int Plane;
+    // Below 0: leaf -(child + 1).
+    int Children[2];
+    int Mins[3];
+    int Maxs[3];
+};
+
+struct SQuake3Leaf
+{
+    int Cluster;
+    int Area;
+    int Mins[3];
+    int Maxs[3];
+    int FirstLeafFace;
+    int LeafFaceCount;
+    int FirstLeafBrush;
+    int LeafBrushCount;
+};
+
+struct SQuake3Vertex
+{
+    float Position[3];
+    float TexCoord[2];
+    float LightmapCoord[2];
+    float Normal[3];
+    unsigned char Color[4];
+};
+
+struct SQuake3Face
+{
+    enum EType
+    {
+        FacePolygon = 1,
+        FacePatch = 2,
+        FaceMesh = 3
+    };
+
+    int Texture;
+    int Effect;
+    int Type;
+    int FirstVertex;
+    int VertexCount;
+    int FirstMeshVertex;
+    int MeshVertexCount;
+    // -1: no lightmap.
+    int Lightmap;
+    int LightmapStart[2];
+    int LightmapSize[2];
+    float LightmapOrigin[3];
+    float LightmapVectors[2][3];
+    float Normal[3];
+    int PatchSize[2];
+    // Not in the file: the face's number among the patch faces.
+    int PatchFace;
+};
+
+struct SQuake3Model
+{
+    float Mins[3];
+    float Maxs[3];
+    int FirstFace;
+    int FaceCount;
+    int FirstBrush;
+    int BrushCount;
+};
+
+struct SQuake3Brush
+{
+    int FirstSide;
+    int SideCount;
+    int Texture;
+};
+
+struct SQuake3BrushSide
+{
+    int Plane;
+    int Texture;
+};
+
+struct SQuake3Effect
+{
+    char Name[64];
+    int Brush;
+    int Unknown;
+};
+
+struct SQuake3LightVolume
+{
+    unsigned char Ambient[3];
+    unsigned char Directional[3];
+    unsigned char Direction[2];
+};
+
+// A Quake 3 level: loaded from a base directory, drawn whole in seventeen sort passes, each
+// face through the shader of its texture.
+class SYLVARIN_API CQuake3Bsp : public Kernal::CRefCounter
+{
+public:
+    enum
+    {
+        MaxTextures = 512,
+        MaxLightmaps = 512,
+        LightmapSlot = 512,
+        DefaultTextureSlot = 511,
+        TextureSlotCount = 1024,
+        SortPassCount = 17,
+        PatchLevel = 8,
+        LightmapSize = 128
+    };
+
+    CQuake3Bsp();
+    ~CQuake3Bsp() override;
+
+    void SetBaseDir(const char* directory);
+    const char* GetBaseDir();
+
+    // Shader scripts are a space-separated list relative to the base directory; both it and
+    // the default texture may be null. Call on an empty level.
+    bool LoadBsp(const char* file, const char* shaderScripts, const char* defaultTexture);
+    bool LoadDefaultTexture(const char* name);
+    // Draws every face once per pass; the position does not cull. Nothing unless the last
+    // load succeeded.
+    void RenderLevel(const Kernal::CVector& position, float time, float second);
+    void UpdateFrustum();
+    // Frees what LoadBsp built; the frustum stays.
+    void Destroy();
+
+protected:
+    friend class CQuake3Shader;
+    friend class CQuake3ShaderStage;
+
+    // base/dir/name.jpg, else .tga (alpha when 32-bit); false when neither opens.
+    bool FindTexture(Kernal::CString& name, Kernal::CString& path, bool& alpha);
+    bool CreateTexture(unsigned& slot, const char* path, bool alpha);
+    void CreateLightmapTexture(unsigned& slot, unsigned char* rgb, int width, int height);
+    // Doubles the brightness keeping the hue, and stores the pixels blue, green, red.
+    void ChangeGamma(unsigned char* rgb, int byteCount, float factor);
+    // -1 when the tree gives no leaf.
+    int FindLeaf(const Kernal::CVector& point);
+    int IsClusterVisible(int from, int test);
+    void RenderFace(int face, unsigned sort);
+    // The face's triangles from the level's buffers (or its patch).
+    void DrawFaceGeometry(int face);
+    // Texture slot 512 + the face's lightmap index; may be empty.
+    Kernal::CTexture* GetFaceLightmap(int face);
+
+    bool LoadShaderFile(const char* file, bool informationOnly, const char* shaderName);
+    bool LoadShaderFileInfo(const char* file);
+    bool LoadShader(const char* file, const char* shaderName);
+    // Loads a stage texture through FindTexture; null when it is not found or not loaded.
+    Kernal::CTexture* LoadStageTexture(const Kernal::CString& name);
+
+    int m_VertexCount;
+    int m_FaceCount;
+    int m_TextureCount;
+    int m_LightmapCount;
+    int m_NodeCount;
+    int m_LeafCount;
+    int m_LeafFaceCount;
+    int m_PlaneCount;
+    int m_MeshVertexCount;
+    int m_ModelCount;
+    int m_BrushCount;
+    int m_BrushSideCount;
+    int m_LightVolumeCount;
+    int m_EffectCount;
+    int m_PatchFaceCount;
+
+    SQuake3Vertex* m_Vertices;
+    SQuake3Face* m_Faces;
+    SQuake3Node* m_Nodes;
+    SQuake3Leaf* m_Leaves;
+    SQuake3Plane* m_Planes;
+    SQuake3Model* m_Models;
+    SQuake3Brush* m_Brushes;
+    SQuake3BrushSide* m_BrushSides;
+    SQuake3LightVolume* m_LightVolumes;
+    SQuake3Effect* m_Effects;
+    CQuake3PatchFace* m_PatchFaces;
+    int* m_LeafFaces;
+
+    int m_VisibilityVectorCount;
+    int m_VisibilityVectorBytes;
+    unsigned char* m_Visibility;
+
+    int* m_MeshVertices;
+
+    Kernal::CRenderDevice* m_Device;
+
+    Kernal::CVertexBuffer* m_VertexBuffer;
+    IDirect3DIndexBuffer8* m_IndexBuffer;
+
+    Kernal::CTexture* m_Textures[TextureSlotCount];
+
+    DWORD* m_DrawnFaces;
+    int m_DrawnFaceWords;
+
+    Kernal::CString m_BaseDir;
+
+    CFrustum* m_Frustum;
+
+    CQuake3Shader* m_Shaders[MaxTextures];
+
+    std::vector<CQuake3Shader*> m_ShaderList;
+
+    struct SShaderInfo
+    {
+        Kernal::CString File;
+        Kernal::CString Name;
+    };
+    std::vector<SShaderInfo*> m_ShaderInfo;
+
+    // Set by a LoadBsp that returned true, cleared by Destroy.
+    bool m_Loaded;
+
+private:
+    CQuake3Bsp(const CQuake3Bsp&);
+    CQuake3Bsp& operator=(const CQuake3Bsp&);
+    bool CheckRecords() const;
+    bool BuildPatches();
+};
+}
+}
+
+#endif

@@ -1,0 +1,90 @@
+#ifndef SYLVARIN_CQUAKE3PATCH_H
+#define SYLVARIN_CQUAKE3PATCH_H
+
+#include "CVector.h"
+#include "CVector2.h"
+#include "SylvarinExport.h"
+
+#include <d3d8.h>
+
+namespace Quendral
+{
+namespace Kernal
+{
+class CVertexBuffer;
+}
+
+namespace Sylvarin
+{
+struct SQuake3Face;
+
+// The 44-byte draw-order vertex of a level (vertex format 0x252).
+class SYLVARIN_API CQuake3Vertex
+{
+public:
+    enum
+    {
+        Format = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX2
+    };
+
+    Kernal::CVector Position;
+    Kernal::CVector Normal;
+    DWORD Color;
+    Kernal::CVector2 TexCoord;
+    Kernal::CVector2 LightmapCoord;
+
+    // Adds or scales position, normal and both coordinate pairs; the colour of the left
+    // operand is kept.
+    CQuake3Vertex operator+(const CQuake3Vertex& v) const;
+    CQuake3Vertex operator*(float s) const;
+};
+
+// One biquadratic Bezier piece of a patch face, with its own buffers once tessellated.
+class SYLVARIN_API CQuake3Patch
+{
+public:
+    CQuake3Patch();
+    ~CQuake3Patch();
+
+    // (level + 1)^2 vertices and level strips of 2 (level + 1) indices, then the buffers.
+    bool Tessellate(int level);
+    bool CreateBuffers();
+    // Draws the strips; leaves no index buffer bound.
+    void Render();
+
+    CQuake3Vertex m_Controls[9];
+    int m_Level;
+    CQuake3Vertex* m_Vertices;
+    int* m_Indices;
+    const SQuake3Face* m_Face;
+    Kernal::CVertexBuffer* m_VertexBuffer;
+    IDirect3DIndexBuffer8* m_IndexBuffer;
+
+private:
+    CQuake3Patch(const CQuake3Patch&);
+    CQuake3Patch& operator=(const CQuake3Patch&);
+    void Free();
+};
+
+// The patch of one face: its control grid split into 3 x 3 pieces.
+class SYLVARIN_API CQuake3PatchFace
+{
+public:
+    CQuake3PatchFace();
+    ~CQuake3PatchFace();
+
+    void Render();
+
+    int m_Width;
+    int m_Height;
+    int m_PieceCount;
+    CQuake3Patch* m_Pieces;
+
+private:
+    CQuake3PatchFace(const CQuake3PatchFace&);
+    CQuake3PatchFace& operator=(const CQuake3PatchFace&);
+};
+}
+}
+
+#endif

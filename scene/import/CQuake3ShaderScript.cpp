@@ -1,0 +1,480 @@
+#include "CQuake3ShaderScript.h"
+
+#include "CFile.h"
+#include "CQuake3Bsp.h"
+#include "CQuake3Shader.h"
+#include "CRenderDevice.h"
+#include "CTexture.h"
+#include "CTokenizer.h"
+
+#include <d3dx8.h>
+#include <windows.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace Quendral
+{
+namespace Sylvarin
+{
+using Kernal::CFile;
+using Kernal::CString;
+using Kernal::CTexture;
+
+namespace
+{
+// Keywords of a shader's own block; the enum follows the list.
+const char GeneralKeywords[] =
+    "surfaceparm q3map_globaltexture q3map_lightsubdivide q3map_surfacelight qer_trans q3map_lightimage tessSize "
+    "cull deformVertexes fogparms skyParms q3map_backshader q3map_sun";
+enum EGeneralKeyword
+{
+    GeneralSurfaceParm = 0,
+    GeneralCull = 7,
+    GeneralSkyParms = 10,
+    GeneralSun = 12
+};
+
+// Keywords of a stage block; the enum follows the list.
+const char StageKeywords[] = "map blendFunc alphaFunc tcgen tcmod depthfunc depthwrite clampmap rgbgen animmap";
+enum EStageKeyword
+{
+    StageMap,
+    StageBlendFunc,
+    StageAlphaFunc,
+    StageTcGen,
+    StageTcMod,
+    StageDepthFunc,
+    StageDepthWrite,
+    StageClampMap,
+    StageRgbGen,
+    StageAnimMap
+};
+
+const struct
+{
+    const char* word;
+    int bit;
+} SurfaceParms[] = {
+    {"nodraw", 0x800},        {"alphashadow", 0x2},   {"areaportal", 0x4},   {"clusterportal", 0x8},
+    {"donotenter", 0x10},     {"flesh", 0x20},        {"fog", 0x40},         {"lava", 0x80},
+    {"metalsteps", 0x100},    {"nodamage", 0x200},    {"nodlight", 0x400},   {"nodrop", 0x1000},
+    {"noimpact", 0x2000},     {"nomarks", 0x4000},    {"nolightmap", 0x8000}, {"nosteps", 0x10000},
+    {"nonsolid", 0x20000},    {"origin", 0x40000},    {"playerclip", 0x80000}, {"slick", 0x100000},
+    {"slime", 0x200000},      {"structural", 0x400000}, {"trans", 0x800000}, {"water", 0x1000000},
+};
+
+// Wave function numbers by name: sin 1 ... inversesawtooth 5, others 0.
+int WaveType(const CString& name)
+{
+    static const char* const Names[] = {"sin", "triangle", "square", "sawtooth", "inversesawtooth"};
+    for (int i = 0; i < 5; ++i)
+    {
+        if (_stricmp(name, Names[i]) == 0)
+            return i + 1;
+    }
+    return 0;
+}
+
+bool Is(const CString& token, const char* word)
+{
+    return _stricmp(token, word) == 0;
+}
+
+float TokenAtof(const CString& line, int n)
+{
+    CString token;
+    GetShaderToken(line, n, token);
+    return static_cast<float>(atof(token));
+}
+
+float TokenAsFloat(const CString& line, int n)
+{
+    CString token;
+    GetShaderToken(line, n, token);
+    return token.AsFloat();
+}
+}
+
+bool ShaderLineOpensBlock(const CString& line)
+{
+    return strchr(line, '{') != nullptr;
+}
+
+bool ShaderLineClosesBlock(const CString& line)
+{
+    return strchr(line, '}') != nullptr;
+}
+
+void GetShaderToken(const CString& line, int n, CString& token)
+{
+    token.Clear();
+    if (n < 0)
+        return;
+    Kernal::CTokenizer tokenizer(line, " ");
+    for (int i = 0; i <= n; ++i)
+    {
+        if (!tokenizer.Next(token))
+        {
+            token.Clear();
+            return;
+        }
+    }
+}
+
+int FindShaderKeyword(const CString& line, const char* list)
+{
+    const char* p = line;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p == 0)
+        return -1;
+    const char* end = p;
+    while (*end && *end != ' ' && *end != '\r' && *end != '\n')
+        ++end;
+    size_t length = static_cast<size_t>(end - p);
+    int position = 0;
+    const char* word = list;
+    while (*word)
+    {
+        const char* wordEnd = strchr(word, ' ');
+        size_t wordLength = wordEnd ? static_cast<size_t>(wordEnd - word) : strlen(word);
+        if (wordLength == length && _strnicmp(word, p, length) == 0)
+            return position;
+        ++position;
+        if (!wordEnd)
+            break;
+        word = wordEnd + 1;
+    }
+    return -1;
+}
+
+D3DBLEND GetBlendFactor(const CString& name)
+{
+    static const struct
+    {
+        const char* name;
+        D3DBLEND factor;
+    } Factors[] = {
+        {"gl_dst_color", D3DBLEND_DESTCOLOR},
+        {"gl_zero", D3DBLEND_ZERO},
+        {"gl_one", D3DBLEND_ONE},
+        {"gl_src_color", D3DBLEND_SRCCOLOR},
+        {"gl_src_alpha", D3DBLEND_SRCALPHA},
+        {"gl_one_minus_src_alpha", D3DBLEND_INVSRCALPHA},
+        {"gl_one_minus_dst_color", D3DBLEND_INVDESTCOLOR},
+    };
+    for (const auto& f : Factors)
+    {
+        if (_stricmp(name, f.name) == 0)
+            return f.factor;
+    }
+    return D3DBLEND_ONE;
+}
+
+CTexture* CQuake3Bsp::LoadStageTexture(const CString& name)
+{
+    CString textureName = name;
+    CString path;
+    bool alpha = false;
+    if (!m_Device || !FindTexture(textureName, path, alpha))
+        return nullptr;
+    CTexture* texture = nullptr;
+    if (m_Device->LoadTexture(&texture, path, nullptr, alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
+                              D3DPOOL_MANAGED, D3DX_DEFAULT, 7, D3DX_DEFAULT) != 0)
+        return nullptr;
+    return texture;
+}
+
+bool CQuake3Bsp::LoadShaderFileInfo(const char* file)
+{
+    return LoadShaderFile(file, true, nullptr);
+}
+
+bool CQuake3Bsp::LoadShader(const char* file, const char* shaderName)
+{
+    return true;
+}
+
+bool CQuake3Bsp::LoadShaderFile(const char* fileName, bool informationOnly, const char* shaderName)
+{
+    if (!fileName)
+        return false;
+    CFile file;
+    if (file.Open(fileName, true) != 0)
+        return false;
+    int depth = 0;
+    CQuake3Shader* shader = nullptr;
+    CQuake3ShaderStage* stage = nullptr;
+    CString line;
+    CString token;
+    while (!file.Eof())
+    {
+        file.ReadString(line);
+        if (line.Size() >= 2 && strstr(line, "//"))
+            continue;
+        if (ShaderLineOpensBlock(line))
+        {
+            if (!informationOnly && depth == 1 && shader)
+            {
+                stage = new CQuake3ShaderStage();
+                shader->m_Stages.push_back(stage);
+            }
+            ++depth;
+            continue;
+        }
+        if (ShaderLineClosesBlock(line))
+        {
+            if (!informationOnly && depth == 1 && shader)
+            {
+                file.Close();
+                return true;
+            }
+            if (depth == 2)
+                stage = nullptr;
+            --depth;
+            continue;
+        }
+        if (line.Size() < 2)
+            continue;
+        if (depth == 0)
+        {
+            if (informationOnly)
+            {
+                SShaderInfo* info = new SShaderInfo;
+                info->File = fileName;
+                info->Name = line;
+                m_ShaderInfo.push_back(info);
+            }
+            else if (shaderName && _stricmp(line, shaderName) == 0)
+            {
+                shader = new CQuake3Shader();
+                shader->m_Name = line;
+                m_ShaderList.push_back(shader);
+            }
+        }
+        else if (depth == 1 && !informationOnly && shader)
+        {
+            GetShaderToken(line, 1, token);
+            switch (FindShaderKeyword(line, GeneralKeywords))
+            {
+            case GeneralSurfaceParm:
+                // surfaceparm <word>
+                for (const auto& parm : SurfaceParms)
+                {
+                    if (Is(token, parm.word))
+                    {
+                        shader->m_SurfaceFlags |= parm.bit;
+                        break;
+                    }
+                }
+                break;
+            case GeneralCull:
+                // cull none | disable | front | back
+                if (Is(token, "none") || Is(token, "disable"))
+                    shader->m_RenderState.Set(D3DRS_CULLMODE, D3DCULL_NONE);
+                else if (Is(token, "front"))
+                    shader->m_RenderState.Set(D3DRS_CULLMODE, D3DCULL_CCW);
+                else if (Is(token, "back"))
+                    shader->m_RenderState.Set(D3DRS_CULLMODE, D3DCULL_CW);
+                break;
+            case GeneralSkyParms:
+            case GeneralSun:
+                shader->m_SurfaceFlags |= CQuake3Shader::SurfaceNoDraw;
+                break;
+            default:
+                break;
+            }
+        }
+        else if (depth == 2 && stage)
+        {
+            GetShaderToken(line, 1, token);
+            int keyword = FindShaderKeyword(line, StageKeywords);
+            switch (keyword)
+            {
+            case StageClampMap:
+                // clampmap <texture>
+                stage->m_TextureState.Set(D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+                stage->m_TextureState.Set(D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+                // fall through
+            case StageMap:
+                // map <texture> | $lightmap
+                if (!Is(token, "$lightmap"))
+                {
+                    CTexture* texture = LoadStageTexture(token);
+                    if (texture)
+                    {
+                        if (stage->m_Texture)
+                            stage->m_Texture->Release();
+                        stage->m_Texture = texture;
+                    }
+                }
+                break;
+            case StageBlendFunc:
+            {
+                // blendFunc add | filter | blend | <source> <destination>
+                stage->m_RenderState.Set(D3DRS_ALPHABLENDENABLE, TRUE);
+                stage->m_RenderState.Set(D3DRS_ZWRITEENABLE, FALSE);
+                shader->m_RenderState.Set(D3DRS_CULLMODE, D3DCULL_NONE);
+                if (!shader->m_Stages.empty() && shader->m_Stages.front() == stage)
+                    shader->m_Sort = CQuake3Shader::BlendSort;
+                D3DBLEND source;
+                D3DBLEND destination;
+                if (Is(token, "add"))
+                    source = destination = D3DBLEND_ONE;
+                else if (Is(token, "filter"))
+                    source = D3DBLEND_ZERO, destination = D3DBLEND_SRCCOLOR;
+                else if (Is(token, "blend"))
+                    source = D3DBLEND_SRCALPHA, destination = D3DBLEND_INVSRCALPHA;
+                else
+                {
+                    CString second;
+                    GetShaderToken(line, 2, second);
+                    source = GetBlendFactor(token);
+                    destination = GetBlendFactor(second);
+                }
+                stage->m_RenderState.Set(D3DRS_SRCBLEND, source);
+                stage->m_RenderState.Set(D3DRS_DESTBLEND, destination);
+                break;
+            }
+            case StageAlphaFunc:
+                // alphaFunc GT0 | LT128 | GE128
+                stage->m_RenderState.Set(D3DRS_ALPHATESTENABLE, TRUE);
+                if (Is(token, "GT0"))
+                {
+                    stage->m_RenderState.Set(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+                    stage->m_RenderState.Set(D3DRS_ALPHAREF, 0);
+                }
+                else if (Is(token, "LT128"))
+                {
+                    stage->m_RenderState.Set(D3DRS_ALPHAFUNC, D3DCMP_LESS);
+                    stage->m_RenderState.Set(D3DRS_ALPHAREF, 128);
+                }
+                else if (Is(token, "GE128"))
+                {
+                    stage->m_RenderState.Set(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+                    stage->m_RenderState.Set(D3DRS_ALPHAREF, 128);
+                }
+                break;
+            case StageTcGen:
+                // tcgen environment | base | lightmap
+                if (Is(token, "environment"))
+                {
+                    stage->m_TexCoordSource = CQuake3ShaderStage::TexCoordEnvironment;
+                    stage->m_RenderState.Set(D3DRS_NORMALIZENORMALS, TRUE);
+                }
+                else if (Is(token, "base"))
+                    stage->m_TexCoordSource = CQuake3ShaderStage::TexCoordBase;
+                else if (Is(token, "lightmap"))
+                    stage->m_TexCoordSource = CQuake3ShaderStage::TexCoordLightmap;
+                break;
+            case StageTcMod:
+            {
+                // tcmod rotate <deg/s> | scale <s> <t> | scroll <s> <t> |
+                //       stretch <func> <base> <amp> <phase> <freq> | turb <base> <amp> <phase> <freq>
+                CQuake3TexMod* mod = new CQuake3TexMod();
+                if (Is(token, "rotate"))
+                {
+                    mod->m_Type = CQuake3TexMod::TexModRotate;
+                    mod->m_RotateSpeed = TokenAsFloat(line, 2);
+                }
+                else if (Is(token, "scale"))
+                {
+                    mod->m_Type = CQuake3TexMod::TexModScale;
+                    mod->m_ScaleS = TokenAsFloat(line, 2);
+                    mod->m_ScaleT = TokenAsFloat(line, 3);
+                }
+                else if (Is(token, "scroll"))
+                {
+                    mod->m_Type = CQuake3TexMod::TexModScroll;
+                    mod->m_ScrollS = TokenAsFloat(line, 2);
+                    mod->m_ScrollT = TokenAsFloat(line, 3);
+                }
+                else if (Is(token, "stretch"))
+                {
+                    CString function;
+                    GetShaderToken(line, 2, function);
+                    int type = WaveType(function);
+                    mod->m_Type = type ? type + 3 : 0;
+                    mod->m_WaveBase = TokenAtof(line, 3);
+                    mod->m_WaveAmplitude = TokenAtof(line, 4);
+                    mod->m_WavePhase = TokenAtof(line, 5);
+                    mod->m_WaveFrequency = TokenAtof(line, 6);
+                }
+                else if (Is(token, "turb"))
+                {
+                    mod->m_Type = CQuake3TexMod::TexModTurb;
+                    mod->m_WaveBase = TokenAtof(line, 2);
+                    mod->m_WaveAmplitude = TokenAtof(line, 3);
+                    mod->m_WavePhase = TokenAtof(line, 4);
+                    mod->m_WaveFrequency = TokenAtof(line, 5);
+                }
+                else
+                {
+                    delete mod;
+                    mod = nullptr;
+                }
+                if (mod)
+                    stage->m_TexMods.push_back(mod);
+                break;
+            }
+            case StageDepthFunc:
+                // depthfunc lequal | equal
+                if (Is(token, "lequal"))
+                    stage->m_RenderState.Set(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+                else if (Is(token, "equal"))
+                    stage->m_RenderState.Set(D3DRS_ZFUNC, D3DCMP_EQUAL);
+                break;
+            case StageDepthWrite:
+                stage->m_RenderState.Set(D3DRS_ZWRITEENABLE, TRUE);
+                break;
+            case StageRgbGen:
+                // rgbgen wave <func> <base> <amp> <phase> <freq> | vertex | identity
+                if (Is(token, "wave"))
+                {
+                    CString function;
+                    GetShaderToken(line, 2, function);
+                    delete stage->m_Wave;
+                    stage->m_Wave = new CQuake3Wave();
+                    stage->m_Wave->m_Type = WaveType(function);
+                    stage->m_Wave->m_Base = TokenAtof(line, 3);
+                    stage->m_Wave->m_Amplitude = TokenAtof(line, 4);
+                    stage->m_Wave->m_Phase = TokenAtof(line, 5);
+                    stage->m_Wave->m_Frequency = TokenAtof(line, 6);
+                    stage->m_TextureState.Set(D3DTSS_COLORARG2, D3DTA_TFACTOR);
+                    stage->m_TextureState.Set(D3DTSS_COLOROP, D3DTOP_MODULATE);
+                }
+                break;
+            case StageAnimMap:
+            {
+                // animmap <frequency> <texture> ...
+                stage->m_Frequency = TokenAtof(line, 1);
+                stage->m_Animated = true;
+                CString frame;
+                for (int n = 2; stage->m_FrameCount < CQuake3ShaderStage::MaxFrames; ++n)
+                {
+                    GetShaderToken(line, n, frame);
+                    if (frame.IsNull())
+                        break;
+                    CTexture* texture = LoadStageTexture(frame);
+                    CTexture*& slot = stage->m_Frames[stage->m_FrameCount];
+                    if (texture)
+                    {
+                        if (slot)
+                            slot->Release();
+                        slot = texture;
+                    }
+                    ++stage->m_FrameCount;
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    file.Close();
+    return true;
+}
+}
+}

@@ -1,0 +1,637 @@
+#include "CScene.h"
+
+#include "CBone.h"
+#include "CCamera.h"
+#include "CHelper.h"
+#include "CLandscape.h"
+#include "CMaterial.h"
+#include "CVertexBuffer.h"
+#include "CVolumetricBuffers.h"
+#include "SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+
+using Quendral::Kernal::CEnvelope;
+using Quendral::Kernal::CEnvelopeKey;
+using Quendral::Kernal::CMatrix;
+using Quendral::Kernal::CRenderDevice;
+using Quendral::Kernal::CVector;
+using Quendral::Kernal::CVertexBuffer;
+using namespace Quendral::Sylvarin;
+using SceneTestSupport::Probe;
+
+namespace
+{
+class CSceneTest : public SceneTestSupport::DeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        m_Scene = new CScene;
+    }
+    void TearDown() override
+    {
+        // Children keep their parents alive: unlink what the tests linked.
+        for (CNode* node : m_Linked)
+        {
+            while (node->GetChildCount())
+                node->RemoveChild(0u);
+            node->Release();
+        }
+        m_Scene->Release();
+        DeviceTest::TearDown();
+    }
+    // A probe listed as a helper; the scene and the test each hold a reference.
+    Probe* AddProbe(const char* name)
+    {
+        Probe* probe = new Probe(name, &m_Log);
+        m_Scene->AddHelper(probe);
+        m_Linked.push_back(probe);
+        return probe;
+    }
+    CCamera* AddCamera(const CVector& position)
+    {
+        CCamera* camera = new CCamera;
+        camera->Position()->m_Value = position;
+        m_Scene->AddCamera(camera);
+        m_Linked.push_back(camera);
+        return camera;
+    }
+    CMatrix View()
+    {
+        CMatrix view;
+        D3D()->GetTransform(D3DTS_VIEW, reinterpret_cast<D3DMATRIX*>(&view));
+        return view;
+    }
+
+    CScene* m_Scene = nullptr;
+    std::string m_Log;
+    std::vector<CNode*> m_Linked;
+};
+
+TEST_F(CSceneTest, NewSceneHasDepthBufferOnlyAndThreeScreenQuads)
+{
+    const std::pair<ESceneProperty, uint32_t> defaults[] = {
+        {SceneLighting, 0}, {SceneZBuffer, 1},     {SceneFrustumCulling, 0},
+        {SceneShadows, 0},  {SceneReflections, 0}, {SceneVolumetricFog, 0},
+    };
+    for (const auto& d : defaults)
+        EXPECT_EQ(m_Scene->Property(d.first), d.second) << d.first;
+    EXPECT_EQ(m_Scene->Property(static_cast<ESceneProperty>(40)), 0u);
+    EXPECT_EQ(m_Scene->ActiveCamera()->m_Value, 0.0f);
+    EXPECT_EQ(m_Scene->GetRootNodeCount() + m_Scene->GetCameraCount() + m_Scene->GetHelperCount(), 0u);
+    EXPECT_NE(m_Scene->GetVolumetricBuffers(), nullptr);
+
+    struct Quad
+    {
+        const char* what;
+        CVertexBuffer* buffer;
+        DWORD fvf;
+        float width, height;
+        DWORD color;
+    };
+    const Quad quads[] = {
+        {"darkening", m_Scene->GetDarkeningQuad(), 0x44, 640, 480, 0x8C000000u},
+        {"buffer", m_Scene->GetBufferQuad(), 0x144, 512, 256, 0xFFFFFFFFu},
+        {"screen", m_Scene->GetScreenQuad(), 0x144, 640, 480, 0xFFFFFFFFu},
+    };
+    // Bottom left, top left, bottom right, top right.
+    const float corners[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
+    for (const Quad& q : quads)
+    {
+        ASSERT_NE(q.buffer, nullptr) << q.what;
+        EXPECT_EQ(q.buffer->GetVertexBufferDesc()->FVF, q.fvf) << q.what;
+        EXPECT_EQ(q.buffer->GetVertexCount(), 4u) << q.what;
+        BYTE* data = nullptr;
+        ASSERT_EQ(q.buffer->GetVertexBuffer()->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+        const bool textured = q.fvf == 0x144;
+        const size_t stride = textured ? 28 : 20;
+        for (int i = 0; i < 4; ++i)
+        {
+            float f[4];
+            DWORD color;
+            std::memcpy(f, data + i * stride, 16);
+            std::memcpy(&color, data + i * stride + 16, 4);
+            EXPECT_EQ(f[0], corners[i][0] * q.width) << q.what << i;
+            EXPECT_EQ(f[1], corners[i][1] * q.height) << q.what << i;
+            EXPECT_EQ(f[2], 0.0f);
+            EXPECT_EQ(f[3], 1.0f);
+            EXPECT_EQ(color, q.color) << q.what << i;
+            if (textured)
+            {
+                float uv[2];
+                std::memcpy(uv, data + i * stride + 20, 8);
+                EXPECT_EQ(uv[0], corners[i][0]) << q.what << i;
+                EXPECT_EQ(uv[1], corners[i][1]) << q.what << i;
+            }
+        }
+        q.buffer->GetVertexBuffer()->Unlock();
+    }
+}
+
+TEST_F(CSceneTest, FindNodeSearchesListsInFixedOrderByMask)
+{
+    CBone* bone = new CBone;
+    CCamera* camera = new CCamera;
+    CHelper* helper = new CHelper;
+    CLandscape* landscape = new CLandscape;
+    CLandscape* ground = new CLandscape;
+    for (CNode* n : std::vector<CNode*>{bone, camera, helper, landscape})
+        n->SetName("Same");
+    ground->SetName("Ground");
+    m_Scene->AddBone(bone);
+    m_Scene->AddHelper(helper);
+    m_Scene->AddCamera(camera);
+    m_Scene->AddLandscape(landscape);
+    m_Scene->AddLandscape(ground);
+    m_Scene->AddHelper(nullptr);
+
+    struct Case
+    {
+        const char* name;
+        uint32_t mask;
+        CNode* found;
+    };
+    const Case cases[] = {
+        {"same", 255, bone},
+        {"SAME", NodeTypeCamera | NodeTypeHelper, camera},
+        {"Same", NodeTypeHelper | NodeTypeLandscape, helper},
+        {"Same", NodeTypeLandscape, landscape},
+        {"Same", 0, nullptr},
+        {"Ground", 191, nullptr},
+        {"Ground", 255, ground},
+        {"Other", 255, nullptr},
+        {nullptr, 255, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_Scene->FindNode(c.name, c.mask), c.found) << (c.name ? c.name : "null") << " " << c.mask;
+
+    m_Scene->BuildRootNodes();
+    EXPECT_EQ(m_Scene->FindRootNode("same", NodeTypeHelper | NodeTypeLandscape), helper);
+    EXPECT_EQ(m_Scene->FindRootNode("same", NodeTypeMesh), nullptr);
+
+    // The list's reference goes with the entry.
+    EXPECT_EQ(ground->GetRefCount(), 3u);
+    m_Scene->RemoveLandscape(1);
+    EXPECT_EQ(m_Scene->GetLandscapeCount(), 1u);
+    EXPECT_EQ(ground->GetRefCount(), 2u);
+    for (CNode* n : std::vector<CNode*>{bone, camera, helper, landscape, ground})
+        n->Release();
+}
+
+TEST_F(CSceneTest, MaterialsAreFoundByNameEvaluatedAndCounted)
+{
+    CEnvelope* ramp = new CEnvelope;
+    for (float t : {0.0f, 1.0f})
+    {
+        CEnvelopeKey* key = new CEnvelopeKey;
+        key->SetTime(t);
+        key->SetValue(t);
+        key->SetInterpolation(CEnvelopeKey::InterpolationLinear);
+        ramp->AddKey(key);
+    }
+    const char* names[] = {"Wall", "Mirror", "wall", "Water"};
+    CMaterial* materials[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        materials[i] = new CMaterial;
+        materials[i]->SetName(names[i]);
+        m_Scene->AddMaterial(materials[i]);
+    }
+    m_Scene->AddMaterial(nullptr);
+    materials[1]->Reflection()->m_Value = 0.5f;
+    materials[3]->Reflection()->SetEnvelope(ramp);
+    ramp->Release();
+
+    EXPECT_EQ(m_Scene->FindMaterial("WALL"), materials[0]);
+    EXPECT_EQ(m_Scene->FindMaterial("water"), materials[3]);
+    EXPECT_EQ(m_Scene->FindMaterial("Floor"), nullptr);
+
+    m_Scene->UpdateSceneStatistics();
+    EXPECT_EQ(m_Scene->GetSceneStatistics()->m_MaterialCount, 4u);
+    // A reflection envelope makes a mirror whatever its value.
+    EXPECT_EQ(m_Scene->GetSceneStatistics()->m_MirrorMaterialCount, 2u);
+
+    m_Scene->Eval(0.25f, 0);
+    EXPECT_FLOAT_EQ(*materials[3]->Reflection(), 0.25f);
+
+    EXPECT_EQ(materials[2]->GetRefCount(), 2u);
+    m_Scene->RemoveMaterial(2);
+    EXPECT_EQ(materials[2]->GetRefCount(), 1u);
+    EXPECT_EQ(m_Scene->GetMaterial(2), materials[3]);
+    for (CMaterial* m : materials)
+        m->Release();
+}
+
+TEST_F(CSceneTest, BuildRootNodesTakesEveryOrphanOnceInListOrder)
+{
+    Probe* helper = AddProbe("helper");
+    CBone* bone = new CBone;
+    m_Scene->AddBone(bone);
+    helper->AddChild(bone);
+    bone->Release();
+    CCamera* camera = AddCamera(CVector(0, 0, 0));
+    CLandscape* landscape = new CLandscape;
+    m_Scene->AddLandscape(landscape);
+    landscape->Release();
+
+    m_Scene->BuildRootNodes();
+    const unsigned helperRefs = helper->GetRefCount();
+    m_Scene->BuildRootNodes();
+    ASSERT_EQ(m_Scene->GetRootNodeCount(), 3u);
+    EXPECT_EQ(m_Scene->GetRootNode(0), camera);
+    EXPECT_EQ(m_Scene->GetRootNode(1), helper);
+    EXPECT_EQ(m_Scene->GetRootNode(2), landscape);
+    EXPECT_EQ(helper->GetRefCount(), helperRefs);
+    // Creator gone: the landscape list and the root list.
+    EXPECT_EQ(landscape->GetRefCount(), 2u);
+}
+
+TEST_F(CSceneTest, RenderEvaluatesAndDrawsOnlyWhatHangsBelowTheRoots)
+{
+    AddCamera(CVector(0, 0, 0));
+    Probe* a = AddProbe("a");
+    Probe* b = new Probe("b", &m_Log);
+    a->AddChild(b);
+    b->Release();
+    a->Position()->m_Value = CVector(1, 2, 3);
+    b->Position()->m_Value = CVector(0, 1, 0);
+    m_Scene->BuildRootNodes();
+    // Listed after the roots were built: neither evaluated nor drawn.
+    AddProbe("late");
+
+    const int depth = m_Device.GetStateDepth();
+    m_Scene->Render(0, 0);
+    EXPECT_EQ(m_Log, "a:e b:e a:r0 b:r0 a:r1 b:r1 a:r2 b:r2 ");
+    EXPECT_EQ(b->GetTransformationMatrix()->_42, 3.0f);
+    EXPECT_EQ(b->GetTransformationMatrix()->_43, 3.0f);
+    EXPECT_EQ(m_Device.GetStateDepth(), depth);
+}
+
+TEST_F(CSceneTest, ActiveCameraIsTheTruncatedIndexOrElseTheFirst)
+{
+    for (float x : {10.0f, 20.0f, 30.0f})
+        AddCamera(CVector(x, 0, 0));
+    m_Scene->BuildRootNodes();
+    const std::pair<float, float> cases[] = {{0, -10}, {1.7f, -20}, {2.99f, -30}, {3, -10}, {-0.5f, -10}};
+    for (const auto& c : cases)
+    {
+        m_Scene->ActiveCamera()->m_Value = c.first;
+        m_Scene->Eval(0, 0);
+        m_Scene->Begin();
+        EXPECT_EQ(View()._41, c.second) << c.first;
+        m_Scene->End();
+    }
+}
+
+TEST_F(CSceneTest, WithoutACameraBeginKeepsTheDeviceView)
+{
+    CMatrix view;
+    view.Translation(4, 5, 6);
+    D3D()->SetTransform(D3DTS_VIEW, reinterpret_cast<D3DMATRIX*>(&view));
+    AddProbe("a");
+    m_Scene->BuildRootNodes();
+    m_Scene->Render(0, 0);
+    EXPECT_EQ(View(), view);
+    EXPECT_EQ(m_Log, "a:e a:r0 a:r1 a:r2 ");
+}
+
+// Records the device states each pass sees.
+class StateProbe : public Probe
+{
+public:
+    using Probe::Probe;
+    void OnRender(unsigned pass) override
+    {
+        for (D3DRENDERSTATETYPE s : {D3DRS_ZENABLE, D3DRS_ZFUNC, D3DRS_ZWRITEENABLE, D3DRS_LIGHTING, D3DRS_AMBIENT,
+                                     D3DRS_FOGENABLE})
+        {
+            DWORD value = 0xDEADBEEF;
+            CRenderDevice::GetDirect3DDevice()->GetRenderState(s, &value);
+            m_States[pass].push_back(value);
+        }
+    }
+    std::map<unsigned, std::vector<DWORD>> m_States;
+};
+
+TEST_F(CSceneTest, PassesSeeDepthAndLightingByPropertyAndEndRestoresStates)
+{
+    struct Case
+    {
+        uint32_t zbuffer, lighting;
+        std::vector<DWORD> pass0, pass2;
+    };
+    const DWORD LE = D3DCMP_LESSEQUAL, AL = D3DCMP_ALWAYS;
+    const Case cases[] = {
+        {1, 0, {1, LE, 1, 0, 0, 0}, {1, LE, 0, 0, 0, 0}},
+        {0, 0, {0, AL, 0, 0, 0, 0}, {0, AL, 0, 0, 0, 0}},
+        {1, 1, {1, LE, 1, 1, 0, 0}, {1, LE, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        CScene* scene = new CScene;
+        CCamera* camera = new CCamera;
+        std::string log;
+        StateProbe* probe = new StateProbe("p", &log);
+        scene->AddCamera(camera);
+        scene->AddHelper(probe);
+        scene->BuildRootNodes();
+        scene->Property(SceneZBuffer, c.zbuffer);
+        scene->Property(SceneLighting, c.lighting);
+        const D3DRENDERSTATETYPE kept[] = {D3DRS_ZFUNC, D3DRS_LIGHTING, D3DRS_FOGENABLE, D3DRS_AMBIENT};
+        D3D()->SetRenderState(D3DRS_ZFUNC, D3DCMP_GREATER);
+        D3D()->SetRenderState(D3DRS_LIGHTING, 1);
+        D3D()->SetRenderState(D3DRS_FOGENABLE, 1);
+        D3D()->SetRenderState(D3DRS_AMBIENT, 0x12345678);
+        std::vector<DWORD> before;
+        for (D3DRENDERSTATETYPE s : kept)
+            before.push_back(State(s));
+        const int depth = m_Device.GetStateDepth();
+
+        scene->Render(0, 0);
+        EXPECT_EQ(probe->m_States[0], c.pass0) << c.zbuffer << c.lighting;
+        EXPECT_EQ(probe->m_States[1], c.pass0) << c.zbuffer << c.lighting;
+        EXPECT_EQ(probe->m_States[2], c.pass2) << c.zbuffer << c.lighting;
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(State(kept[i]), before[i]) << "state " << kept[i];
+        EXPECT_EQ(m_Device.GetStateDepth(), depth);
+        camera->Release();
+        probe->Release();
+        scene->Release();
+    }
+}
+
+TEST_F(CSceneTest, CullingSkipsRootsWhoseSphereIsOutsideTheView)
+{
+    AddCamera(CVector(0, 0, 0));
+    Probe* ahead = AddProbe("ahead");
+    Probe* behind = AddProbe("behind");
+    Probe* unsized = AddProbe("unsized");
+    ahead->Position()->m_Value = CVector(0, 0, 10);
+    behind->Position()->m_Value = CVector(0, 0, -10);
+    unsized->Position()->m_Value = CVector(0, 0, -10);
+    ahead->SetBoundingRadius(1);
+    behind->SetBoundingRadius(1);
+    m_Scene->BuildRootNodes();
+
+    m_Scene->Render(0, 0);
+    EXPECT_EQ(m_Log, "ahead:e behind:e unsized:e ahead:r0 behind:r0 unsized:r0 ahead:r1 behind:r1 unsized:r1 "
+                     "ahead:r2 behind:r2 unsized:r2 ");
+    m_Log.clear();
+    m_Scene->Property(SceneFrustumCulling, 1);
+    m_Scene->Render(0, 0);
+    EXPECT_EQ(m_Log, "ahead:e behind:e unsized:e ahead:r0 unsized:r0 ahead:r1 unsized:r1 ahead:r2 unsized:r2 ");
+}
+
+// Records the mirrored view and the clip state in each reflection pass.
+class MirrorProbe : public Probe
+{
+public:
+    using Probe::Probe;
+    void OnReflection(unsigned pass) override
+    {
+        IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
+        CMatrix view;
+        device->GetTransform(D3DTS_VIEW, reinterpret_cast<D3DMATRIX*>(&view));
+        DWORD clip = 0, stencil = 0, func = 0, zwrite = 0;
+        device->GetRenderState(D3DRS_CLIPPLANEENABLE, &clip);
+        device->GetRenderState(D3DRS_STENCILENABLE, &stencil);
+        device->GetRenderState(D3DRS_STENCILFUNC, &func);
+        device->GetRenderState(D3DRS_ZWRITEENABLE, &zwrite);
+        float plane[4] = {};
+        device->GetClipPlane(0, plane);
+        m_Seen.push_back({view._22, (float)clip, (float)stencil, (float)func, (float)zwrite, plane[1], plane[3]});
+    }
+    // The ordinary passes after the reflections see the camera's view and no clipping.
+    void OnRender(unsigned) override
+    {
+        IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
+        CMatrix view;
+        device->GetTransform(D3DTS_VIEW, reinterpret_cast<D3DMATRIX*>(&view));
+        DWORD clip = 0;
+        device->GetRenderState(D3DRS_CLIPPLANEENABLE, &clip);
+        m_Plain.push_back({view._22, view._42, (float)clip});
+    }
+    std::vector<std::vector<float>> m_Seen;
+    std::vector<std::vector<float>> m_Plain;
+};
+
+TEST_F(CSceneTest, ReflectionsMirrorTheViewInTheirPassesAndRestoreIt)
+{
+    AddCamera(CVector(0, 3, 0));
+    MirrorProbe* probe = new MirrorProbe("a", &m_Log);
+    m_Scene->AddHelper(probe);
+    m_Linked.push_back(probe);
+    m_Scene->BuildRootNodes();
+    m_Scene->Property(SceneReflections, 1);
+    m_Scene->Render(0, 0);
+    EXPECT_EQ(m_Log, "a:e a:m0 a:m1 a:x0 a:x1 a:x2 a:t0 a:t1 a:r0 a:r1 a:r2 ");
+    const float EQ = D3DCMP_EQUAL;
+    const std::vector<std::vector<float>> seen = {
+        {-1, 1, 1, EQ, 1, 1, 0}, {-1, 1, 1, EQ, 1, 1, 0}, {-1, 1, 1, EQ, 0, 1, 0}};
+    EXPECT_EQ(probe->m_Seen, seen);
+    const std::vector<std::vector<float>> plain(3, std::vector<float>{1, -3, 0});
+    EXPECT_EQ(probe->m_Plain, plain);
+}
+
+TEST_F(CSceneTest, ShadowsDarkenPixelsMarkedInTheStencil)
+{
+    struct Case
+    {
+        uint32_t shadows, reflections;
+        DWORD stencil;
+        bool dark;
+    };
+    const Case cases[] = {
+        {1, 0, 1, true},
+        {1, 0, 3, true},
+        {1, 0, 0, false},
+        // The reflections' marks are cleared before the shadows.
+        {1, 1, 1, false},
+        {0, 0, 1, false},
+    };
+    AddCamera(CVector(0, 0, 0));
+    m_Scene->BuildRootNodes();
+    // A windowed device has no stencil: draw over a depth-stencil surface of our own.
+    IDirect3DSurface8* frame = nullptr;
+    IDirect3DSurface8* stencil = nullptr;
+    D3D()->GetRenderTarget(&frame);
+    ASSERT_EQ(D3D()->CreateDepthStencilSurface(64, 64, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &stencil), D3D_OK);
+    D3D()->SetRenderTarget(frame, stencil);
+    for (const Case& c : cases)
+    {
+        m_Scene->Property(SceneShadows, c.shadows);
+        m_Scene->Property(SceneReflections, c.reflections);
+        D3D()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFFFFFFFFu, 1.0f, c.stencil);
+        m_Scene->Render(0, 0);
+        std::vector<DWORD> pixels = TargetPixels();
+        ASSERT_EQ(pixels.size(), 64u * 64u);
+        // White under black at alpha 140: 255 - 140 = 115.
+        const DWORD expected = c.dark ? 0x737373u : 0xFFFFFFu;
+        for (int p : {0, 32 * 64 + 32, 64 * 64 - 1})
+        {
+            const DWORD got = pixels[p] & 0xFFFFFFu;
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR((int)((got >> shift) & 0xFF), (int)((expected >> shift) & 0xFF), 1)
+                    << c.shadows << c.reflections << c.stencil << " pixel " << p;
+        }
+        EXPECT_EQ(State(D3DRS_ALPHABLENDENABLE), 0u);
+        EXPECT_EQ(State(D3DRS_STENCILENABLE), 0u);
+    }
+    frame->Release();
+    stencil->Release();
+}
+
+// Paints the whole off-screen target blue in the fog volumes' colour pass and notes which
+// target each pass draws into.
+class FogProbe : public Probe
+{
+public:
+    FogProbe(const char* name, std::string* log, CVolumetricBuffers* buffers) : Probe(name, log), m_Buffers(buffers) {}
+    void OnFog(unsigned pass) override
+    {
+        IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
+        IDirect3DSurface8* target = nullptr;
+        device->GetRenderTarget(&target);
+        m_Targets += target == m_Buffers->GetBackBuffer() ? "B" : target == m_Buffers->GetFrontBuffer() ? "F" : "?";
+        target->Release();
+        if (pass != ScenePassFogVolumeFront)
+            return;
+        struct Vertex
+        {
+            float x, y, z, rhw;
+            DWORD color;
+        } quad[4] = {{0, 256, 0.5f, 1, 0xFF0000FFu},
+                     {0, 0, 0.5f, 1, 0xFF0000FFu},
+                     {512, 256, 0.5f, 1, 0xFF0000FFu},
+                     {512, 0, 0.5f, 1, 0xFF0000FFu}};
+        device->SetRenderState(D3DRS_STENCILENABLE, 0);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+    }
+    std::string m_Targets;
+
+private:
+    CVolumetricBuffers* m_Buffers;
+};
+
+TEST_F(CSceneTest, VolumetricFogDrawsOffScreenAndCompositesOverTheFrame)
+{
+    ASSERT_NE(m_Scene->GetVolumetricBuffers()->GetFrontTexture(), nullptr);
+    AddCamera(CVector(0, 0, 0));
+    FogProbe* probe = new FogProbe("v", &m_Log, m_Scene->GetVolumetricBuffers());
+    m_Scene->AddHelper(probe);
+    m_Linked.push_back(probe);
+    m_Scene->BuildRootNodes();
+    m_Scene->Property(SceneVolumetricFog, 1);
+    const int depth = m_Device.GetStateDepth();
+    IDirect3DSurface8* frame = nullptr;
+    D3D()->GetRenderTarget(&frame);
+    D3D()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+
+    m_Scene->Render(0, 0);
+    EXPECT_NE(m_Log.find("v:f254 v:f0 v:f1 v:f255 v:f255 "), std::string::npos) << m_Log;
+    EXPECT_EQ(probe->m_Targets, "BBBBF");
+    std::vector<DWORD> pixels = TargetPixels();
+    ASSERT_EQ(pixels.size(), 64u * 64u);
+    EXPECT_EQ(pixels[0] & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(pixels[64 * 64 - 1] & 0xFFFFFFu, 0x0000FFu);
+
+    // The frame's own target and viewport are current again.
+    IDirect3DSurface8* after = nullptr;
+    D3D()->GetRenderTarget(&after);
+    EXPECT_EQ(after, frame);
+    D3DVIEWPORT8 viewport;
+    D3D()->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 64u);
+    after->Release();
+    frame->Release();
+    EXPECT_EQ(State(D3DRS_ALPHABLENDENABLE), 0u);
+    EXPECT_EQ(State(D3DRS_STENCILENABLE), 0u);
+    EXPECT_EQ(m_Device.GetStateDepth(), depth);
+}
+
+TEST_F(CSceneTest, ScenesShareOneSetOfVolumetricBuffers)
+{
+    CVolumetricBuffers* shared = m_Scene->GetVolumetricBuffers();
+    EXPECT_EQ(shared->GetRefCount(), 2u);
+    CScene* second = new CScene;
+    EXPECT_EQ(second->GetVolumetricBuffers(), shared);
+    EXPECT_EQ(shared->GetRefCount(), 4u);
+    second->Release();
+    EXPECT_EQ(shared->GetRefCount(), 2u);
+    EXPECT_EQ(shared->GetWidth(), 512u);
+    EXPECT_EQ(shared->GetHeight(), 256u);
+
+    // After the last scene the next one starts afresh.
+    m_Scene->Release();
+    m_Scene = new CScene;
+    EXPECT_EQ(m_Scene->GetVolumetricBuffers()->GetRefCount(), 2u);
+}
+
+TEST_F(CSceneTest, VolumetricBuffersSwitchTargetsAndRestoreThem)
+{
+    CVolumetricBuffers* buffers = m_Scene->GetVolumetricBuffers();
+    IDirect3DSurface8* frame = nullptr;
+    D3D()->GetRenderTarget(&frame);
+    for (unsigned back : {0u, 1u})
+    {
+        buffers->Begin(back);
+        IDirect3DSurface8* target = nullptr;
+        D3D()->GetRenderTarget(&target);
+        EXPECT_EQ(target, back ? buffers->GetBackBuffer() : buffers->GetFrontBuffer());
+        target->Release();
+        D3DVIEWPORT8 viewport;
+        D3D()->GetViewport(&viewport);
+        EXPECT_EQ(viewport.Width, 512u);
+        EXPECT_EQ(viewport.Height, 256u);
+        buffers->Clear();
+        buffers->End();
+        D3D()->GetRenderTarget(&target);
+        EXPECT_EQ(target, frame);
+        target->Release();
+        D3D()->GetViewport(&viewport);
+        EXPECT_EQ(viewport.Width, 64u);
+    }
+
+    // Without surfaces the frame's target stays current.
+    CVolumetricBuffers* empty = new CVolumetricBuffers;
+    empty->Begin(1);
+    IDirect3DSurface8* target = nullptr;
+    D3D()->GetRenderTarget(&target);
+    EXPECT_EQ(target, frame);
+    target->Release();
+    empty->End();
+    empty->Release();
+    frame->Release();
+}
+
+TEST(CSceneNoDevice, SceneWithoutADeviceEvaluatesAndDrawsNothing)
+{
+    ASSERT_EQ(CRenderDevice::GetRenderDevice(), nullptr);
+    CScene* scene = new CScene;
+    EXPECT_EQ(scene->GetDarkeningQuad(), nullptr);
+    std::string log;
+    Probe* probe = new Probe("a", &log);
+    scene->AddHelper(probe);
+    scene->BuildRootNodes();
+    scene->Property(SceneReflections, 1);
+    scene->Property(SceneShadows, 1);
+    scene->Property(SceneVolumetricFog, 1);
+    scene->Render(0, 0);
+    EXPECT_EQ(log, "a:e ");
+    probe->Release();
+    scene->Release();
+}
+}

@@ -1,0 +1,431 @@
+#include "CQuake3Bsp.h"
+
+#include "../../engine/device/DeviceTestSupport.h"
+#include "CQuake3Shader.h"
+#include "CRenderDevice.h"
+#include "CTexture.h"
+#include "CVector.h"
+#include "Quake3TestLevel.h"
+#include "TestSupport.h"
+
+#include <d3dx8.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using Quendral::Kernal::CRenderDevice;
+using Quendral::Kernal::CRenderMode;
+using Quendral::Kernal::CString;
+using Quendral::Kernal::CVector;
+using Quendral::Sylvarin::CQuake3Shader;
+using Quake3TestLevel::CLevelProbe;
+using namespace Quake3TestLevel;
+
+namespace
+{
+// A recording device that draws nothing: textures cannot be created, draws are recorded.
+class CDrawRecorder : public FakeDirect3DDevice
+{
+public:
+    CDrawRecorder() : m_Direct3D(Direct3DCreate8(D3D_SDK_VERSION)) {}
+    ~CDrawRecorder() override
+    {
+        if (m_Direct3D)
+            m_Direct3D->Release();
+    }
+    // Texture creation asks it which formats exist.
+    HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D8** direct3D) override
+    {
+        *direct3D = m_Direct3D;
+        m_Direct3D->AddRef();
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDisplayMode(D3DDISPLAYMODE* mode) override
+    {
+        memset(mode, 0, sizeof(*mode));
+        mode->Format = D3DFMT_X8R8G8B8;
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS8* caps) override
+    {
+        memset(caps, 0, sizeof(*caps));
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
+                                            IDirect3DTexture8** texture) override
+    {
+        *texture = nullptr;
+        return D3DERR_INVALIDCALL;
+    }
+    HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) override
+    {
+        Record("DrawPrimitive", type, start, count);
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT start,
+                                                   UINT count) override
+    {
+        Record("DrawIndexedPrimitive", type, start, count);
+        return D3D_OK;
+    }
+
+private:
+    IDirect3D8* m_Direct3D;
+};
+
+// The tiny level's files in a fresh folder, with a recording device current.
+class CQuake3BspRecorded : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Dir = TestSupport::TempDir();
+        m_Device.Attach(&m_Recorder);
+    }
+    void TearDown() override { m_Device.Close(); }
+
+    bool Load(CLevelProbe& level, const Quake3LevelWriter::Level& data)
+    {
+        WriteFiles(m_Dir, data, false);
+        level.SetBaseDir(m_Dir.c_str());
+        return level.LoadBsp("level.bsp", "scripts/test.shader", nullptr);
+    }
+
+    // The draws in order, as "fan 0 2", "list 0 2" and "strip 18 16".
+    std::vector<std::string> Draws()
+    {
+        std::vector<std::string> draws;
+        for (const FakeCall& call : m_Recorder.m_Calls)
+        {
+            const char* kind = call.a == D3DPT_TRIANGLEFAN ? "fan" : call.a == D3DPT_TRIANGLELIST ? "list" : "strip";
+            if (call.name == "DrawPrimitive" || call.name == "DrawIndexedPrimitive")
+                draws.push_back(std::string(kind) + " " + std::to_string(call.b) + " " + std::to_string(call.c));
+        }
+        return draws;
+    }
+
+    std::string m_Dir;
+    CDrawRecorder m_Recorder;
+    CFakeRenderDevice m_Device;
+};
+}
+
+TEST_F(CQuake3BspRecorded, LoadsRecordsAndTurnsTheAxes)
+{
+    CLevelProbe* level = new CLevelProbe();
+    ASSERT_TRUE(Load(*level, TinyLevel()));
+    EXPECT_EQ(level->m_VertexCount, 26);
+    EXPECT_EQ(level->m_FaceCount, FaceCount);
+    EXPECT_EQ(level->m_TextureCount, 5);
+    EXPECT_EQ(level->m_LightmapCount, 1);
+    EXPECT_EQ(level->m_NodeCount, 1);
+    EXPECT_EQ(level->m_LeafCount, 2);
+    EXPECT_EQ(level->m_LeafFaceCount, 7);
+    EXPECT_EQ(level->m_PlaneCount, 1);
+    EXPECT_EQ(level->m_MeshVertexCount, 6);
+    EXPECT_EQ(level->m_PatchFaceCount, 1);
+    EXPECT_EQ(level->m_PatchFaces[0].m_PieceCount, 1);
+
+    const float* p = level->m_Vertices[25].Position;
+    EXPECT_EQ(CVector(p[0], p[1], p[2]), CVector(-1, 3, -2));
+    const float* n = level->m_Vertices[25].Normal;
+    EXPECT_EQ(CVector(n[0], n[1], n[2]), CVector(0, 1, 0));
+    const float* normal = level->m_Planes[0].Normal;
+    EXPECT_EQ(CVector(normal[0], normal[1], normal[2]), CVector(0, 1, 0));
+    EXPECT_EQ(level->m_Planes[0].Distance, 5.0f);
+    const int* mins = level->m_Leaves[0].Mins;
+    const int* maxs = level->m_Leaves[0].Maxs;
+    EXPECT_EQ(std::vector<int>(mins, mins + 3), (std::vector<int>{-4, 3, -5}));
+    EXPECT_EQ(std::vector<int>(maxs, maxs + 3), (std::vector<int>{-1, 6, -2}));
+    // A vertex-lit face takes the default texture's slot for its lightmap.
+    EXPECT_EQ(level->m_Faces[FacePatch].Lightmap, -1);
+
+    // Point above the plane y = 5: front child, leaf 0; below: leaf 1.
+    EXPECT_EQ(level->FindLeaf(CVector(0, 6, 0)), 0);
+    EXPECT_EQ(level->FindLeaf(CVector(0, 4, 0)), 1);
+    EXPECT_EQ(level->IsClusterVisible(0, 0), 1);
+    EXPECT_EQ(level->IsClusterVisible(0, 1), 0);
+    EXPECT_NE(level->IsClusterVisible(1, 1), 0);
+    EXPECT_EQ(level->IsClusterVisible(-1, 1), 1);
+    EXPECT_EQ(level->IsClusterVisible(5, 1), 1);
+
+    // Script shaders claim their textures; every other slot has a default shader.
+    EXPECT_EQ(level->m_Shaders[2]->m_Sort, 9);
+    EXPECT_EQ(level->m_Shaders[3]->m_SurfaceFlags & CQuake3Shader::SurfaceNoDraw, CQuake3Shader::SurfaceNoDraw);
+    EXPECT_EQ(level->m_Shaders[0]->m_Sort, 3);
+    EXPECT_TRUE(level->m_Shaders[0]->m_Stages.empty());
+    EXPECT_EQ(level->m_ShaderInfo.size(), 2u);
+    EXPECT_EQ(level->m_ShaderList.size(), 2u + 510u);
+    for (int i = 0; i < CLevelProbe::MaxTextures; ++i)
+        ASSERT_NE(level->m_Shaders[i], nullptr) << i;
+
+    level->Destroy();
+    EXPECT_EQ(level->m_FaceCount, 0);
+    EXPECT_TRUE(level->m_ShaderList.empty());
+    level->Release();
+}
+
+TEST_F(CQuake3BspRecorded, PassesDrawEachFaceOnceByItsShadersSort)
+{
+    CLevelProbe level;
+    ASSERT_TRUE(Load(level, TinyLevel()));
+    m_Recorder.m_Calls.clear();
+    level.RenderLevel(CVector(0, 0, 0), 0.0f, 0.0f);
+
+    // Leaves last to first, leaf faces last to first: the shared polygon once, the patch's
+    // eight strips, the mesh; the blended face in its later pass. The hidden face and the
+    // billboard are never drawn.
+    std::vector<std::string> expected = {"fan 0 2"};
+    for (int r = 0; r < 8; ++r)
+        expected.push_back("strip " + std::to_string(18 * r) + " 16");
+    expected.push_back("list 0 2");
+    expected.push_back("fan 21 2");
+    EXPECT_EQ(Draws(), expected);
+
+    // The mesh's indices count from its first vertex.
+    std::vector<FakeCall> indices = m_Recorder.Calls("SetIndices");
+    ASSERT_FALSE(indices.empty());
+    bool meshBase = false;
+    for (const FakeCall& call : indices)
+        meshBase = meshBase || (call.a == 1 && call.b == 4);
+    EXPECT_TRUE(meshBase);
+
+    // The default shader draws texture x lightmap with these stage states, in this order.
+    const DWORD expectedStates[][3] = {
+        {0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},      {0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP},
+        {0, D3DTSS_TEXCOORDINDEX, 0},                {0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE},
+        {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},        {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+        {0, D3DTSS_COLOROP, D3DTOP_SELECTARG1},      {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+        {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},      {1, D3DTSS_TEXCOORDINDEX, 1},
+        {1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE}, {1, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+        {1, D3DTSS_COLORARG2, D3DTA_CURRENT},        {1, D3DTSS_COLOROP, D3DTOP_MODULATE},
+        {1, D3DTSS_ALPHAARG1, D3DTA_CURRENT},        {1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+    };
+    std::vector<FakeCall> states;
+    for (const FakeCall& call : m_Recorder.m_Calls)
+    {
+        if (call.name == "DrawPrimitive")
+            break;
+        if (call.name == "SetStreamSource")
+            states.clear();
+        if (call.name == "SetTextureStageState")
+            states.push_back(call);
+    }
+    ASSERT_EQ(states.size(), sizeof(expectedStates) / sizeof(expectedStates[0]));
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        EXPECT_EQ(states[i].a, expectedStates[i][0]) << i;
+        EXPECT_EQ(states[i].b, expectedStates[i][1]) << i;
+        EXPECT_EQ(states[i].c, expectedStates[i][2]) << i;
+    }
+}
+
+TEST_F(CQuake3BspRecorded, PatchGridsSplitIntoPiecesOrFailTheLoad)
+{
+    Quake3LevelWriter::Level data = TinyLevel();
+    // A 5 x 3 grid: two pieces side by side, sharing the middle column.
+    int first = static_cast<int>(data.vertices.size());
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 5; ++c)
+            data.vertices.push_back(MakeVertex(static_cast<float>(c), static_cast<float>(r), 0));
+    data.faces[FacePatch].firstVertex = first;
+    data.faces[FacePatch].vertexCount = 15;
+    data.faces[FacePatch].patchWidth = 5;
+    CLevelProbe level;
+    ASSERT_TRUE(Load(level, data));
+    ASSERT_EQ(level.m_PatchFaces[0].m_PieceCount, 2);
+    const Quendral::Sylvarin::CQuake3Patch& second = level.m_PatchFaces[0].m_Pieces[1];
+    // Control 0 of the second piece is grid column 2 of row 0: file (2, 0, 0) in scene axes.
+    EXPECT_EQ(second.m_Controls[0].Position, CVector(-2, 0, -0));
+    EXPECT_EQ(second.m_Controls[8].Position, CVector(-4, 0, -2));
+    EXPECT_NE(second.m_Vertices, nullptr);
+}
+
+TEST_F(CQuake3BspRecorded, HostileFilesFailWithoutTouchingMemoryOutside)
+{
+    using Quake3LevelWriter::Level;
+    struct Case
+    {
+        const char* name;
+        void (*change)(Level&);
+        bool loads;
+    } cases[] = {
+        {"lump past the end", [](Level& l) { l.directoryOverrides.push_back({Quake3LevelWriter::Faces, {200, 1 << 20}}); }, false},
+        {"negative lump length", [](Level& l) { l.directoryOverrides.push_back({Quake3LevelWriter::Vertices, {200, -44}}); }, false},
+        {"negative lump offset", [](Level& l) { l.directoryOverrides.push_back({Quake3LevelWriter::Planes, {-16, 16}}); }, false},
+        {"offset plus length wraps", [](Level& l) { l.directoryOverrides.push_back({Quake3LevelWriter::Nodes, {0x7FFFFFF0, 0x7FFFFFF0}}); }, false},
+        {"texture index past the table", [](Level& l) { l.faces[0].texture = 512; }, false},
+        {"negative texture index", [](Level& l) { l.faces[0].texture = -1; }, false},
+        {"lightmap index past the table", [](Level& l) { l.faces[0].lightmap = 512; }, false},
+        {"vertex range past the end", [](Level& l) { l.faces[0].vertexCount = 100; }, false},
+        {"negative first vertex", [](Level& l) { l.faces[0].firstVertex = -2; }, false},
+        {"mesh vertex range past the end", [](Level& l) { l.faces[1].meshVertexCount = 9; }, false},
+        {"mesh vertex index past the vertices", [](Level& l) { l.meshVertices[2] = 40; }, false},
+        {"negative mesh vertex", [](Level& l) { l.meshVertices[2] = -5; }, false},
+        {"patch grid past the vertices", [](Level& l) { l.faces[2].patchHeight = 9; }, false},
+        {"patch grid without a whole piece", [](Level& l) { l.faces[2].patchWidth = l.faces[2].patchHeight = 2; }, false},
+        {"negative patch size", [](Level& l) { l.faces[2].patchWidth = -3; }, false},
+        {"leaf face index past the faces", [](Level& l) { l.leafFaces[1] = FaceCount; }, false},
+        {"negative leaf face index", [](Level& l) { l.leafFaces[1] = -1; }, false},
+        {"leaf range past the leaf faces", [](Level& l) { l.leaves[1].leafFaceCount = 8; }, false},
+        {"node child past the nodes", [](Level& l) { l.nodes[0].front = 3; }, false},
+        {"node leaf past the leaves", [](Level& l) { l.nodes[0].back = -9; }, false},
+        {"node plane past the planes", [](Level& l) { l.nodes[0].plane = 1; }, false},
+        {"visibility larger than its lump", [](Level& l) { l.visibilityVectors = 1000; }, false},
+        {"negative visibility size", [](Level& l) { l.visibilityBytes = -1; }, false},
+        {"too many textures", [](Level& l) { l.textures.resize(513, "textures/none"); }, false},
+        {"too many lightmaps", [](Level& l) { l.lightmaps.resize(513, l.lightmaps[0]); }, false},
+        {"unterminated texture name", [](Level& l) { l.textures[4] = std::string(80, 'x'); }, true},
+        {"vertex-lit lightmap index", [](Level& l) { l.faces[0].lightmap = -700; }, true},
+        {"node cycle", [](Level& l) { l.nodes[0].front = 0; }, true},
+    };
+    for (const Case& c : cases)
+    {
+        Level data = TinyLevel();
+        c.change(data);
+        CLevelProbe level;
+        EXPECT_EQ(Load(level, data), c.loads) << c.name;
+        // Rendering a refused level draws nothing; walking a broken tree ends.
+        m_Recorder.m_Calls.clear();
+        level.RenderLevel(CVector(0, 0, 0), 1.0f, 0.0f);
+        if (!c.loads)
+            EXPECT_TRUE(Draws().empty()) << c.name;
+        level.FindLeaf(CVector(0, 0, 0));
+        level.FindLeaf(CVector(0, 10, 0));
+    }
+
+    // A file shorter than its header, and one that is missing.
+    TestSupport::WriteFile(m_Dir + "/short.bsp", "IBSP", 4);
+    CLevelProbe level;
+    level.SetBaseDir(m_Dir.c_str());
+    EXPECT_FALSE(level.LoadBsp("short.bsp", nullptr, nullptr));
+    EXPECT_FALSE(level.LoadBsp("missing.bsp", nullptr, nullptr));
+}
+
+TEST(CQuake3Bsp, LightmapsDoubleKeepingHueAndSwapRedAndBlue)
+{
+    CLevelProbe* level = new CLevelProbe();
+    unsigned char pixels[] = {100, 50, 25, 200, 100, 50, 128, 128, 128};
+    level->ChangeGamma(pixels, sizeof(pixels), 2.0f);
+    EXPECT_EQ(std::vector<unsigned char>(pixels, pixels + 9),
+              (std::vector<unsigned char>{50, 100, 200, 63, 127, 254, 254, 254, 254}));
+    level->Release();
+}
+
+TEST(CQuake3Bsp, TexturesAreFoundAsJpegThenTarga)
+{
+    std::string dir = TestSupport::TempDir();
+    mkdir((dir + "/maps").c_str(), 0755);
+    TestSupport::WriteFile(dir + "/maps/both.jpg", "x", 1);
+    Write(dir + "/maps/both.tga", Quake3LevelWriter::SolidTga(1, 1, 24, 0, 0, 0));
+    Write(dir + "/maps/alpha.tga", Quake3LevelWriter::SolidTga(1, 1, 32, 0, 0, 0));
+    TestSupport::WriteFile(dir + "/maps/short.tga", "\0\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0", 16);
+    CLevelProbe level;
+    level.SetBaseDir(dir.c_str());
+    struct Case
+    {
+        const char* name;
+        bool found;
+        const char* path;
+        bool alpha;
+    } cases[] = {
+        {"maps/both", true, "/maps/both.jpg", false},
+        {"c:maps/both.png", true, "/maps/both.jpg", false},
+        {"maps/alpha", true, "/maps/alpha.tga", true},
+        {"maps/short", true, "/maps/short.tga", false},
+        {"maps/none", false, "", false},
+    };
+    for (const Case& c : cases)
+    {
+        CString name(c.name);
+        CString path("old");
+        bool alpha = !c.alpha;
+        EXPECT_EQ(level.FindTexture(name, path, alpha), c.found) << c.name;
+        EXPECT_EQ(std::string(path), c.found ? dir + c.path : std::string()) << c.name;
+        if (c.found)
+            EXPECT_EQ(alpha, c.alpha) << c.name;
+    }
+}
+
+namespace
+{
+DWORD Pixel(const std::vector<DWORD>& pixels, unsigned width, unsigned x, unsigned y)
+{
+    return pixels[y * width + x] & 0xFFFFFFu;
+}
+
+bool Near(DWORD a, DWORD b, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance)
+            return false;
+    }
+    return true;
+}
+}
+
+TEST(CQuake3Bsp, TinyLevelDrawsItsFacesOnScreen)
+{
+    CRenderDevice device;
+    CRenderMode mode;
+    mode.width = 64;
+    mode.height = 64;
+    ASSERT_EQ(device.Open(&mode, "level", nullptr), 0);
+    std::string dir = TestSupport::TempDir();
+    WriteFiles(dir, TinyLevel(), true);
+    CLevelProbe* level = new CLevelProbe();
+    level->SetBaseDir(dir.c_str());
+    ASSERT_TRUE(level->LoadBsp("level.bsp", "scripts/test.shader", "textures/test/white"));
+
+    // 24-bit and 32-bit images keep their alpha or not.
+    D3DSURFACE_DESC desc;
+    ASSERT_NE(level->m_Textures[0], nullptr);
+    ASSERT_NE(level->m_Textures[1], nullptr);
+    static_cast<IDirect3DTexture8*>(*level->m_Textures[0])->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
+    static_cast<IDirect3DTexture8*>(*level->m_Textures[1])->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+    EXPECT_NE(level->m_Textures[CLevelProbe::LightmapSlot], nullptr);
+    EXPECT_NE(level->m_Textures[CLevelProbe::DefaultTextureSlot], nullptr);
+
+    IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+    D3DMATRIX identity = {};
+    identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+    d3d->SetTransform(D3DTS_WORLD, &identity);
+    d3d->SetTransform(D3DTS_VIEW, &identity);
+    d3d->SetTransform(D3DTS_PROJECTION, &identity);
+    d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    d3d->BeginScene();
+    level->RenderLevel(CVector(0, 0, 0), 0.0f, 0.0f);
+    d3d->EndScene();
+
+    IDirect3DSurface8* target = nullptr;
+    d3d->GetRenderTarget(&target);
+    ASSERT_NE(target, nullptr);
+    D3DLOCKED_RECT locked;
+    std::vector<DWORD> pixels;
+    ASSERT_TRUE(SUCCEEDED(target->LockRect(&locked, nullptr, D3DLOCK_READONLY)));
+    for (unsigned y = 0; y < 64; ++y)
+    {
+        const DWORD* row = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
+        pixels.insert(pixels.end(), row, row + 64);
+    }
+    target->UnlockRect();
+    target->Release();
+
+    // Polygon: red x the doubled lightmap (200, 100, 50). Mesh: glass blue x the default
+    // texture standing in for its lightmap. Patch: green x the default texture. The hidden
+    // face in front of them all is not drawn; the corner stays clear.
+    EXPECT_TRUE(Near(Pixel(pixels, 64, 16, 32), 0xC80000u, 8)) << std::hex << Pixel(pixels, 64, 16, 32);
+    EXPECT_TRUE(Near(Pixel(pixels, 64, 48, 16), 0x0000FFu, 8)) << std::hex << Pixel(pixels, 64, 48, 16);
+    EXPECT_TRUE(Near(Pixel(pixels, 64, 48, 48), 0x00FF00u, 8)) << std::hex << Pixel(pixels, 64, 48, 48);
+    EXPECT_EQ(Pixel(pixels, 64, 1, 1), 0u);
+    // The blended pass adds the lightmap over the polygon.
+    EXPECT_TRUE(Near(Pixel(pixels, 64, 16, 56), 0xFF6432u, 8)) << std::hex << Pixel(pixels, 64, 16, 56);
+
+    level->Release();
+    device.Close();
+}

@@ -1,0 +1,369 @@
+#include "CQuake3Shader.h"
+
+#include "../../engine/device/DeviceTestSupport.h"
+#include "CQuake3ShaderScript.h"
+#include "CTexture.h"
+#include "Quake3TestLevel.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using Quendral::Kernal::CMatrix;
+using Quendral::Kernal::CString;
+using Quendral::Kernal::CTexture;
+using Quendral::Sylvarin::CQuake3Shader;
+using Quendral::Sylvarin::CQuake3ShaderStage;
+using Quendral::Sylvarin::CQuake3TexMod;
+using Quendral::Sylvarin::CQuake3Wave;
+using Quake3TestLevel::CLevelProbe;
+
+namespace
+{
+// Parses shaders from script text written to a file; a recording device shows the stage
+// texture states.
+class CQuake3ShaderScriptTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Dir = TestSupport::TempDir();
+        m_Device.Attach(&m_Fake);
+    }
+    void TearDown() override { m_Device.Close(); }
+
+    std::string WriteScript(const std::string& text, const char* name = "a.shader")
+    {
+        std::string path = m_Dir + "/" + name;
+        TestSupport::WriteFile(path, text.data(), text.size());
+        return path;
+    }
+
+public:
+    // The stage-0 texture states the stage sets, as (state, value) pairs.
+    std::vector<std::pair<DWORD, DWORD>> TextureStates(CQuake3ShaderStage* stage)
+    {
+        m_Fake.m_Calls.clear();
+        stage->m_TextureState.Enable(0);
+        std::vector<std::pair<DWORD, DWORD>> states;
+        for (const FakeCall& call : m_Fake.Calls("SetTextureStageState"))
+            states.push_back({call.b, call.c});
+        return states;
+    }
+
+    std::string m_Dir;
+    FakeDirect3DDevice m_Fake;
+    CFakeRenderDevice m_Device;
+};
+
+DWORD RenderState(Quendral::Kernal::CRenderState& block, D3DRENDERSTATETYPE state)
+{
+    return block.Get(state);
+}
+
+bool HasState(const std::vector<std::pair<DWORD, DWORD>>& states, DWORD state, DWORD value)
+{
+    for (const auto& s : states)
+        if (s.first == state)
+            return s.second == value;
+    return false;
+}
+}
+
+TEST_F(CQuake3ShaderScriptTest, ScriptsSetShaderAndStageStates)
+{
+    using Check = std::function<void(CQuake3Shader*, CQuake3ShaderScriptTest*)>;
+    struct Case
+    {
+        const char* name;
+        const char* script;
+        Check check;
+    } cases[] = {
+        {"a name line with a comment is skipped, so the block has no shader",
+         "textures/a // old\n{\n\tcull none\n}\ntextures/a\n{\n\tcull back\n}\n",
+         [](CQuake3Shader* s, CQuake3ShaderScriptTest*) {
+             EXPECT_EQ(RenderState(s->m_RenderState, D3DRS_CULLMODE), (DWORD)D3DCULL_CW);
+         }},
+        {"a brace with a comment opens no block",
+         "textures/a\n{\n\t{ // stage\n\t\tmap $lightmap\n\t}\n\tcull none\n}\n",
+         [](CQuake3Shader* s, CQuake3ShaderScriptTest*) {
+             EXPECT_TRUE(s->m_Stages.empty());
+             EXPECT_EQ(RenderState(s->m_RenderState, D3DRS_CULLMODE), (DWORD)D3DCULL_CCW);
+         }},
+        {"surface parameters",
+         "textures/a\n{\n\tsurfaceparm trans\n\tsurfaceparm nolightmap\n\tsurfaceparm bogus\n}\n",
+         [](CQuake3Shader* s, CQuake3ShaderScriptTest*) { EXPECT_EQ(s->m_SurfaceFlags, 0x800000 | 0x8000); }},
+        {"nodraw", "textures/a\r\n{\r\n\tsurfaceparm nodraw\r\n}\r\n",
+         [](CQuake3Shader* s, CQuake3ShaderScriptTest*) { EXPECT_EQ(s->m_SurfaceFlags, 0x800); }},
+        {"sky and sun are not drawn", "textures/a\n{\n\tskyParms - 512 -\n\tq3map_sun 1 1 1 100 0 90\n}\n",
+         [](CQuake3Shader* s, CQuake3ShaderScriptTest*) { EXPECT_EQ(s->m_SurfaceFlags, 0x800); }},
+        {"cull disable", "textures/a\n{\n\tcull disable\n}\n",
+         [](CQuake3Shader* s, CQuake3ShaderScriptTest*) {
+             EXPECT_EQ(RenderState(s->m_RenderState, D3DRS_CULLMODE), (DWORD)D3DCULL_NONE);
+         }},
+        {"keywords and values in capitals", "textures/a\n{\n\tCULL BACK\n}\n",
+         [](CQuake3Shader* s, CQuake3ShaderScriptTest*) {
+             EXPECT_EQ(RenderState(s->m_RenderState, D3DRS_CULLMODE), (DWORD)D3DCULL_CW);
+         }},
+        {"unknown cull value keeps the default", "textures/a\n{\n\tcull twosided\n\tcull front\n}\n",
+         [](CQuake3Shader* s, CQuake3ShaderScriptTest*) {
+             EXPECT_EQ(RenderState(s->m_RenderState, D3DRS_CULLMODE), (DWORD)D3DCULL_CCW);
+         }},
+        {"blending in the first stage sorts late",
+         "textures/a\n{\n\t{\n\t\tmap $lightmap\n\t\tblendFunc GL_ONE gl_one\n\t}\n}\n",
+         [](CQuake3Shader* s, CQuake3ShaderScriptTest*) {
+             ASSERT_EQ(s->m_Stages.size(), 1u);
+             CQuake3ShaderStage* stage = s->m_Stages[0];
+             EXPECT_EQ(s->m_Sort, 9);
+             EXPECT_EQ(RenderState(s->m_RenderState, D3DRS_CULLMODE), (DWORD)D3DCULL_NONE);
+             EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_ALPHABLENDENABLE), (DWORD)TRUE);
+             EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_ZWRITEENABLE), (DWORD)FALSE);
+             EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_SRCBLEND), (DWORD)D3DBLEND_ONE);
+             EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_DESTBLEND), (DWORD)D3DBLEND_ONE);
+             EXPECT_EQ(stage->m_Texture, nullptr);
+         }},
+        {"blending in a later stage keeps the sort",
+         "textures/a\n{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tblendfunc gl_dst_alpha GL_ZERO\n\t\tdepthwrite\n\t}\n}\n",
+         [](CQuake3Shader* s, CQuake3ShaderScriptTest*) {
+             ASSERT_EQ(s->m_Stages.size(), 2u);
+             CQuake3ShaderStage* stage = s->m_Stages[1];
+             EXPECT_EQ(s->m_Sort, 3);
+             EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_SRCBLEND), (DWORD)D3DBLEND_ONE);
+             EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_DESTBLEND), (DWORD)D3DBLEND_ZERO);
+             EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_ZWRITEENABLE), (DWORD)TRUE);
+         }},
+        {"named blends", "textures/a\n{\n\t{\n\t\tblendFunc filter\n\t}\n\t{\n\t\tblendFunc blend\n\t}\n}\n",
+         [](CQuake3Shader* s, CQuake3ShaderScriptTest*) {
+             ASSERT_EQ(s->m_Stages.size(), 2u);
+             EXPECT_EQ(RenderState(s->m_Stages[0]->m_RenderState, D3DRS_SRCBLEND), (DWORD)D3DBLEND_ZERO);
+             EXPECT_EQ(RenderState(s->m_Stages[0]->m_RenderState, D3DRS_DESTBLEND), (DWORD)D3DBLEND_SRCCOLOR);
+             EXPECT_EQ(RenderState(s->m_Stages[1]->m_RenderState, D3DRS_SRCBLEND), (DWORD)D3DBLEND_SRCALPHA);
+             EXPECT_EQ(RenderState(s->m_Stages[1]->m_RenderState, D3DRS_DESTBLEND), (DWORD)D3DBLEND_INVSRCALPHA);
+         }},
+        {"alpha tests", "textures/a\n{\n\t{\n\t\talphaFunc GE128\n\t}\n\t{\n\t\talphafunc GT1\n\t}\n}\n",
+         [](CQuake3Shader* s, CQuake3ShaderScriptTest*) {
+             ASSERT_EQ(s->m_Stages.size(), 2u);
+             EXPECT_EQ(RenderState(s->m_Stages[0]->m_RenderState, D3DRS_ALPHAFUNC), (DWORD)D3DCMP_GREATEREQUAL);
+             EXPECT_EQ(RenderState(s->m_Stages[0]->m_RenderState, D3DRS_ALPHAREF), 128u);
+             EXPECT_EQ(RenderState(s->m_Stages[1]->m_RenderState, D3DRS_ALPHATESTENABLE), (DWORD)TRUE);
+             EXPECT_EQ(RenderState(s->m_Stages[1]->m_RenderState, D3DRS_ALPHAFUNC), (DWORD)D3DCMP_ALWAYS);
+         }},
+        {"coordinates, depth, clamping and colour wave",
+         "textures/a\n{\n\t{\n\t\tclampmap textures/none\n\t\ttcgen environment\n\t\tdepthfunc equal\n"
+         "\t\ttcmod scroll 0.5 0\n\t\ttcmod bogus 1\n\t\trgbgen wave square 0.5 0.5 0 1\n\t}\n}\n",
+         [](CQuake3Shader* s, CQuake3ShaderScriptTest* test) {
+             ASSERT_EQ(s->m_Stages.size(), 1u);
+             CQuake3ShaderStage* stage = s->m_Stages[0];
+             EXPECT_EQ(stage->m_TexCoordSource, CQuake3ShaderStage::TexCoordEnvironment);
+             EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_NORMALIZENORMALS), (DWORD)TRUE);
+             EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_ZFUNC), (DWORD)D3DCMP_EQUAL);
+             ASSERT_EQ(stage->m_TexMods.size(), 1u);
+             EXPECT_EQ(stage->m_TexMods[0]->m_Type, CQuake3TexMod::TexModScroll);
+             EXPECT_EQ(stage->m_TexMods[0]->m_ScrollS, 0.5f);
+             ASSERT_NE(stage->m_Wave, nullptr);
+             EXPECT_EQ(stage->m_Wave->m_Type, CQuake3Wave::WaveSquare);
+             EXPECT_EQ(stage->m_Wave->m_Frequency, 1.0f);
+             auto states = test->TextureStates(stage);
+             EXPECT_TRUE(HasState(states, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP));
+             EXPECT_TRUE(HasState(states, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP));
+             EXPECT_TRUE(HasState(states, D3DTSS_COLORARG2, D3DTA_TFACTOR));
+             EXPECT_TRUE(HasState(states, D3DTSS_COLOROP, D3DTOP_MODULATE));
+         }},
+        {"the first of two shaders of one name, up to its closing brace",
+         "textures/a\n{\n\tcull none\n}\ntextures/a\n{\n\tsurfaceparm nodraw\n}\n",
+         [](CQuake3Shader* s, CQuake3ShaderScriptTest*) {
+             EXPECT_EQ(s->m_SurfaceFlags, 0);
+             EXPECT_EQ(RenderState(s->m_RenderState, D3DRS_CULLMODE), (DWORD)D3DCULL_NONE);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CLevelProbe level;
+        std::string path = WriteScript(c.script);
+        ASSERT_TRUE(level.LoadShaderFile(path.c_str(), false, "TEXTURES/A"));
+        ASSERT_EQ(level.m_ShaderList.size(), 1u);
+        EXPECT_EQ(std::string(level.m_ShaderList[0]->m_Name), "textures/a");
+        c.check(level.m_ShaderList[0], this);
+    }
+
+    // Malformed scripts: closing braces first push the depth below 0 and hide the shader;
+    // an opened block never closed leaves the shader as far as it got.
+    struct Malformed
+    {
+        const char* script;
+        size_t shaders;
+    } malformed[] = {
+        {"}\n}\ntextures/a\n{\n\tcull none\n}\n", 0},
+        {"textures/a\n{\n\t{\n\t\tmap $lightmap\n", 1},
+        {"", 0},
+        {"{\n{\n{\n{\n\t\tblendFunc\n\t\ttcmod\n\t\tanimmap\n\t\trgbgen wave\n", 0},
+    };
+    for (const Malformed& m : malformed)
+    {
+        CLevelProbe level;
+        std::string path = WriteScript(m.script);
+        EXPECT_TRUE(level.LoadShaderFile(path.c_str(), false, "textures/a"));
+        EXPECT_EQ(level.m_ShaderList.size(), m.shaders) << m.script;
+    }
+    // Every stage keyword with its values missing.
+    CLevelProbe level;
+    std::string path = WriteScript("textures/a\n{\n\t{\n\t\tblendFunc\n\t\talphaFunc\n\t\ttcgen\n"
+                                   "\t\ttcmod stretch\n\t\ttcmod\n\t\tdepthfunc\n\t\tclampmap\n\t\trgbgen wave\n"
+                                   "\t\tanimmap\n\t\tmap\n\t}\n}\n");
+    ASSERT_TRUE(level.LoadShaderFile(path.c_str(), false, "textures/a"));
+    ASSERT_EQ(level.m_ShaderList.size(), 1u);
+    CQuake3ShaderStage* stage = level.m_ShaderList[0]->m_Stages.at(0);
+    EXPECT_EQ(stage->m_FrameCount, 0);
+    ASSERT_EQ(stage->m_TexMods.size(), 1u);
+    EXPECT_EQ(stage->m_TexMods[0]->m_Type, 0);
+    level.m_ShaderList[0]->Update(1.0f, 0);
+}
+
+TEST_F(CQuake3ShaderScriptTest, InformationModeListsNamesAndLineEndsDoNotMatter)
+{
+    const std::string lf = "textures/one\n{\n\t{\n\t\tmap $lightmap\n\t}\n}\n\ntextures/two\n{\n}\nx\n";
+    std::string crlf;
+    for (char c : lf)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& text : {lf, crlf})
+    {
+        CLevelProbe level;
+        std::string path = WriteScript(text);
+        ASSERT_TRUE(level.LoadShaderFile(path.c_str(), true, nullptr));
+        ASSERT_EQ(level.m_ShaderInfo.size(), 2u);
+        EXPECT_EQ(std::string(level.m_ShaderInfo[0]->File), path);
+        EXPECT_EQ(std::string(level.m_ShaderInfo[0]->Name), "textures/one");
+        EXPECT_EQ(std::string(level.m_ShaderInfo[1]->Name), "textures/two");
+        EXPECT_TRUE(level.m_ShaderList.empty());
+        ASSERT_TRUE(level.LoadShaderFile(path.c_str(), false, "textures/one"));
+        ASSERT_EQ(level.m_ShaderList.size(), 1u);
+        EXPECT_EQ(level.m_ShaderList[0]->m_Stages.size(), 1u);
+    }
+    CLevelProbe level;
+    EXPECT_FALSE(level.LoadShaderFile(nullptr, true, nullptr));
+    EXPECT_FALSE(level.LoadShaderFile((m_Dir + "/missing.shader").c_str(), true, nullptr));
+}
+
+TEST(CQuake3ShaderLine, TokensKeywordsAndBlendFactors)
+{
+    CString token;
+    Quendral::Sylvarin::GetShaderToken("\tmap   textures/a.tga  x", 1, token);
+    EXPECT_EQ(std::string(token), "textures/a.tga");
+    Quendral::Sylvarin::GetShaderToken("\tmap   textures/a.tga  x", 3, token);
+    EXPECT_TRUE(token.IsNull());
+    const char* list = "map blendFunc alphaFunc";
+    EXPECT_EQ(Quendral::Sylvarin::FindShaderKeyword(" \tBLENDFUNC add", list), 1);
+    EXPECT_EQ(Quendral::Sylvarin::FindShaderKeyword("alphaFunc\r", list), 2);
+    EXPECT_EQ(Quendral::Sylvarin::FindShaderKeyword("blend add", list), -1);
+    EXPECT_EQ(Quendral::Sylvarin::FindShaderKeyword(" \t ", list), -1);
+    EXPECT_EQ(Quendral::Sylvarin::GetBlendFactor("GL_ONE_MINUS_DST_COLOR"), D3DBLEND_INVDESTCOLOR);
+    EXPECT_EQ(Quendral::Sylvarin::GetBlendFactor("gl_dst_alpha"), D3DBLEND_ONE);
+}
+
+TEST(CQuake3Shader, WavesAndModifiersFollowTime)
+{
+    CQuake3Wave square;
+    square.m_Type = CQuake3Wave::WaveSquare;
+    square.m_Base = 0.5f;
+    square.m_Amplitude = 0.5f;
+    square.m_Frequency = 1.0f;
+    square.Update(2.25f, 0);
+    EXPECT_EQ(square.m_Color, 0xFFFFFFFFu);
+    square.Update(2.75f, 0);
+    EXPECT_EQ(square.m_Color, 0xFF000000u);
+    CQuake3Wave triangle = square;
+    triangle.m_Type = CQuake3Wave::WaveTriangle;
+    EXPECT_FLOAT_EQ(triangle.Evaluate(0.25f, 0), 0.5f);
+    EXPECT_FLOAT_EQ(triangle.Evaluate(0.5f, 0), 1.0f);
+
+    CQuake3TexMod scroll;
+    scroll.m_Type = CQuake3TexMod::TexModScroll;
+    scroll.m_ScrollS = 0.5f;
+    scroll.Update(3.0f, 0);
+    EXPECT_FLOAT_EQ(scroll.m_Matrix._31, 0.5f);
+    EXPECT_FLOAT_EQ(scroll.m_Matrix._32, 0.0f);
+    scroll.Update(4.0f, 0);
+    EXPECT_FLOAT_EQ(scroll.m_Matrix._31, 0.0f);
+
+    CQuake3TexMod rotate;
+    rotate.m_Type = CQuake3TexMod::TexModRotate;
+    rotate.m_RotateSpeed = 90.0f;
+    rotate.Update(1.0f, 0);
+    EXPECT_NEAR(rotate.m_Matrix._11, 0.0f, 1e-6f);
+    EXPECT_NEAR(rotate.m_Matrix._12, 1.0f, 1e-6f);
+
+    // Scaling about the texture centre keeps (0.5, 0.5) where it is.
+    CQuake3TexMod scale;
+    scale.m_Type = CQuake3TexMod::TexModScale;
+    scale.m_ScaleS = 2.0f;
+    scale.m_ScaleT = 4.0f;
+    scale.Update(0, 0);
+    EXPECT_FLOAT_EQ(0.5f * scale.m_Matrix._11 + scale.m_Matrix._31, 0.5f);
+    EXPECT_FLOAT_EQ(0.5f * scale.m_Matrix._22 + scale.m_Matrix._32, 0.5f);
+    EXPECT_FLOAT_EQ(scale.m_Matrix._22, 4.0f);
+
+    // A stretch of 2 halves the coordinates about the centre; a zero stretch keeps the
+    // last matrix.
+    CQuake3TexMod stretch;
+    stretch.m_Type = CQuake3TexMod::TexModStretchSin;
+    stretch.m_WaveBase = 2.0f;
+    stretch.Update(0.3f, 0);
+    EXPECT_FLOAT_EQ(stretch.m_Matrix._11, 0.5f);
+    EXPECT_FLOAT_EQ(stretch.m_Matrix._31, 0.25f);
+    stretch.m_WaveBase = 0.0f;
+    stretch.Update(0.3f, 0);
+    EXPECT_FLOAT_EQ(stretch.m_Matrix._11, 0.5f);
+
+    CQuake3TexMod turb;
+    turb.m_Type = CQuake3TexMod::TexModTurb;
+    turb.m_WaveBase = 0.2f;
+    turb.m_WaveAmplitude = 1.0f;
+    turb.m_WavePhase = 3.0f;
+    turb.Update(2.0f, 0);
+    float expected = static_cast<float>(sin(3.0 * 0.1 + 1.0 + 2.0) * 0.2 * 0.5);
+    EXPECT_FLOAT_EQ(turb.m_Matrix._31, expected);
+    EXPECT_FLOAT_EQ(turb.m_Matrix._32, expected);
+}
+
+TEST(CQuake3Shader, StageMatrixAppliesTheLastModifierFirst)
+{
+    CQuake3ShaderStage stage;
+    stage.m_TexCoordSource = CQuake3ShaderStage::TexCoordEnvironment;
+    CQuake3TexMod* scroll = new CQuake3TexMod();
+    scroll->m_Type = CQuake3TexMod::TexModScroll;
+    scroll->m_ScrollS = 0.25f;
+    stage.m_TexMods.push_back(scroll);
+    stage.Update(1.0f, 0);
+    // scroll x environment: (0.25, 0) scaled by 0.5 then moved by 0.5.
+    EXPECT_FLOAT_EQ(stage.m_TextureMatrix._11, 0.5f);
+    EXPECT_FLOAT_EQ(stage.m_TextureMatrix._22, -0.5f);
+    EXPECT_FLOAT_EQ(stage.m_TextureMatrix._31, 0.625f);
+    EXPECT_FLOAT_EQ(stage.m_TextureMatrix._32, 0.5f);
+}
+
+TEST(CQuake3Shader, AnimationFramesFollowTheFrameFormula)
+{
+    CQuake3ShaderStage stage;
+    stage.m_Animated = true;
+    stage.m_Frequency = 4.0f;
+    stage.m_FrameCount = 2;
+    stage.m_Frames[0] = new CTexture();
+    stage.m_Frames[1] = new CTexture();
+    stage.Update(0.3f, 0);
+    EXPECT_EQ(stage.m_CurrentFrame, stage.m_Frames[0]);
+    stage.Update(0.6f, 0);
+    EXPECT_EQ(stage.m_CurrentFrame, stage.m_Frames[1]);
+    // trunc(2 x fmod(1.6, 2)) = 3: a frame that never loaded.
+    stage.Update(1.6f, 0);
+    EXPECT_EQ(stage.m_CurrentFrame, nullptr);
+    // Without a frequency the first frame stays.
+    stage.m_Frequency = 0.0f;
+    stage.Update(1.6f, 0);
+    EXPECT_EQ(stage.m_CurrentFrame, stage.m_Frames[0]);
+}
