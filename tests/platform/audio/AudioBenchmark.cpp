@@ -1,6 +1,9 @@
 // CPU time per second of audio for each back end, once through the mixer (BASS channels and
 // wave-out voices mixed by AudioMixer::Render) and once straight from the decoder library.
 // Each iteration produces one second of output; compare the pairs for the mixer's overhead.
+// Both paths end in the output format (float stereo at 44100 Hz): the direct path does the
+// least conversion a player of its own would need (mono doubled to stereo, SID's 22050 Hz
+// doubled by linear interpolation), so the difference is what the mixer itself costs.
 #include <benchmark/benchmark.h>
 
 #include <bass.h>
@@ -95,13 +98,20 @@ void StreamDirect(benchmark::State& state, const AudioFixtures::Bytes& data)
     SF_VIRTUAL_IO io = {MLength, MSeek, MRead, MWrite, MTell};
     SF_INFO info = {};
     SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &m);
-    std::vector<float> out(static_cast<size_t>(kBlock) * info.channels);
+    std::vector<float> decoded(static_cast<size_t>(kBlock) * info.channels);
+    std::vector<float> out(kBlock * 2);
     for (auto _ : state)
     {
         for (int n = 0; n < info.samplerate; n += kBlock)
-            if (sf_readf_float(f, out.data(), kBlock) < kBlock)
+        {
+            if (sf_readf_float(f, decoded.data(), kBlock) < kBlock)
                 sf_seek(f, 0, SEEK_SET);
-        benchmark::DoNotOptimize(out.data());
+            if (info.channels == 1)
+                for (int i = 0; i < kBlock; ++i)
+                    out[2 * i] = out[2 * i + 1] = decoded[i];
+            benchmark::DoNotOptimize(out.data());
+        }
+        benchmark::DoNotOptimize(decoded.data());
     }
     sf_close(f);
 }
@@ -227,13 +237,24 @@ void BM_SidWaveOutMixer(benchmark::State& state)
 void BM_SidDirect(benchmark::State& state)
 {
     Sid sid;
-    static unsigned char buffer[2048];
+    static short buffer[1024];
+    std::vector<float> out(2048 * 2);
+    float previous = 0.0f;
     for (auto _ : state)
     {
-        // One second of sound: 22050 source samples.
+        // One second of sound: 22050 source samples, each giving two output frames.
         for (int n = 0; n < 22050; n += 1024)
-            sidEmuFillBuffer(sid.m_Engine, *sid.m_Tune, buffer, 2048);
-        benchmark::DoNotOptimize(buffer);
+        {
+            sidEmuFillBuffer(sid.m_Engine, *sid.m_Tune, buffer, sizeof(buffer));
+            for (int i = 0; i < 1024; ++i)
+            {
+                const float x = buffer[i] * (1.0f / 32768.0f);
+                out[4 * i] = out[4 * i + 1] = 0.5f * (previous + x);
+                out[4 * i + 2] = out[4 * i + 3] = x;
+                previous = x;
+            }
+            benchmark::DoNotOptimize(out.data());
+        }
     }
 }
 }
