@@ -5,6 +5,7 @@
 #include "EffectArt.h"
 #include "ImageFiles.h"
 #include "SkinArt.h"
+#include "SceneArt.h"
 #include "StrokeFont.h"
 #include "Tunes.h"
 
@@ -175,6 +176,7 @@ int main(int argc, char** argv)
     std::vector<TuneInfo> tunes;
     ok &= WriteTunes(album, tunes);
     ok &= WriteConfig(root + "config.xml", font, tunes);
+    ok &= WriteSceneEffects(root);
 
     if (argc > 2) {
         MakeDirs(argv[2]);

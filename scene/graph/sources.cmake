@@ -19,4 +19,11 @@ set(SCENE_GRAPH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CMorphMap.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CMorph.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CShadowVolume.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CLight.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CAmbientLight.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CFog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CFlare.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CSkyBox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CParticleSystem.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CParticleEmitter.cpp
 )

@@ -13,3 +13,14 @@ if(TARGET AssetGenerator)
     set_tests_properties(Assets.Consistent Assets.Generate Assets.MatchGenerator PROPERTIES
         ENVIRONMENT "${QUENDRAL_TEST_ENV}" TIMEOUT 600)
 endif()
+
+# The effect scenes read with the scene library's own LightWave readers.
+if(TARGET AssetGenerator AND TARGET QuendralSylvarin)
+    add_executable(SceneAssetCheck ${CMAKE_CURRENT_LIST_DIR}/SceneAssetCheck.cpp)
+    target_include_directories(SceneAssetCheck PRIVATE ${QUENDRAL_SCENE_INCLUDES})
+    target_link_libraries(SceneAssetCheck PRIVATE QuendralSylvarin)
+    add_test(NAME Assets.Scenes COMMAND SceneAssetCheck ${CMAKE_SOURCE_DIR}/assets)
+    add_test(NAME Assets.FreshScenes COMMAND SceneAssetCheck ${CMAKE_CURRENT_BINARY_DIR}/fresh-assets)
+    set_tests_properties(Assets.FreshScenes PROPERTIES FIXTURES_REQUIRED FreshAssets)
+    set_tests_properties(Assets.Scenes Assets.FreshScenes PROPERTIES ENVIRONMENT "${QUENDRAL_TEST_ENV}" TIMEOUT 120)
+endif()

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <d3dx8.h>
+#include <math.h>
+
+#include "CCamera.h"
+#include "CHelper.h"
+#include "CImportLws.h"
+#include "CMatrix.h"
+#include "CRenderDevice.h"
+#include "CRenderMode.h"
+#include "CScene.h"
+#include "LightWaveWriter.h"
+#include "TestSupport.h"
+
+using namespace Quendral;
+using namespace Quendral::Sylvarin;
+using LightWaveWriter::Lines;
+
+namespace
+{
+// Motion block lines of n channels, channel i a constant of values[i] (0 past the list).
+std::vector<std::string> Motion(const char* keyword, int n, const std::vector<float>& values = {})
+{
+    std::vector<std::string> l = {keyword, "NumChannels " + std::to_string(n)};
+    for (int i = 0; i < n; ++i)
+    {
+        float v = i < (int)values.size() ? values[i] : (i >= 6 ? 1.0f : 0.0f);
+        l.insert(l.end(), {"Channel " + std::to_string(i), "{ Envelope", "  1",
+                           "  Key " + std::to_string(v) + " 0 3 0 0 0 0 0 0", "  Behaviors 1 1", "}"});
+    }
+    return l;
+}
+
+void Append(std::vector<std::string>& lines, const std::vector<std::string>& more)
+{
+    lines.insert(lines.end(), more.begin(), more.end());
+}
+
+// Parents and children hold each other: a scene lets go of its nodes only once they are apart.
+void Unlink(CScene* scene)
+{
+    std::vector<CNode*> nodes;
+    for (unsigned i = 0; i < scene->GetHelperCount(); ++i)
+        nodes.push_back(scene->GetHelper(i));
+    for (unsigned i = 0; i < scene->GetCameraCount(); ++i)
+        nodes.push_back(scene->GetCamera(i));
+    for (CNode* node : nodes)
+    {
+        node->SetTarget(nullptr);
+        while (node->GetChildCount())
+            node->RemoveChild(0u);
+    }
+}
+
+class CImportLwsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Kernal::CRenderMode mode;
+        mode.width = 32;
+        mode.height = 32;
+        ASSERT_EQ(0, m_Device.Open(&mode, "import", nullptr));
+        m_Dir = TestSupport::TempDir();
+    }
+    void TearDown() override
+    {
+        if (m_Scene)
+        {
+            Unlink(m_Scene);
+            m_Scene->Release();
+        }
+        m_Device.Close();
+    }
+    std::string Write(const std::string& name, const std::vector<std::string>& lines)
+    {
+        std::string path = m_Dir + "/" + name;
+        std::string text = Lines(lines);
+        EXPECT_TRUE(TestSupport::WriteFile(path, text.data(), text.size()));
+        return path;
+    }
+    // Imports and converts; the scene is released by the fixture.
+    CScene* Import(const std::string& path)
+    {
+        CImportLws* importer = new CImportLws;
+        EXPECT_EQ(0, importer->Import(path.c_str()));
+        EXPECT_EQ(0, importer->Convert(&m_Scene, D3DX_DEFAULT, 7, D3DX_DEFAULT, false));
+        importer->Release();
+        return m_Scene;
+    }
+
+    Kernal::CRenderDevice m_Device;
+    std::string m_Dir;
+    CScene* m_Scene = nullptr;
+};
+}
+
+TEST_F(CImportLwsTest, HelpersAndCamerasAreLinkedByNodeNames)
+{
+    std::vector<std::string> l = {"LWSC", "3", "", "AddNullObject Pivot"};
+    Append(l, Motion("ObjectMotion", 9, {1, 2, 3, 0.5f, 0.25f, 0, 2, 2, 2}));
+    Append(l, {"", "PivotRotation 0.1 0.2 0.3", "", "AddNullObject Arm"});
+    Append(l, Motion("ObjectMotion", 9, {10, 0, 0}));
+    Append(l, {"", "ParentItem 10000000", "", "AddNullObject Self"});
+    Append(l, Motion("ObjectMotion", 3));
+    // itself as parent, a missing object as target
+    Append(l, {"", "ParentItem 10000002", "TargetItem 10000009", "", "AddCamera", "CameraName Cam"});
+    Append(l, Motion("CameraMotion", 9, {0, 0, -5, 0, 0, 0, 4, 4, 4}));
+    Append(l, {"", "TargetItem 10000001", "ParentItem 10000000", "ZoomFactor 1", ""});
+    CScene* scene = Import(Write("links.lws", l));
+    ASSERT_NE(nullptr, scene);
+
+    ASSERT_EQ(3u, scene->GetHelperCount());
+    ASSERT_EQ(1u, scene->GetCameraCount());
+    CHelper* pivot = scene->GetHelper(0);
+    CHelper* arm = scene->GetHelper(1);
+    CHelper* self = scene->GetHelper(2);
+    CCamera* camera = scene->GetCamera(0);
+    EXPECT_STREQ("helper(0)", pivot->GetName());
+    EXPECT_STREQ("helper(1)", arm->GetName());
+    EXPECT_STREQ("camera(0)", camera->GetName());
+    EXPECT_EQ(pivot, arm->GetParent());
+    EXPECT_EQ(pivot, camera->GetParent());
+    EXPECT_EQ(arm, camera->GetTarget());
+    EXPECT_EQ(nullptr, self->GetParent());
+    EXPECT_EQ(nullptr, self->GetTarget());
+    EXPECT_NEAR(1.5707963f, camera->FieldOfView()->m_Value, 1e-5);
+    // Cameras take six channels: the scale keeps its default.
+    EXPECT_EQ(nullptr, camera->Scale()->GetEnvelope(0));
+    Kernal::CVector pivotRotation = pivot->PivotRotation()->m_Value;
+    EXPECT_FLOAT_EQ(0.2f, pivotRotation.x);
+    EXPECT_FLOAT_EQ(0.1f, pivotRotation.y);
+
+    // Roots: the nodes without a parent, in the scene's kind order.
+    ASSERT_EQ(2u, scene->GetRootNodeCount());
+    bool pivotRoot = false, selfRoot = false;
+    for (unsigned i = 0; i < scene->GetRootNodeCount(); ++i)
+    {
+        pivotRoot |= scene->GetRootNode(i) == pivot;
+        selfRoot |= scene->GetRootNode(i) == self;
+    }
+    EXPECT_TRUE(pivotRoot);
+    EXPECT_TRUE(selfRoot);
+
+    // Evaluated, the arm sits 10 units along the pivot's scaled and turned x axis.
+    scene->Eval(0, 0);
+    Kernal::CVector p = pivot->Position()->m_Value;
+    EXPECT_FLOAT_EQ(3, p.z);
+    Kernal::CVector r = pivot->Rotation()->m_Value;
+    EXPECT_FLOAT_EQ(0.5f, r.y);    // heading
+    EXPECT_FLOAT_EQ(0.25f, r.x);   // pitch
+    const Kernal::CMatrix* world = arm->GetTransformationMatrix();
+    float dx = world->_41 - 1, dy = world->_42 - 2, dz = world->_43 - 3;
+    EXPECT_NEAR(20, sqrtf(dx * dx + dy * dy + dz * dz), 1e-3);
+}
+
+TEST_F(CImportLwsTest, UnreadableAndHostileScenes)
+{
+    CImportLws* importer = new CImportLws;
+    EXPECT_EQ(1, importer->Import((m_Dir + "/missing.lws").c_str()));
+    CScene* untouched = (CScene*)this;
+    EXPECT_EQ(0, importer->Convert(&untouched, D3DX_DEFAULT, 7, D3DX_DEFAULT, false));
+    EXPECT_EQ((CScene*)this, untouched);
+    importer->Release();
+
+    // Truncated motions, stray braces, identifiers of every kind that name nothing.
+    std::vector<std::string> l = {"LWSC", "3", "", "AddCamera", "", "ParentItem 30000000", "TargetItem FFFFFFFF",
+                                  "ZoomFactor 0", "", "LoadObjectLayer 1 nowhere.lwo", "", "AddNullObject A",
+                                  "ObjectMotion", "NumChannels 1000000", "Channel 0", "{ Envelope", "  1",
+                                  "  Key 1 0 3 0 0 0 0 0 0", "}", "}", "", "ParentItem 4FFFFFFF",
+                                  "TargetItem 2000000F", "", "{ Envelope"};
+    CScene* scene = Import(Write("hostile.lws", l));
+    ASSERT_NE(nullptr, scene);
+    EXPECT_EQ(1u, scene->GetHelperCount());
+    ASSERT_EQ(1u, scene->GetCameraCount());
+    EXPECT_EQ(nullptr, scene->GetCamera(0)->GetParent());
+    EXPECT_EQ(2u, scene->GetRootNodeCount());
+    EXPECT_FLOAT_EQ(3.14159265f, scene->GetCamera(0)->FieldOfView()->m_Value);
+}
