@@ -26,4 +26,5 @@ set(SCENE_GRAPH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CSkyBox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CParticleSystem.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CParticleEmitter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CVolumetricFog.cpp
 )

@@ -17,4 +17,5 @@ set(SCENE_GRAPH_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CSkyBoxTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CParticleSystemTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CParticleEmitterTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CVolumetricFogTest.cpp
 )
