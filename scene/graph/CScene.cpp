@@ -1,53 +1,23 @@
 #include "CScene.h"
 
+#include "CAmbientLight.h"
 #include "CBone.h"
 #include "CCamera.h"
+#include "CFog.h"
 #include "CFrustum.h"
 #include "CHelper.h"
 #include "CLandscape.h"
+#include "CLight.h"
 #include "CMaterial.h"
+#include "CMesh.h"
+#include "CParticleEmitter.h"
+#include "CSkyBox.h"
 #include "CPlane.h"
 #include "CRenderDevice.h"
 #include "CVertexBuffer.h"
 #include "CVolumetricBuffers.h"
 
-// Kinds built elsewhere in the library join the frame as their headers appear.
-#if __has_include("CAmbientLight.h")
-#include "CAmbientLight.h"
-#define SYLVARIN_SCENE_AMBIENT 1
-#else
-#define SYLVARIN_SCENE_AMBIENT 0
-#endif
-#if __has_include("CFog.h")
-#include "CFog.h"
-#define SYLVARIN_SCENE_FOG 1
-#else
-#define SYLVARIN_SCENE_FOG 0
-#endif
-#if __has_include("CLight.h")
-#include "CLight.h"
-#define SYLVARIN_SCENE_LIGHT 1
-#else
-#define SYLVARIN_SCENE_LIGHT 0
-#endif
-#if __has_include("CMesh.h")
-#include "CMesh.h"
-#define SYLVARIN_SCENE_MESH 1
-#else
-#define SYLVARIN_SCENE_MESH 0
-#endif
-#if __has_include("CParticleEmitter.h")
-#include "CParticleEmitter.h"
-#define SYLVARIN_SCENE_PARTICLES 1
-#else
-#define SYLVARIN_SCENE_PARTICLES 0
-#endif
-#if __has_include("CSkyBox.h")
-#include "CSkyBox.h"
-#define SYLVARIN_SCENE_SKYBOX 1
-#else
-#define SYLVARIN_SCENE_SKYBOX 0
-#endif
+// The fog-volume node joins the frame once its header is in the tree.
 #if __has_include("CVolumetricFog.h")
 #include "CVolumetricFog.h"
 #define SYLVARIN_SCENE_VOLUMETRICFOG 1
@@ -240,29 +210,17 @@ CScene::~CScene()
     ReleaseAll(m_Cameras);
     ReleaseAll(m_Helpers);
     ReleaseAll(m_Landscapes);
-#if SYLVARIN_SCENE_LIGHT
     ReleaseAll(m_Lights);
-#endif
-#if SYLVARIN_SCENE_MESH
     ReleaseAll(m_Meshes);
-#endif
-#if SYLVARIN_SCENE_PARTICLES
     ReleaseAll(m_ParticleEmitters);
-#endif
 #if SYLVARIN_SCENE_VOLUMETRICFOG
     ReleaseAll(m_VolumetricFogs);
 #endif
     ReleaseAll(m_RootNodes);
-#if SYLVARIN_SCENE_AMBIENT
     SetAmbientLight(nullptr);
-#endif
-#if SYLVARIN_SCENE_FOG
     SetFog(nullptr);
-#endif
     Store(m_Frustum, static_cast<CFrustum*>(nullptr));
-#if SYLVARIN_SCENE_SKYBOX
     SetSkyBox(nullptr);
-#endif
 }
 
 // Lists.
@@ -335,7 +293,6 @@ void CScene::RemoveLandscape(unsigned index)
     RemoveFrom(m_Landscapes, index);
 }
 
-#if SYLVARIN_SCENE_LIGHT
 void CScene::AddLight(CLight* light)
 {
     AddTo(m_Lights, light);
@@ -345,9 +302,7 @@ void CScene::RemoveLight(unsigned index)
 {
     RemoveFrom(m_Lights, index);
 }
-#endif
 
-#if SYLVARIN_SCENE_MESH
 void CScene::AddMesh(CMesh* mesh)
 {
     AddTo(m_Meshes, mesh);
@@ -357,9 +312,7 @@ void CScene::RemoveMesh(unsigned index)
 {
     RemoveFrom(m_Meshes, index);
 }
-#endif
 
-#if SYLVARIN_SCENE_PARTICLES
 void CScene::AddParticleEmitter(CParticleEmitter* emitter)
 {
     AddTo(m_ParticleEmitters, emitter);
@@ -369,7 +322,6 @@ void CScene::RemoveParticleEmitter(unsigned index)
 {
     RemoveFrom(m_ParticleEmitters, index);
 }
-#endif
 
 #if SYLVARIN_SCENE_VOLUMETRICFOG
 void CScene::AddVolumetricFog(CVolumetricFog* fog)
@@ -396,22 +348,16 @@ CNode* CScene::FindNode(const char* name, uint32_t mask) const
     CNode* found = nullptr;
     if (!found && (mask & NodeTypeBone))
         found = FindIn(m_Bones, name);
-#if SYLVARIN_SCENE_LIGHT
     if (!found && (mask & NodeTypeLight))
         found = FindIn(m_Lights, name);
-#endif
     if (!found && (mask & NodeTypeCamera))
         found = FindIn(m_Cameras, name);
-#if SYLVARIN_SCENE_MESH
     if (!found && (mask & NodeTypeMesh))
         found = FindIn(m_Meshes, name);
-#endif
     if (!found && (mask & NodeTypeHelper))
         found = FindIn(m_Helpers, name);
-#if SYLVARIN_SCENE_PARTICLES
     if (!found && (mask & NodeTypeParticleEmitter))
         found = FindIn(m_ParticleEmitters, name);
-#endif
     if (!found && (mask & NodeTypeLandscape))
         found = FindIn(m_Landscapes, name);
 #if SYLVARIN_SCENE_VOLUMETRICFOG
@@ -428,15 +374,9 @@ void CScene::BuildRootNodes()
     AppendOrphans(m_RootNodes, m_Cameras);
     AppendOrphans(m_RootNodes, m_Helpers);
     AppendOrphans(m_RootNodes, m_Landscapes);
-#if SYLVARIN_SCENE_LIGHT
     AppendOrphans(m_RootNodes, m_Lights);
-#endif
-#if SYLVARIN_SCENE_MESH
     AppendOrphans(m_RootNodes, m_Meshes);
-#endif
-#if SYLVARIN_SCENE_PARTICLES
     AppendOrphans(m_RootNodes, m_ParticleEmitters);
-#endif
 #if SYLVARIN_SCENE_VOLUMETRICFOG
     AppendOrphans(m_RootNodes, m_VolumetricFogs);
 #endif
@@ -444,26 +384,20 @@ void CScene::BuildRootNodes()
 
 // Single objects.
 
-#if SYLVARIN_SCENE_AMBIENT
 void CScene::SetAmbientLight(CAmbientLight* ambientLight)
 {
     Store(m_AmbientLight, ambientLight);
 }
-#endif
 
-#if SYLVARIN_SCENE_FOG
 void CScene::SetFog(CFog* fog)
 {
     Store(m_Fog, fog);
 }
-#endif
 
-#if SYLVARIN_SCENE_SKYBOX
 void CScene::SetSkyBox(CSkyBox* skyBox)
 {
     Store(m_SkyBox, skyBox);
 }
-#endif
 
 void CScene::SetVolumetricBuffers(CVolumetricBuffers* buffers)
 {
@@ -483,7 +417,6 @@ void CScene::Property(ESceneProperty property, unsigned value)
 void CScene::UpdateSceneStatistics()
 {
     m_Statistics = CSceneStatistic();
-#if SYLVARIN_SCENE_MESH
     for (CMesh* mesh : m_Meshes)
     {
         m_Statistics.m_FaceCount += mesh->GetFaceCount();
@@ -491,7 +424,6 @@ void CScene::UpdateSceneStatistics()
         if (mesh->UseShadowVolume())
             ++m_Statistics.m_ShadowMeshCount;
     }
-#endif
     for (CMaterial* material : m_Materials)
     {
         ++m_Statistics.m_MaterialCount;
@@ -509,18 +441,12 @@ void CScene::Eval(float time, float second)
         m_Materials[i]->Eval(time, second);
     for (size_t i = 0; i < m_RootNodes.size(); ++i)
         m_RootNodes[i]->Eval(time, second);
-#if SYLVARIN_SCENE_AMBIENT
     if (m_AmbientLight)
         m_AmbientLight->Eval(time, second);
-#endif
-#if SYLVARIN_SCENE_FOG
     if (m_Fog)
         m_Fog->Eval(time, second);
-#endif
-#if SYLVARIN_SCENE_SKYBOX
     if (m_SkyBox)
         m_SkyBox->Eval(time, second);
-#endif
     m_ActiveCamera.Eval(time, second);
     Kernal::CMatrix identity;
     identity.Identity();
@@ -564,16 +490,12 @@ void CScene::Begin()
     if (Property(SceneLighting))
     {
         SetState(device, D3DRS_LIGHTING, 1);
-#if SYLVARIN_SCENE_AMBIENT
         if (m_AmbientLight)
             m_AmbientLight->Enable();
         else
-#endif
             SetState(device, D3DRS_AMBIENT, 0);
-#if SYLVARIN_SCENE_LIGHT
         for (size_t i = 0; i < m_Lights.size(); ++i)
             m_Lights[i]->Enable((unsigned)i);
-#endif
     }
     else
     {
@@ -581,11 +503,9 @@ void CScene::Begin()
         SetState(device, D3DRS_AMBIENT, 0);
     }
 
-#if SYLVARIN_SCENE_FOG
     if (m_Fog)
         m_Fog->Enable();
     else
-#endif
         SetState(device, D3DRS_FOGENABLE, 0);
 }
 
@@ -607,10 +527,8 @@ void CScene::Render(float time, float second)
     if (!Device())
         return;
     Begin();
-#if SYLVARIN_SCENE_SKYBOX
     if (m_SkyBox)
         m_SkyBox->Render(0, time, second);
-#endif
     const bool volumetricFog = Property(SceneVolumetricFog) && m_VolumetricBuffers;
     if (volumetricFog)
         RenderVolumetricFog(time, second);
@@ -725,11 +643,8 @@ void CScene::RenderShadows()
     SetState(device, D3DRS_LIGHTING, 0);
 
     Kernal::CVector light(5, 40, 5);
-#if SYLVARIN_SCENE_LIGHT
     if (!m_Lights.empty())
         light = m_Lights[0]->Position()->m_Value;
-#endif
-#if SYLVARIN_SCENE_MESH
     for (CMesh* mesh : m_Meshes)
     {
         mesh->BuildShadowVolume(&light);
@@ -737,7 +652,6 @@ void CScene::RenderShadows()
     }
     for (CMesh* mesh : m_Meshes)
         mesh->RenderShadowBack();
-#endif
 
     // Darken every pixel whose stencil count is 1 or more.
     SetState(device, D3DRS_ZENABLE, 0);

@@ -1,12 +1,20 @@
 #include "CScene.h"
 
+#include "CAmbientLight.h"
 #include "CBone.h"
 #include "CCamera.h"
+#include "CFog.h"
 #include "CHelper.h"
 #include "CLandscape.h"
+#include "CLight.h"
 #include "CMaterial.h"
+#include "CMesh.h"
+#include "CParticleEmitter.h"
+#include "CShadowVolume.h"
+#include "CSkyBox.h"
 #include "CVertexBuffer.h"
 #include "CVolumetricBuffers.h"
+#include "MeshTestSupport.h"
 #include "SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +34,9 @@ using Quendral::Kernal::CVector;
 using Quendral::Kernal::CVertexBuffer;
 using namespace Quendral::Sylvarin;
 using SceneTestSupport::Probe;
+using MeshTestSupport::AddRect;
+using MeshTestSupport::BuildMesh;
+using MeshTestSupport::Face;
 
 namespace
 {
@@ -144,8 +155,14 @@ TEST_F(CSceneTest, FindNodeSearchesListsInFixedOrderByMask)
     CHelper* helper = new CHelper;
     CLandscape* landscape = new CLandscape;
     CLandscape* ground = new CLandscape;
-    for (CNode* n : std::vector<CNode*>{bone, camera, helper, landscape})
+    CLight* light = new CLight;
+    CMesh* mesh = new CMesh;
+    CParticleEmitter* emitter = new CParticleEmitter;
+    for (CNode* n : std::vector<CNode*>{bone, camera, helper, landscape, light, mesh, emitter})
         n->SetName("Same");
+    m_Scene->AddParticleEmitter(emitter);
+    m_Scene->AddMesh(mesh);
+    m_Scene->AddLight(light);
     ground->SetName("Ground");
     m_Scene->AddBone(bone);
     m_Scene->AddHelper(helper);
@@ -162,8 +179,11 @@ TEST_F(CSceneTest, FindNodeSearchesListsInFixedOrderByMask)
     };
     const Case cases[] = {
         {"same", 255, bone},
-        {"SAME", NodeTypeCamera | NodeTypeHelper, camera},
-        {"Same", NodeTypeHelper | NodeTypeLandscape, helper},
+        {"same", 255 & ~NodeTypeBone, light},
+        {"SAME", NodeTypeCamera | NodeTypeHelper | NodeTypeMesh, camera},
+        {"Same", NodeTypeMesh | NodeTypeHelper | NodeTypeParticleEmitter, mesh},
+        {"Same", NodeTypeHelper | NodeTypeLandscape | NodeTypeParticleEmitter, helper},
+        {"Same", NodeTypeLandscape | NodeTypeParticleEmitter, emitter},
         {"Same", NodeTypeLandscape, landscape},
         {"Same", 0, nullptr},
         {"Ground", 191, nullptr},
@@ -176,14 +196,15 @@ TEST_F(CSceneTest, FindNodeSearchesListsInFixedOrderByMask)
 
     m_Scene->BuildRootNodes();
     EXPECT_EQ(m_Scene->FindRootNode("same", NodeTypeHelper | NodeTypeLandscape), helper);
-    EXPECT_EQ(m_Scene->FindRootNode("same", NodeTypeMesh), nullptr);
+    EXPECT_EQ(m_Scene->FindRootNode("same", NodeTypeMesh), mesh);
+    EXPECT_EQ(m_Scene->FindRootNode("same", NodeTypeVolumetricFog), nullptr);
 
     // The list's reference goes with the entry.
     EXPECT_EQ(ground->GetRefCount(), 3u);
     m_Scene->RemoveLandscape(1);
     EXPECT_EQ(m_Scene->GetLandscapeCount(), 1u);
     EXPECT_EQ(ground->GetRefCount(), 2u);
-    for (CNode* n : std::vector<CNode*>{bone, camera, helper, landscape, ground})
+    for (CNode* n : std::vector<CNode*>{bone, camera, helper, landscape, ground, light, mesh, emitter})
         n->Release();
 }
 
@@ -229,6 +250,26 @@ TEST_F(CSceneTest, MaterialsAreFoundByNameEvaluatedAndCounted)
     EXPECT_EQ(m_Scene->GetMaterial(2), materials[3]);
     for (CMaterial* m : materials)
         m->Release();
+}
+
+TEST_F(CSceneTest, RootsFollowTheKindOrderBonesToEmitters)
+{
+    CNode* nodes[] = {new CParticleEmitter, new CMesh, new CLight, new CLandscape, new CHelper, new CCamera, new CBone};
+    m_Scene->AddParticleEmitter(static_cast<CParticleEmitter*>(nodes[0]));
+    m_Scene->AddMesh(static_cast<CMesh*>(nodes[1]));
+    m_Scene->AddLight(static_cast<CLight*>(nodes[2]));
+    m_Scene->AddLandscape(static_cast<CLandscape*>(nodes[3]));
+    m_Scene->AddHelper(static_cast<CHelper*>(nodes[4]));
+    m_Scene->AddCamera(static_cast<CCamera*>(nodes[5]));
+    m_Scene->AddBone(static_cast<CBone*>(nodes[6]));
+    m_Scene->BuildRootNodes();
+    const uint32_t order[] = {NodeTypeBone, NodeTypeCamera, NodeTypeHelper, NodeTypeLandscape, NodeTypeLight,
+                              NodeTypeMesh, NodeTypeParticleEmitter};
+    ASSERT_EQ(m_Scene->GetRootNodeCount(), 7u);
+    for (unsigned i = 0; i < 7; ++i)
+        EXPECT_EQ(m_Scene->GetRootNode(i)->GetNodeType(), order[i]) << i;
+    for (CNode* n : nodes)
+        n->Release();
 }
 
 TEST_F(CSceneTest, BuildRootNodesTakesEveryOrphanOnceInListOrder)
@@ -389,6 +430,162 @@ TEST_F(CSceneTest, CullingSkipsRootsWhoseSphereIsOutsideTheView)
     m_Scene->Property(SceneFrustumCulling, 1);
     m_Scene->Render(0, 0);
     EXPECT_EQ(m_Log, "ahead:e behind:e unsized:e ahead:r0 unsized:r0 ahead:r1 unsized:r1 ahead:r2 unsized:r2 ");
+}
+
+// Records the lights, ambient colour and fog each pass sees.
+class LightProbe : public Probe
+{
+public:
+    using Probe::Probe;
+    void OnRender(unsigned pass) override
+    {
+        IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
+        BOOL first = FALSE, second = FALSE;
+        device->GetLightEnable(0, &first);
+        device->GetLightEnable(1, &second);
+        DWORD lighting = 0, ambient = 0, fog = 0;
+        device->GetRenderState(D3DRS_LIGHTING, &lighting);
+        device->GetRenderState(D3DRS_AMBIENT, &ambient);
+        device->GetRenderState(D3DRS_FOGENABLE, &fog);
+        m_Seen[pass] = {(DWORD)first, (DWORD)second, lighting, ambient, fog};
+    }
+    std::map<unsigned, std::vector<DWORD>> m_Seen;
+};
+
+TEST_F(CSceneTest, LightingEnablesAmbientLightsAndFogAndEndSwitchesLightsOff)
+{
+    CAmbientLight* ambient = new CAmbientLight;
+    CFog* fog = new CFog;
+    m_Scene->SetAmbientLight(ambient);
+    m_Scene->SetAmbientLight(ambient);
+    m_Scene->SetFog(fog);
+    EXPECT_EQ(ambient->GetRefCount(), 2u);
+    // What the two set on their own.
+    ambient->Enable();
+    fog->Enable();
+    const DWORD ambientColor = State(D3DRS_AMBIENT), fogOn = State(D3DRS_FOGENABLE);
+    ASSERT_NE(ambientColor, 0u);
+    D3D()->SetRenderState(D3DRS_AMBIENT, 0);
+    D3D()->SetRenderState(D3DRS_FOGENABLE, 0);
+    ambient->Release();
+    fog->Release();
+
+    AddCamera(CVector(0, 0, 0));
+    for (int i = 0; i < 2; ++i)
+    {
+        CLight* light = new CLight;
+        m_Scene->AddLight(light);
+        m_Linked.push_back(light);
+    }
+    LightProbe* probe = new LightProbe("p", &m_Log);
+    m_Scene->AddHelper(probe);
+    m_Linked.push_back(probe);
+    m_Scene->BuildRootNodes();
+
+    m_Scene->Render(0, 0);
+    EXPECT_EQ(probe->m_Seen[0], (std::vector<DWORD>{0, 0, 0, 0, fogOn}));
+    EXPECT_EQ(probe->m_Seen[2], (std::vector<DWORD>{0, 0, 0, 0, 0}));
+
+    m_Scene->Property(SceneLighting, 1);
+    m_Scene->Render(0, 0);
+    EXPECT_EQ(probe->m_Seen[0], (std::vector<DWORD>{1, 1, 1, ambientColor, fogOn}));
+    EXPECT_EQ(probe->m_Seen[1], (std::vector<DWORD>{1, 1, 1, ambientColor, fogOn}));
+    EXPECT_EQ(probe->m_Seen[2], (std::vector<DWORD>{1, 1, 0, ambientColor, 0}));
+    BOOL on = TRUE;
+    D3D()->GetLightEnable(1, &on);
+    EXPECT_FALSE(on);
+
+    m_Scene->SetAmbientLight(nullptr);
+    m_Scene->SetFog(nullptr);
+    EXPECT_EQ(m_Scene->GetAmbientLight(), nullptr);
+}
+
+class LoggedSkyBox : public CSkyBox
+{
+public:
+    explicit LoggedSkyBox(std::string* log) : m_Log(log) {}
+    void Eval(float time, float second) override
+    {
+        *m_Log += "sky:e ";
+        CSkyBox::Eval(time, second);
+    }
+    void Render(unsigned pass, float time, float second) override
+    {
+        *m_Log += "sky:r" + std::to_string(pass) + " ";
+        CSkyBox::Render(pass, time, second);
+    }
+    std::string* m_Log;
+};
+
+TEST_F(CSceneTest, SkyBoxIsEvaluatedAfterTheNodesAndDrawnFirst)
+{
+    AddCamera(CVector(0, 0, 0));
+    AddProbe("a");
+    m_Scene->BuildRootNodes();
+    LoggedSkyBox* sky = new LoggedSkyBox(&m_Log);
+    m_Scene->SetSkyBox(sky);
+    sky->Release();
+    m_Scene->Render(0, 0);
+    EXPECT_EQ(m_Log, "a:e sky:e sky:r0 a:r0 a:r1 a:r2 ");
+}
+
+TEST_F(CSceneTest, MeshesCastShadowsFromTheFirstLightOrFromAboveAndAreCounted)
+{
+    std::vector<Quendral::Kernal::CVertex> vertices;
+    std::vector<Face> faces;
+    CMaterial* material = MeshTestSupport::ColorMaterial(1, 0, 0);
+    AddRect(vertices, faces, -1, -1, 1, 1, 0, material);
+    // Facing up, towards both lights below.
+    for (auto& v : vertices)
+        v.position = CVector(v.position.x, 0, v.position.y);
+    for (Face& f : faces)
+        std::swap(f.b, f.c);
+    CMesh* caster = BuildMesh(vertices, faces);
+    CMesh* other = BuildMesh(vertices, faces);
+    material->Release();
+    caster->UseShadowVolume(true);
+    m_Scene->AddMesh(caster);
+    m_Scene->AddMesh(other);
+    AddCamera(CVector(0, 0, 0));
+    m_Scene->BuildRootNodes();
+    m_Scene->Property(SceneShadows, 1);
+
+    m_Scene->UpdateSceneStatistics();
+    EXPECT_EQ(m_Scene->GetSceneStatistics()->m_FaceCount, 4u);
+    EXPECT_EQ(m_Scene->GetSceneStatistics()->m_VertexCount, 8u);
+    EXPECT_EQ(m_Scene->GetSceneStatistics()->m_ShadowMeshCount, 1u);
+
+    struct Case
+    {
+        bool light;
+        CVector from;
+    };
+    const Case cases[] = {{false, CVector(5, 40, 5)}, {true, CVector(-3, 20, 2)}};
+    for (const Case& c : cases)
+    {
+        if (c.light)
+        {
+            CLight* light = new CLight;
+            light->Position()->m_Value = c.from;
+            m_Scene->AddLight(light);
+            light->Release();
+        }
+        m_Scene->Render(0, 0);
+        ASSERT_NE(caster->GetShadowVolume(), nullptr);
+        CShadowVolume* expected = new CShadowVolume(caster);
+        CVector from = c.from;
+        expected->Build(&from);
+        const unsigned count = caster->GetShadowVolume()->GetVertexCount();
+        EXPECT_GT(count, 0u);
+        EXPECT_EQ(count, expected->GetVertexCount());
+        for (unsigned i = 0; i < count && i < expected->GetVertexCount(); ++i)
+            EXPECT_EQ(caster->GetShadowVolume()->GetVertices()[i], expected->GetVertices()[i]) << c.light << i;
+        expected->Release();
+        EXPECT_EQ(other->GetShadowVolume(), nullptr);
+    }
+    caster->UseShadowVolume(false);
+    caster->Release();
+    other->Release();
 }
 
 // Records the mirrored view and the clip state in each reflection pass.
