@@ -5,5 +5,6 @@
 #include "d3dx8math.h"
 #include "d3dx8tex.h"
 #include "d3dx8core.h"
+#include "d3dx8mesh.h"
 
 #endif

@@ -5,4 +5,6 @@ set(PLATFORM_D3DX8_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/d3dx8math_plane.cpp
     ${CMAKE_CURRENT_LIST_DIR}/d3dx8tex.cpp
     ${CMAKE_CURRENT_LIST_DIR}/d3dx8font.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/d3dx8mesh.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/d3dx8mesh_ops.cpp
 )

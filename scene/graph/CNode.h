@@ -40,14 +40,15 @@ enum ENodeProperty : uint32_t
     NodeHideChildren = 2
 };
 
-// Scene passes every node operation takes.
+// Scene passes every node operation takes: 254 marks fog volumes in the stencil, 255 draws
+// their colour.
 enum EScenePass : unsigned
 {
     ScenePassOpaque = 0,
     ScenePassBlended = 1,
     ScenePassUnlit = 2,
-    ScenePassFogVolumeBack = 254,
-    ScenePassFogVolumeFront = 255
+    ScenePassFogVolumeMark = 254,
+    ScenePassFogVolumeColor = 255
 };
 
 // Base of everything placed in the scene graph. A parent holds one reference on each child

@@ -801,7 +801,7 @@ void CScene::RenderVolumetricFog(float time, float second)
     buffers->Begin(1);
     buffers->Clear();
     for (size_t i = 0; i < m_RootNodes.size(); ++i)
-        m_RootNodes[i]->DrawFogVolume(ScenePassFogVolumeBack, time, second);
+        m_RootNodes[i]->DrawFogVolume(ScenePassFogVolumeMark, time, second);
     SetState(device, D3DRS_ZWRITEENABLE, 1);
     SetState(device, D3DRS_CULLMODE, D3DCULL_CW);
     SetState(device, D3DRS_STENCILENABLE, 1);
@@ -810,7 +810,7 @@ void CScene::RenderVolumetricFog(float time, float second)
     SetState(device, D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
     SetState(device, D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
     SetState(device, D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
-    for (unsigned pass : {0u, 1u, (unsigned)ScenePassFogVolumeFront})
+    for (unsigned pass : {0u, 1u, (unsigned)ScenePassFogVolumeColor})
         for (size_t i = 0; i < m_RootNodes.size(); ++i)
             m_RootNodes[i]->DrawFogVolume(pass, time, second);
     buffers->End();
@@ -820,7 +820,7 @@ void CScene::RenderVolumetricFog(float time, float second)
     buffers->Begin(0);
     buffers->Clear();
     for (size_t i = 0; i < m_RootNodes.size(); ++i)
-        m_RootNodes[i]->DrawFogVolume(ScenePassFogVolumeFront, time, second);
+        m_RootNodes[i]->DrawFogVolume(ScenePassFogVolumeColor, time, second);
     buffers->End();
     End();
     SetState(device, D3DRS_STENCILENABLE, 0);

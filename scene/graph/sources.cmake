@@ -14,4 +14,16 @@ set(SCENE_GRAPH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CScene.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CFrustum.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CMaterial.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMesh.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMeshModifier.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMorphMap.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMorph.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CShadowVolume.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CLight.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CAmbientLight.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CFog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CFlare.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CSkyBox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CParticleSystem.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CParticleEmitter.cpp
 )

@@ -5,4 +5,5 @@ set(PLATFORM_D3DX8_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/D3dx8MathPlaneTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/D3dx8TexTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/D3dx8FontTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/D3dx8MeshTest.cpp
 )

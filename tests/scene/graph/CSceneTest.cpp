@@ -503,7 +503,7 @@ public:
         device->GetRenderTarget(&target);
         m_Targets += target == m_Buffers->GetBackBuffer() ? "B" : target == m_Buffers->GetFrontBuffer() ? "F" : "?";
         target->Release();
-        if (pass != ScenePassFogVolumeFront)
+        if (pass != ScenePassFogVolumeColor)
             return;
         struct Vertex
         {

@@ -7,4 +7,14 @@ set(SCENE_GRAPH_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CSceneTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CFrustumTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CMaterialTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMeshTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMorphTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CShadowVolumeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CLightTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CAmbientLightTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CFogTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CFlareTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CSkyBoxTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CParticleSystemTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CParticleEmitterTest.cpp
 )

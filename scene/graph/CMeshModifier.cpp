@@ -1,0 +1,15 @@
+#include "CMeshModifier.h"
+
+namespace Quendral
+{
+namespace Sylvarin
+{
+CMeshModifier::CMeshModifier()
+{
+}
+
+CMeshModifier::~CMeshModifier()
+{
+}
+}
+}
