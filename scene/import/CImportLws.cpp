@@ -12,10 +12,10 @@
 
 // Node kinds whose classes the import builds once they are part of the library.
 #ifndef SYLVARIN_IMPORT_MESH
-#define SYLVARIN_IMPORT_MESH 0
+#define SYLVARIN_IMPORT_MESH 1
 #endif
 #ifndef SYLVARIN_IMPORT_LIGHT
-#define SYLVARIN_IMPORT_LIGHT 0
+#define SYLVARIN_IMPORT_LIGHT 1
 #endif
 #ifndef SYLVARIN_IMPORT_VOLUMETRIC_FOG
 #define SYLVARIN_IMPORT_VOLUMETRIC_FOG 0
