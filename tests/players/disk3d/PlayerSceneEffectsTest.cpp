@@ -57,3 +57,37 @@ TEST(PlayerSceneEffects, ReflectionFlashesWhiteEverySecondFromThreeSeconds)
         EXPECT_LE(red, c.high) << c.effectTime;
     }
 }
+
+TEST(PlayerSceneEffects, EachSceneDrawsItsObjects)
+{
+    CEffectWindow window(160, 120);
+    ASSERT_TRUE(window.IsOpen());
+    const struct
+    {
+        const char* name;
+        void (*render)(float);
+    } effects[] = {{"rotball", [](float t) { RenderRotballEffect(t, 0.02f); }},
+                   {"reflection", [](float t) { RenderReflectionEffect(t, 0.02f, 1.0f); }},
+                   {"blobb", [](float t) { RenderBlobbEffect(t, 0.02f); }}};
+    for (const auto& e : effects)
+        for (float t : {0.0f, 2.5f})
+        {
+            window.Clear(0xFF000000u);
+            e.render(t);
+            int lit = window.LitPixels(40);
+            // A twentieth of the window at least: the objects, not a stray pixel.
+            EXPECT_GT(lit, 160 * 120 / 20) << e.name << " at " << t;
+        }
+}
+
+TEST(PlayerSceneEffects, OnlyTheBlobsClearWhatWasDrawnBefore)
+{
+    CEffectWindow window(64, 48);
+    ASSERT_TRUE(window.IsOpen());
+    window.Clear(0xFFFFFFFFu);
+    RenderRotballEffect(0.0f, 0.0f);
+    EXPECT_EQ(window.Pixels()[0] & 0xFFFFFF, 0xFFFFFFu);
+    window.Clear(0xFFFFFFFFu);
+    RenderBlobbEffect(0.0f, 0.0f);
+    EXPECT_EQ(window.Pixels()[0] & 0xFFFFFF, 0u);
+}
