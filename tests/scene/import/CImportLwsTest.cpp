@@ -296,3 +296,25 @@ TEST_F(CImportLwsTest, FogTypeGivesFogAndNoAmbientGivesADarkOne)
     EXPECT_FLOAT_EQ(0, scene->GetAmbientLight()->Color()->m_Value.r);
     EXPECT_FLOAT_EQ(0, scene->GetAmbientLight()->Intensity()->m_Value);
 }
+
+#if __has_include("CVolumetricFog.h")
+#include "CVolumetricFog.h"
+
+TEST_F(CImportLwsTest, EdgeNominalDistanceMakesAFogVolumeAroundTheMesh)
+{
+    std::vector<unsigned char> quad = Quad();
+    ASSERT_TRUE(TestSupport::WriteFile(m_Dir + "/Quad.lwo", quad.data(), quad.size()));
+    std::vector<std::string> l = {"LWSC", "3", "", "LoadObjectLayer 1 " + m_Dir + "/Quad.lwo"};
+    Append(l, Motion("ObjectMotion", 9, {0, 0, 4}));
+    Append(l, {"", "EdgeNominalDistance 1", ""});
+    CScene* scene = Import(Write("volume.lws", l));
+    ASSERT_NE(nullptr, scene);
+    EXPECT_EQ(0u, scene->GetMeshCount());
+    ASSERT_EQ(1u, scene->GetVolumetricFogCount());
+    CVolumetricFog* fog = scene->GetVolumetricFog(0);
+    EXPECT_STREQ("mesh(0)", fog->GetName());
+    ASSERT_NE(nullptr, fog->GetMesh());
+    EXPECT_EQ(2u * 3u, fog->GetMesh()->GetVertexCount());
+    EXPECT_NE(nullptr, fog->Position()->GetEnvelope(2));
+}
+#endif
