@@ -2,8 +2,10 @@
 #define PLATFORM_AUDIO_MIXER_H
 
 // The process's one audio output: an SDL device whose callback mixes every voice (BASS
-// channels, wave-out handles). Each voice produces data in its own format; an SDL audio stream
-// converts it to the output format (32-bit float stereo at the output rate).
+// channels, wave-out handles) into 32-bit float stereo at the output rate. The common source
+// formats (float, 16-bit and 8-bit, mono or stereo, at the output rate or at half of it) are
+// converted by the mixer itself while it mixes; any other format goes through an SDL audio
+// stream.
 //
 // Locking: the mixer lock guards the voice list and everything the callback reads from a voice.
 // Voices are added and removed under it; decoders are opened and closed outside it.
@@ -20,10 +22,10 @@ public:
     Voice();
     virtual ~Voice();
 
-    // Creates the conversion from the voice's format to the output; false when SDL refuses it.
-    bool CreateStream(SDL_AudioFormat format, int channels, int rate);
+    // Sets the format the voice produces; false when it cannot be converted to the output.
+    bool SetFormat(SDL_AudioFormat format, int channels, int rate);
     // Drops converted data not yet played (after a seek or a reset). Lock held.
-    void ClearStream();
+    void ClearPending();
 
     // Lock held, audio thread: writes up to bytes (a multiple of the frame size) of source data.
     // Returns the bytes written, 0 when nothing is ready now, -1 when the voice has ended.
@@ -33,9 +35,29 @@ public:
     // Lock held: linear gains for the left and right output.
     virtual void Gains(float& left, float& right) const = 0;
 
-    SDL_AudioStream* m_Stream;
+    // How the mixer converts this voice.
+    enum Path
+    {
+        PathNone,
+        // Source frames at the output rate, converted sample by sample.
+        PathSame,
+        // Source at half the output rate: each frame gives two, the second linearly interpolated.
+        PathDouble,
+        // Anything else: an SDL audio stream.
+        PathStream
+    };
+
+    Path m_Path;
+    SDL_AudioFormat m_Format;
+    int m_Channels;
     int m_FrameBytes;
     int m_Rate;
+    // PathDouble: the last source frame, and an output frame owed to the next block.
+    float m_Previous[2];
+    float m_Owed[2];
+    bool m_HasOwed;
+    // PathStream.
+    SDL_AudioStream* m_Stream;
     bool m_Flushed;
 };
 

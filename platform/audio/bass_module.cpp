@@ -35,7 +35,7 @@ public:
     void Rewind() override
     {
         openmpt_module_set_position_seconds(m_Module, 0.0);
-        ClearStream();
+        ClearPending();
         m_Ended = false;
     }
 
@@ -63,7 +63,7 @@ Channel* CreateModule(const void* data, size_t size, DWORD flags)
     if (!module)
         return nullptr;
     ModuleChannel* channel = new ModuleChannel(module);
-    if (!channel->CreateStream(AUDIO_F32SYS, AudioMixer::kOutputChannels, AudioMixer::OutputRate()))
+    if (!channel->SetFormat(AUDIO_F32SYS, AudioMixer::kOutputChannels, AudioMixer::OutputRate()))
     {
         delete channel;
         return nullptr;
@@ -79,7 +79,7 @@ void SetModulePosition(Channel* channel, int order, int row, double seconds)
         openmpt_module_set_position_seconds(module->m_Module, seconds);
     else
         openmpt_module_set_position_order_row(module->m_Module, order, row);
-    module->ClearStream();
+    module->ClearPending();
     module->m_Ended = false;
 }
 }

@@ -78,7 +78,7 @@ public:
         m_File = sf_open_virtual(&io, SFM_READ, &info, &m_Memory);
         if (!m_File || info.channels < 1 || info.channels > 8 || info.samplerate < 1000 || info.samplerate > 384000)
             return false;
-        return CreateStream(AUDIO_F32SYS, info.channels, info.samplerate);
+        return SetFormat(AUDIO_F32SYS, info.channels, info.samplerate);
     }
 
     int Produce(void* buffer, int bytes) override
@@ -98,7 +98,7 @@ public:
     void Rewind() override
     {
         sf_seek(m_File, 0, SEEK_SET);
-        ClearStream();
+        ClearPending();
         m_Ended = false;
     }
 

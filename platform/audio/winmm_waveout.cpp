@@ -108,7 +108,7 @@ public:
         m_Queue.clear();
         m_Offset = 0;
         m_CarryBytes = 0;
-        ClearStream();
+        ClearPending();
     }
 
     std::deque<WAVEHDR*> m_Queue;
@@ -158,7 +158,7 @@ MMRESULT WINAPI waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwf
         return MMSYSERR_NODRIVER;
     WaveOut* w = new WaveOut;
     SDL_AudioFormat format = pwfx->wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-    if (!w->CreateStream(format, pwfx->nChannels, static_cast<int>(pwfx->nSamplesPerSec)))
+    if (!w->SetFormat(format, pwfx->nChannels, static_cast<int>(pwfx->nSamplesPerSec)))
     {
         delete w;
         AudioMixer::Release(true);

@@ -30,7 +30,7 @@ CTexture* m_SwirlTexture = nullptr;
 CWarpPoint m_WarpPoints[5];
 float m_SwirlPoints[2][2];
 
-// The images repeat four times: the grid wraps its coordinates.
+// Both grids: the image times the vertex colour, added onto the frame. A missing image binds none.
 void BeginGrid(CTexture* texture)
 {
     CRenderDevice* renderDevice = CRenderDevice::GetRenderDevice();

@@ -1,6 +1,9 @@
 // CPU time per second of audio for each back end, once through the mixer (BASS channels and
 // wave-out voices mixed by AudioMixer::Render) and once straight from the decoder library.
 // Each iteration produces one second of output; compare the pairs for the mixer's overhead.
+// Both paths end in the output format (float stereo at 44100 Hz): the direct path does the
+// least conversion a player of its own would need (mono doubled to stereo, SID's 22050 Hz
+// doubled by linear interpolation), so the difference is what the mixer itself costs.
 #include <benchmark/benchmark.h>
 
 #include <bass.h>
@@ -64,14 +67,23 @@ void InitManual()
     }
 }
 
+// The work of one iteration (one second of output) sits in a function of its own named
+// ...Second, so a profiler can count it alone: valgrind --tool=callgrind --toggle-collect='*Second(*'.
+#define ONE_SECOND __attribute__((noinline))
+
+ONE_SECOND void MixerSecond(float* out)
+{
+    for (int n = 0; n < kRate; n += kBlock)
+        AudioMixer::Render(out, kBlock);
+}
+
 // One second through the mixer, per iteration.
 void RenderSeconds(benchmark::State& state)
 {
     std::vector<float> out(kBlock * 2);
     for (auto _ : state)
     {
-        for (int n = 0; n < kRate; n += kBlock)
-            AudioMixer::Render(out.data(), kBlock);
+        MixerSecond(out.data());
         benchmark::DoNotOptimize(out.data());
     }
 }
@@ -89,19 +101,31 @@ void Stream(benchmark::State& state, const AudioFixtures::Bytes& data)
     BASS_Free();
 }
 
+ONE_SECOND void StreamDirectSecond(SNDFILE* f, const SF_INFO& info, float* decoded, float* out)
+{
+    for (int n = 0; n < info.samplerate; n += kBlock)
+    {
+        if (sf_readf_float(f, decoded, kBlock) < kBlock)
+            sf_seek(f, 0, SEEK_SET);
+        if (info.channels == 1)
+            for (int i = 0; i < kBlock; ++i)
+                out[2 * i] = out[2 * i + 1] = decoded[i];
+        benchmark::DoNotOptimize(out);
+    }
+}
+
 void StreamDirect(benchmark::State& state, const AudioFixtures::Bytes& data)
 {
     Memory m = {&data, 0};
     SF_VIRTUAL_IO io = {MLength, MSeek, MRead, MWrite, MTell};
     SF_INFO info = {};
     SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &m);
-    std::vector<float> out(static_cast<size_t>(kBlock) * info.channels);
+    std::vector<float> decoded(static_cast<size_t>(kBlock) * info.channels);
+    std::vector<float> out(kBlock * 2);
     for (auto _ : state)
     {
-        for (int n = 0; n < info.samplerate; n += kBlock)
-            if (sf_readf_float(f, out.data(), kBlock) < kBlock)
-                sf_seek(f, 0, SEEK_SET);
-        benchmark::DoNotOptimize(out.data());
+        StreamDirectSecond(f, info, decoded.data(), out.data());
+        benchmark::DoNotOptimize(decoded.data());
     }
     sf_close(f);
 }
@@ -142,6 +166,12 @@ void BM_ModuleMixer(benchmark::State& state)
     BASS_Free();
 }
 
+ONE_SECOND void ModuleDirectSecond(openmpt_module* m, float* out)
+{
+    for (int n = 0; n < kRate; n += kBlock)
+        openmpt_module_read_interleaved_float_stereo(m, kRate, kBlock, out);
+}
+
 void BM_ModuleDirect(benchmark::State& state)
 {
     AudioFixtures::Bytes data = AudioFixtures::Module();
@@ -152,8 +182,7 @@ void BM_ModuleDirect(benchmark::State& state)
     std::vector<float> out(kBlock * 2);
     for (auto _ : state)
     {
-        for (int n = 0; n < kRate; n += kBlock)
-            openmpt_module_read_interleaved_float_stereo(m, kRate, kBlock, out.data());
+        ModuleDirectSecond(m, out.data());
         benchmark::DoNotOptimize(out.data());
     }
     openmpt_module_destroy(m);
@@ -186,55 +215,88 @@ struct Sid
     }
 };
 
+// The SID player's feeder: a ring of eight wave-out buffers, refilled as the mixer completes them.
+struct SidFeed
+{
+    Sid* m_Sid;
+    HWAVEOUT m_Handle;
+    unsigned char m_Buffers[8][2048];
+    WAVEHDR m_Headers[8];
+    int m_Ring;
+};
+
+ONE_SECOND void SidMixerSecond(SidFeed& feed, float* out)
+{
+    for (int n = 0; n < kRate; n += kBlock)
+    {
+        while (feed.m_Headers[feed.m_Ring].dwFlags & WHDR_DONE)
+        {
+            WAVEHDR& header = feed.m_Headers[feed.m_Ring];
+            sidEmuFillBuffer(feed.m_Sid->m_Engine, *feed.m_Sid->m_Tune, feed.m_Buffers[feed.m_Ring], 2048);
+            header.lpData = reinterpret_cast<LPSTR>(feed.m_Buffers[feed.m_Ring]);
+            header.dwBufferLength = 2048;
+            header.dwFlags = 0;
+            waveOutUnprepareHeader(feed.m_Handle, &header, sizeof(WAVEHDR));
+            waveOutPrepareHeader(feed.m_Handle, &header, sizeof(WAVEHDR));
+            waveOutWrite(feed.m_Handle, &header, sizeof(WAVEHDR));
+            feed.m_Ring = (feed.m_Ring + 1) % 8;
+        }
+        AudioMixer::Render(out, kBlock);
+    }
+}
+
 void BM_SidWaveOutMixer(benchmark::State& state)
 {
     InitManual();
     Sid sid;
     WAVEFORMATEX f = {WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
-    HWAVEOUT h = nullptr;
-    waveOutOpen(&h, WAVE_MAPPER, &f, 0, 0, CALLBACK_NULL);
-    static unsigned char buffers[8][2048];
-    WAVEHDR headers[8] = {};
-    for (WAVEHDR& hdr : headers)
+    static SidFeed feed;
+    feed.m_Sid = &sid;
+    feed.m_Handle = nullptr;
+    feed.m_Ring = 0;
+    waveOutOpen(&feed.m_Handle, WAVE_MAPPER, &f, 0, 0, CALLBACK_NULL);
+    for (WAVEHDR& hdr : feed.m_Headers)
+    {
+        hdr = WAVEHDR();
         hdr.dwFlags = WHDR_DONE;
+    }
     std::vector<float> out(kBlock * 2);
-    int ring = 0;
     for (auto _ : state)
     {
-        for (int n = 0; n < kRate; n += kBlock)
-        {
-            while (headers[ring].dwFlags & WHDR_DONE)
-            {
-                sidEmuFillBuffer(sid.m_Engine, *sid.m_Tune, buffers[ring], 2048);
-                headers[ring].lpData = reinterpret_cast<LPSTR>(buffers[ring]);
-                headers[ring].dwBufferLength = 2048;
-                headers[ring].dwFlags = 0;
-                waveOutUnprepareHeader(h, &headers[ring], sizeof(WAVEHDR));
-                waveOutPrepareHeader(h, &headers[ring], sizeof(WAVEHDR));
-                waveOutWrite(h, &headers[ring], sizeof(WAVEHDR));
-                ring = (ring + 1) % 8;
-            }
-            AudioMixer::Render(out.data(), kBlock);
-        }
+        SidMixerSecond(feed, out.data());
         benchmark::DoNotOptimize(out.data());
     }
-    waveOutReset(h);
-    for (WAVEHDR& hdr : headers)
-        waveOutUnprepareHeader(h, &hdr, sizeof(WAVEHDR));
-    waveOutClose(h);
+    waveOutReset(feed.m_Handle);
+    for (WAVEHDR& hdr : feed.m_Headers)
+        waveOutUnprepareHeader(feed.m_Handle, &hdr, sizeof(WAVEHDR));
+    waveOutClose(feed.m_Handle);
+}
+
+// One second of sound: 22050 source samples, each giving two output frames.
+ONE_SECOND void SidDirectSecond(Sid& sid, short* buffer, float* out, float& previous)
+{
+    for (int n = 0; n < 22050; n += 1024)
+    {
+        sidEmuFillBuffer(sid.m_Engine, *sid.m_Tune, buffer, 2048);
+        for (int i = 0; i < 1024; ++i)
+        {
+            const float x = buffer[i] * (1.0f / 32768.0f);
+            out[4 * i] = out[4 * i + 1] = 0.5f * (previous + x);
+            out[4 * i + 2] = out[4 * i + 3] = x;
+            previous = x;
+        }
+        benchmark::DoNotOptimize(out);
+    }
 }
 
 void BM_SidDirect(benchmark::State& state)
 {
     Sid sid;
-    static unsigned char buffer[2048];
+    static short buffer[1024];
+    std::vector<float> out(2048 * 2);
+    float previous = 0.0f;
     for (auto _ : state)
-    {
-        // One second of sound: 22050 source samples.
-        for (int n = 0; n < 22050; n += 1024)
-            sidEmuFillBuffer(sid.m_Engine, *sid.m_Tune, buffer, 2048);
-        benchmark::DoNotOptimize(buffer);
-    }
+        SidDirectSecond(sid, buffer, out.data(), previous);
 }
 }
 
