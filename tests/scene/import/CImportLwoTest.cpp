@@ -189,6 +189,15 @@ TEST_F(CImportLwoTest, UnreadableAndEmptyObjectsGiveNoMesh)
     EXPECT_EQ(nullptr, importer->Convert(0, m_Scene, false, D3DX_DEFAULT, 1, D3DX_DEFAULT, false));
     EXPECT_NE(nullptr, m_Scene->FindMaterial("Lone.Lone"));
 
+    // More corners than 16-bit indices reach: no mesh rather than wrapped indices.
+    Lwo big;
+    big.Tags({"Big"});
+    big.Points({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
+    big.Polygons(std::vector<std::vector<uint32_t>>(21846, {0, 1, 2}));
+    Surface(big, "Big", 1);
+    ASSERT_EQ(0, importer->Import(Write("Big.lwo", big.File()).c_str()));
+    EXPECT_EQ(nullptr, importer->Convert(0, m_Scene, false, D3DX_DEFAULT, 1, D3DX_DEFAULT, false));
+
     // Garbage and a truncated cube: read in bounded time, no mesh or a whole one.
     std::vector<unsigned char> garbage(300, 0xFF);
     if (importer->Import(Write("Garbage.lwo", garbage).c_str()) == 0)

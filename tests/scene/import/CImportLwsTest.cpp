@@ -281,6 +281,28 @@ TEST_F(CImportLwsTest, MeshesShareConvertedFilesAndLightsAmbientAndFogFollowTheF
     EXPECT_EQ(nullptr, scene->GetFog());
 }
 
+TEST_F(CImportLwsTest, LaterConversionsCloneMeshesOfReleasedScenesSafely)
+{
+    std::vector<unsigned char> quad = Quad();
+    ASSERT_TRUE(TestSupport::WriteFile(m_Dir + "/Quad.lwo", quad.data(), quad.size()));
+    std::vector<std::string> l = {"LWSC", "3", "", "LoadObjectLayer 1 " + m_Dir + "/Quad.lwo"};
+    Append(l, Motion("ObjectMotion", 9));
+    l.push_back("");
+    CImportLws* importer = new CImportLws;
+    ASSERT_EQ(0, importer->Import(Write("twice.lws", l).c_str()));
+    CScene* first = nullptr;
+    importer->Convert(&first, D3DX_DEFAULT, 1, D3DX_DEFAULT, false);
+    ASSERT_NE(nullptr, first);
+    ASSERT_EQ(1u, first->GetMeshCount());
+    first->Release();
+    // The cache keeps its mesh: the second scene's mesh is a clone of it.
+    importer->Convert(&m_Scene, D3DX_DEFAULT, 1, D3DX_DEFAULT, false);
+    ASSERT_NE(nullptr, m_Scene);
+    ASSERT_EQ(1u, m_Scene->GetMeshCount());
+    EXPECT_EQ(6u, m_Scene->GetMesh(0)->GetVertexCount());
+    importer->Release();
+}
+
 TEST_F(CImportLwsTest, FogTypeGivesFogAndNoAmbientGivesADarkOne)
 {
     CScene* scene = Import(Write("fog.lws", {"LWSC", "3", "", "FogType 1", "FogMinDistance 2", "FogMaxDistance (envelope)",
