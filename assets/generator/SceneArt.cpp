@@ -622,15 +622,14 @@ bool Reflection(const std::string& root)
         motion[5] = Loop(9, 18, [sign](float t) { return sign * 0.4f * std::sin(t * 2 * kPi / 9); });
         ObjectItem(scene, 1, "effects/reflection/ring.lwo", motion);
     }
-    // object 3: the point the camera looks at; object 4: the camera's slow orbit
+    // object 3: the point the camera looks at from its slow orbit
     NullItem(scene, "Focus", Place({0, 0.9f, 0}));
-    std::vector<Channel> orbit = Place({0, 0, 0});
-    orbit[3] = Spin(24);
-    NullItem(scene, "Orbit", orbit);
     Ambient(scene, 0.3f);
     DistantLight(scene, {0.6f, 0.9f, 0}, {1, 0.96f, 0.88f}, 1.0f);
-    Camera(scene, Place({0, 2.6f, -6.5f}, {0, 0.3f, 0}), 2.4f,
-           {"ParentItem " + ItemId(1, 4), "TargetItem " + ItemId(1, 3)});
+    std::vector<Channel> orbit = Place({0, 2.6f, 0});
+    orbit[0] = Loop(24, 24, [](float t) { return -6.5f * std::sin(2 * kPi * t / 24); });
+    orbit[2] = Loop(24, 24, [](float t) { return -6.5f * std::cos(2 * kPi * t / 24); });
+    Camera(scene, orbit, 2.4f, {"TargetItem " + ItemId(1, 3)});
     ok &= WriteText(dir + "reflection.lws", scene.text);
     return ok;
 }

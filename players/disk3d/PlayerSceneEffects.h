@@ -6,6 +6,8 @@
 bool InitRotballEffect();
 bool InitReflectionEffect();
 bool InitBlobbEffect();
+// Releases the three scenes; the program keeps them to its end.
+void ExitSceneEffects();
 
 // One frame each, on the main timer's time and delta; the reflection also takes the effect time.
 void RenderRotballEffect(float time, float delta);

@@ -10,28 +10,18 @@
 #include "LightWaveConvert.h"
 #include "lws.h"
 
-// Node kinds whose classes the import builds once they are part of the library.
-#ifndef SYLVARIN_IMPORT_MESH
-#define SYLVARIN_IMPORT_MESH 0
-#endif
-#ifndef SYLVARIN_IMPORT_LIGHT
-#define SYLVARIN_IMPORT_LIGHT 0
-#endif
-#ifndef SYLVARIN_IMPORT_VOLUMETRIC_FOG
-#define SYLVARIN_IMPORT_VOLUMETRIC_FOG 0
-#endif
-
-#if SYLVARIN_IMPORT_MESH
-#include "CImportLwo.h"
-#include "CMesh.h"
-#endif
-#if SYLVARIN_IMPORT_LIGHT
 #include "CAmbientLight.h"
 #include "CFog.h"
+#include "CImportLwo.h"
 #include "CLight.h"
-#endif
-#if SYLVARIN_IMPORT_VOLUMETRIC_FOG
+#include "CMesh.h"
+
+// Fog volumes join the import once their node kind is part of the library.
+#if __has_include("CVolumetricFog.h")
 #include "CVolumetricFog.h"
+#define SYLVARIN_IMPORT_VOLUMETRIC_FOG 1
+#else
+#define SYLVARIN_IMPORT_VOLUMETRIC_FOG 0
 #endif
 
 namespace Quendral
@@ -110,10 +100,8 @@ void CImportLws::Close()
 
 void CImportLws::ReleaseCache()
 {
-#if SYLVARIN_IMPORT_MESH
     for (CMesh* mesh : m_MeshCache)
         mesh->Release();
-#endif
     m_MeshCache.clear();
 }
 
@@ -152,7 +140,6 @@ long CImportLws::Convert(CScene** scene, unsigned int filter, unsigned int mipLe
         }
         else
         {
-#if SYLVARIN_IMPORT_MESH
             CMesh* mesh = ConvertMesh(object);
             if (mesh)
             {
@@ -160,10 +147,8 @@ long CImportLws::Convert(CScene** scene, unsigned int filter, unsigned int mipLe
                 mesh->Release();
                 mesh->UseShadowVolume((object->shadow_options & 2) != 0);
             }
-#endif
         }
     }
-#if SYLVARIN_IMPORT_LIGHT
     for (LWLIB_LIGHT* light = m_ParsedScene->lights; light; light = light->next)
     {
         CLight* node = ConvertLight(light);
@@ -173,7 +158,6 @@ long CImportLws::Convert(CScene** scene, unsigned int filter, unsigned int mipLe
             node->Release();
         }
     }
-#endif
     for (LWLIB_CAMERA* camera = m_ParsedScene->cameras; camera; camera = camera->next)
     {
         CCamera* node = ConvertCamera(camera);
@@ -192,7 +176,6 @@ long CImportLws::Convert(CScene** scene, unsigned int filter, unsigned int mipLe
         Link(m_Scene, m_ParsedScene, camera->node_name, camera->target, camera->parent);
     m_Scene->BuildRootNodes();
 
-#if SYLVARIN_IMPORT_LIGHT
     CAmbientLight* ambient = new CAmbientLight;
     if (m_ParsedScene->ambient_color[0].envelope)
     {
@@ -224,7 +207,6 @@ long CImportLws::Convert(CScene** scene, unsigned int filter, unsigned int mipLe
         m_Scene->SetFog(fog);
         fog->Release();
     }
-#endif
 
     Kernal::CMatrix identity;
     identity.Identity();
@@ -253,7 +235,6 @@ Kernal::CEnvelope* CImportLws::ConvertEnvelope(LWLIB_ENVELOPE* envelope)
     return LightWaveConvert::ConvertEnvelope(envelope);
 }
 
-#if SYLVARIN_IMPORT_MESH
 CMesh* CImportLws::LookUpMesh(LWLIB_OBJECT* object)
 {
     if (!object->name)
@@ -312,19 +293,8 @@ CMesh* CImportLws::ConvertMesh(LWLIB_OBJECT* object)
     LightWaveConvert::ApplyMotion(mesh, &object->motion, object->motion.nchannels);
     return mesh;
 }
-#else
-CMesh* CImportLws::LookUpMesh(LWLIB_OBJECT*)
-{
-    return nullptr;
-}
 
-CMesh* CImportLws::ConvertMesh(LWLIB_OBJECT*)
-{
-    return nullptr;
-}
-#endif
-
-#if SYLVARIN_IMPORT_MESH && SYLVARIN_IMPORT_VOLUMETRIC_FOG
+#if SYLVARIN_IMPORT_VOLUMETRIC_FOG
 CVolumetricFog* CImportLws::ConvertVolumetricFog(LWLIB_OBJECT* object)
 {
     CMesh* mesh = LookUpMesh(object);
@@ -349,7 +319,6 @@ CVolumetricFog* CImportLws::ConvertVolumetricFog(LWLIB_OBJECT*)
 }
 #endif
 
-#if SYLVARIN_IMPORT_LIGHT
 CLight* CImportLws::ConvertLight(LWLIB_LIGHT* light)
 {
     CLight* node = new CLight;
@@ -370,11 +339,5 @@ CLight* CImportLws::ConvertLight(LWLIB_LIGHT* light)
         node->Range()->m_Value = FLT_MAX;
     return node;
 }
-#else
-CLight* CImportLws::ConvertLight(LWLIB_LIGHT*)
-{
-    return nullptr;
-}
-#endif
 }
 }

@@ -13,5 +13,6 @@ set(SCENE_IMPORT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CQuake3Shader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CQuake3ShaderScript.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LightWaveConvert.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CImportLwo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CImportLws.cpp
 )

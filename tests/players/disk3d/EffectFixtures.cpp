@@ -3,6 +3,7 @@
 #include "CPlayerApp.h"
 #include "CProperty.h"
 #include "PlayerEffects.h"
+#include "PlayerSceneEffects.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,7 @@ CEffectWindow::CEffectWindow(int width, int height) : m_App(new CPlayerApp), m_O
 
 CEffectWindow::~CEffectWindow()
 {
+    ExitSceneEffects();
     ExitEffects();
     m_App->Release();
     EXPECT_EQ(chdir(m_Previous.c_str()), 0);

@@ -1,6 +1,7 @@
 #include "GridEffects.h"
 
 #include "EffectFixtures.h"
+#include "WireEffect.h"
 #include "PlayerEffects.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@ CGridVertex Vertex(float u, float v)
 TEST(GridEffects, GridSpansTheWindowAndRepeatsTheImageFourTimes)
 {
     CFakeEffectDevice fake;
-    ASSERT_TRUE(InitEffects());
+    // The scene effects need a real device; the fake one takes the player's own effects.
+    ASSERT_TRUE(InitWireEffect() && InitGridEffects());
     CGridMesh* grid = GetGridMesh();
     ASSERT_NE(grid, nullptr);
     ASSERT_NE(grid->GetVertex(0, 0), nullptr);
@@ -98,7 +100,8 @@ TEST(GridEffects, SwirlCoordinatesAndTheyStayInTheGrid)
     }
 
     CFakeEffectDevice fake;
-    ASSERT_TRUE(InitEffects());
+    // The scene effects need a real device; the fake one takes the player's own effects.
+    ASSERT_TRUE(InitWireEffect() && InitGridEffects());
     CGridMesh* grid = GetGridMesh();
     ASSERT_NE(grid, nullptr);
     RenderSwirlGridEffect(1.5f);
@@ -117,7 +120,8 @@ TEST(GridEffects, SwirlCoordinatesAndTheyStayInTheGrid)
 TEST(GridEffects, EachGridDrawsEveryCellOnceAdditively)
 {
     CFakeEffectDevice fake;
-    ASSERT_TRUE(InitEffects());
+    // The scene effects need a real device; the fake one takes the player's own effects.
+    ASSERT_TRUE(InitWireEffect() && InitGridEffects());
     CDrawRecorder& recorder = fake.Recorder();
     RenderWarpGridEffect(1.0f);
     RenderSwirlGridEffect(1.0f);

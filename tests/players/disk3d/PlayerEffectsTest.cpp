@@ -1,6 +1,8 @@
 #include "PlayerEffects.h"
 
 #include "EffectFixtures.h"
+#include "WireEffect.h"
+#include "GridEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,8 @@ TEST(PlayerEffects, RandomValuesPickEffects)
 TEST(PlayerEffects, WireFirstThenAnEffectEveryEightSeconds)
 {
     CFakeEffectDevice fake;
-    ASSERT_TRUE(InitEffects());
+    // The scene effects need a real device; the fake one takes the player's own effects.
+    ASSERT_TRUE(InitWireEffect() && InitGridEffects());
     EXPECT_EQ(GetCurrentEffect(), EffectWire);
     // Frames of an eighth of a second add up exactly.
     for (int frame = 0; frame < 63; ++frame)

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <atomic>
 #include <thread>
+#include <string.h>
 #include <unistd.h>
 
 namespace PlayerFixtures
@@ -78,8 +79,21 @@ std::vector<uint32_t> Fill(int width, int height, uint32_t argb)
     return std::vector<uint32_t>(static_cast<size_t>(width) * height, argb);
 }
 
+void WriteEmptyEffectScenes(const std::string& dir)
+{
+    const char* scene = "LWSC\r\n3\r\n";
+    for (const char* name : {"rotball", "reflection", "blobb"})
+    {
+        std::string folder = dir + "/effects/" + name;
+        mkdir((dir + "/effects").c_str(), 0755);
+        mkdir(folder.c_str(), 0755);
+        TestSupport::WriteFile(folder + "/" + name + ".lws", scene, strlen(scene));
+    }
+}
+
 CPlayerTree::CPlayerTree() : m_Dir(TestSupport::TempDir())
 {
+    WriteEmptyEffectScenes(m_Dir);
     char cwd[4096] = {};
     if (getcwd(cwd, sizeof(cwd)))
         m_Previous = cwd;

@@ -29,6 +29,8 @@ const int GlyphStride = 10; // left edges of the glyphs in the font image
 // Pixels as ARGB words, rows from the top; 32 bits keep the alpha bytes, 24 bits drop them.
 bool WriteTga(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels, bool alpha);
 std::vector<uint32_t> Fill(int width, int height, uint32_t argb);
+// The three scene-effect files as empty scenes under dir: the player needs them to start.
+void WriteEmptyEffectScenes(const std::string& dir);
 
 class CPlayerTree
 {

@@ -1,6 +1,7 @@
 #include "WireEffect.h"
 
 #include "EffectFixtures.h"
+#include "GridEffects.h"
 #include "PlayerEffects.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,8 @@ TEST(WireEffect, RibbonSegmentsSpanTheirWidthAcrossTheScreenDirection)
 TEST(WireEffect, FrameDrawsTheRibbonThenTwentyOneSprites)
 {
     CFakeEffectDevice fake;
-    ASSERT_TRUE(InitEffects());
+    // The scene effects need a real device; the fake one takes the player's own effects.
+    ASSERT_TRUE(InitWireEffect() && InitGridEffects());
     const float time = 1.7f;
     RenderWireEffect(time, 0.02f, 123.0f);
     const std::vector<CDraw>& draws = fake.Recorder().m_Draws;

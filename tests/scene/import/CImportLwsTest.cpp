@@ -3,7 +3,14 @@
 #include <d3dx8.h>
 #include <math.h>
 
+#include <cfloat>
+
+#include "CAmbientLight.h"
 #include "CCamera.h"
+#include "CFog.h"
+#include "CLight.h"
+#include "CMesh.h"
+#include "LightWaveWriter.h"
 #include "CHelper.h"
 #include "CImportLws.h"
 #include "CMatrix.h"
@@ -45,6 +52,10 @@ void Unlink(CScene* scene)
         nodes.push_back(scene->GetHelper(i));
     for (unsigned i = 0; i < scene->GetCameraCount(); ++i)
         nodes.push_back(scene->GetCamera(i));
+    for (unsigned i = 0; i < scene->GetMeshCount(); ++i)
+        nodes.push_back(scene->GetMesh(i));
+    for (unsigned i = 0; i < scene->GetLightCount(); ++i)
+        nodes.push_back(scene->GetLight(i));
     for (CNode* node : nodes)
     {
         node->SetTarget(nullptr);
@@ -178,3 +189,154 @@ TEST_F(CImportLwsTest, UnreadableAndHostileScenes)
     EXPECT_EQ(2u, scene->GetRootNodeCount());
     EXPECT_FLOAT_EQ(3.14159265f, scene->GetCamera(0)->FieldOfView()->m_Value);
 }
+
+namespace
+{
+// A one-quad object of one surface.
+std::vector<unsigned char> Quad()
+{
+    LightWaveWriter::Lwo w;
+    w.Tags({"Skin"});
+    w.Points({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}});
+    w.Polygons({{0, 1, 2, 3}});
+    w.PolygonTags("SURF", {{0, 0}});
+    w.Chunk("SURF", [&] {
+        w.S0("Skin");
+        w.S0("");
+    });
+    return w.File();
+}
+}
+
+TEST_F(CImportLwsTest, MeshesShareConvertedFilesAndLightsAmbientAndFogFollowTheFile)
+{
+    std::vector<unsigned char> quad = Quad();
+    ASSERT_TRUE(TestSupport::WriteFile(m_Dir + "/Quad.lwo", quad.data(), quad.size()));
+    // Stored under a folder that does not exist: found beside the scene.
+    std::vector<std::string> l = {"LWSC", "3", "", "LoadObjectLayer 1 C:Gone/Quad.lwo"};
+    Append(l, Motion("ObjectMotion", 9, {0, 5}));
+    Append(l, {"", "UnseenByCamera 1", "UnaffectedByFog 1", "ShadowOptions 2", "", "LoadObjectLayer 1 C:Gone/Quad.lwo"});
+    Append(l, Motion("ObjectMotion", 9));
+    Append(l, {"", "ShadowOptions 1", "ParentItem 10000000", "", "LoadObjectLayer 0 C:Gone/Quad.lwo", "",
+               "LoadObjectLayer 1 Missing.lwo", "", "AmbientColor 1 0.5 0.25", "AmbientIntensity 0.3", "",
+               "AddLight", "LightName Sun"});
+    Append(l, Motion("LightMotion", 9, {0, 0, 0, 0, 1.5f}));
+    Append(l, {"", "LightColor 1 0.9 0.8", "LightIntensity (envelope)", "{ Envelope", "  1",
+               "  Key 0.75 0 3 0 0 0 0 0 0", "  Behaviors 1 1", "}", "LightType 0", "", "AddLight", "LightName Spot", "",
+               "LightType 2", "LightConeAngle 0.5", "LightEdgeAngle 0.25", "LightFalloffType 1", "LightRange 25", "",
+               "AddLight", "LightName Bulb", "", "LightType 1", "", "AddCamera", ""});
+    CScene* scene = Import(Write("meshes.lws", l));
+    ASSERT_NE(nullptr, scene);
+
+    ASSERT_EQ(2u, scene->GetMeshCount());
+    CMesh* first = scene->GetMesh(0);
+    CMesh* second = scene->GetMesh(1);
+    EXPECT_STREQ("mesh(0)", first->GetName());
+    EXPECT_STREQ("mesh(1)", second->GetName());
+    std::string key = "quendral.C:/Gone/Quad.lwo.1";
+    EXPECT_STREQ(key.c_str(), first->GetFileName());
+    EXPECT_STREQ(key.c_str(), second->GetFileName());
+    IDirect3DVertexBuffer8* a = nullptr;
+    IDirect3DVertexBuffer8* b = nullptr;
+    first->GetD3DMesh()->GetVertexBuffer(&a);
+    second->GetD3DMesh()->GetVertexBuffer(&b);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(first->GetD3DMesh(), second->GetD3DMesh());
+    if (a)
+        a->Release();
+    if (b)
+        b->Release();
+    EXPECT_EQ(1u, scene->GetMaterialCount());
+    EXPECT_EQ(1u, first->Property(NodeHidden));
+    EXPECT_EQ(1u, first->Property(NodeNoFog));
+    EXPECT_EQ(0u, second->Property(NodeHidden));
+    EXPECT_TRUE(first->UseShadowVolume());
+    EXPECT_FALSE(second->UseShadowVolume());
+    EXPECT_EQ(first, second->GetParent());
+    EXPECT_NE(nullptr, first->Position()->GetEnvelope(1));
+
+    ASSERT_EQ(3u, scene->GetLightCount());
+    CLight* sun = scene->GetLight(0);
+    CLight* spot = scene->GetLight(1);
+    CLight* bulb = scene->GetLight(2);
+    EXPECT_STREQ("light(0)", sun->GetName());
+    EXPECT_EQ(CLight::LightDirectional, sun->GetLightType());
+    EXPECT_EQ(CLight::LightSpot, spot->GetLightType());
+    EXPECT_EQ(CLight::LightPoint, bulb->GetLightType());
+    EXPECT_FLOAT_EQ(0.9f, sun->Diffuse()->m_Value.g);
+    ASSERT_NE(nullptr, sun->DiffuseIntensity()->GetEnvelope());
+    EXPECT_FLOAT_EQ(0.75f, sun->DiffuseIntensity()->Eval(0, 0));
+    EXPECT_FLOAT_EQ(0, sun->Ambient()->m_Value.r);
+    EXPECT_FLOAT_EQ(1, sun->Specular()->m_Value.b);
+    EXPECT_FLOAT_EQ(FLT_MAX, sun->Range()->m_Value);
+    EXPECT_FLOAT_EQ(25, spot->Range()->m_Value);
+    EXPECT_FLOAT_EQ(0.5f, spot->InnerConeAngle()->m_Value);
+    EXPECT_FLOAT_EQ(0.25f, spot->OuterConeAngle()->m_Value);
+
+    CAmbientLight* ambient = scene->GetAmbientLight();
+    ASSERT_NE(nullptr, ambient);
+    EXPECT_FLOAT_EQ(0.5f, ambient->Color()->m_Value.g);
+    EXPECT_FLOAT_EQ(1, ambient->Color()->m_Value.a);
+    EXPECT_FLOAT_EQ(0.3f, ambient->Intensity()->m_Value);
+    EXPECT_EQ(nullptr, scene->GetFog());
+}
+
+TEST_F(CImportLwsTest, LaterConversionsCloneMeshesOfReleasedScenesSafely)
+{
+    std::vector<unsigned char> quad = Quad();
+    ASSERT_TRUE(TestSupport::WriteFile(m_Dir + "/Quad.lwo", quad.data(), quad.size()));
+    std::vector<std::string> l = {"LWSC", "3", "", "LoadObjectLayer 1 " + m_Dir + "/Quad.lwo"};
+    Append(l, Motion("ObjectMotion", 9));
+    l.push_back("");
+    CImportLws* importer = new CImportLws;
+    ASSERT_EQ(0, importer->Import(Write("twice.lws", l).c_str()));
+    CScene* first = nullptr;
+    importer->Convert(&first, D3DX_DEFAULT, 1, D3DX_DEFAULT, false);
+    ASSERT_NE(nullptr, first);
+    ASSERT_EQ(1u, first->GetMeshCount());
+    first->Release();
+    // The cache keeps its mesh: the second scene's mesh is a clone of it.
+    importer->Convert(&m_Scene, D3DX_DEFAULT, 1, D3DX_DEFAULT, false);
+    ASSERT_NE(nullptr, m_Scene);
+    ASSERT_EQ(1u, m_Scene->GetMeshCount());
+    EXPECT_EQ(6u, m_Scene->GetMesh(0)->GetVertexCount());
+    importer->Release();
+}
+
+TEST_F(CImportLwsTest, FogTypeGivesFogAndNoAmbientGivesADarkOne)
+{
+    CScene* scene = Import(Write("fog.lws", {"LWSC", "3", "", "FogType 1", "FogMinDistance 2", "FogMaxDistance (envelope)",
+                                             "{ Envelope", "  1", "  Key 40 0 3 0 0 0 0 0 0", "  Behaviors 1 1", "}",
+                                             "FogColor 0.1 0.2 0.3", ""}));
+    ASSERT_NE(nullptr, scene);
+    CFog* fog = scene->GetFog();
+    ASSERT_NE(nullptr, fog);
+    EXPECT_FLOAT_EQ(2, fog->NearDistance()->m_Value);
+    EXPECT_FLOAT_EQ(40, fog->FarDistance()->Eval(0, 0));
+    EXPECT_FLOAT_EQ(0.2f, fog->Color()->m_Value.g);
+    ASSERT_NE(nullptr, scene->GetAmbientLight());
+    EXPECT_FLOAT_EQ(0, scene->GetAmbientLight()->Color()->m_Value.r);
+    EXPECT_FLOAT_EQ(0, scene->GetAmbientLight()->Intensity()->m_Value);
+}
+
+#if __has_include("CVolumetricFog.h")
+#include "CVolumetricFog.h"
+
+TEST_F(CImportLwsTest, EdgeNominalDistanceMakesAFogVolumeAroundTheMesh)
+{
+    std::vector<unsigned char> quad = Quad();
+    ASSERT_TRUE(TestSupport::WriteFile(m_Dir + "/Quad.lwo", quad.data(), quad.size()));
+    std::vector<std::string> l = {"LWSC", "3", "", "LoadObjectLayer 1 " + m_Dir + "/Quad.lwo"};
+    Append(l, Motion("ObjectMotion", 9, {0, 0, 4}));
+    Append(l, {"", "EdgeNominalDistance 1", ""});
+    CScene* scene = Import(Write("volume.lws", l));
+    ASSERT_NE(nullptr, scene);
+    EXPECT_EQ(0u, scene->GetMeshCount());
+    ASSERT_EQ(1u, scene->GetVolumetricFogCount());
+    CVolumetricFog* fog = scene->GetVolumetricFog(0);
+    EXPECT_STREQ("mesh(0)", fog->GetName());
+    ASSERT_NE(nullptr, fog->GetMesh());
+    EXPECT_EQ(2u * 3u, fog->GetMesh()->GetVertexCount());
+    EXPECT_NE(nullptr, fog->Position()->GetEnvelope(2));
+}
+#endif

@@ -8,5 +8,6 @@ set(SCENE_IMPORT_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CQuake3PatchTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CQuake3ShaderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LightWaveConvertTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CImportLwoTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CImportLwsTest.cpp
 )

@@ -1,0 +1,220 @@
+#include "CImportLwo.h"
+
+#include <string.h>
+
+#include "CMaterial.h"
+#include "CMesh.h"
+#include "CScene.h"
+#include "CTexture.h"
+#include "CVertex.h"
+#include "LightWaveConvert.h"
+#include "lwo.h"
+
+namespace Quendral
+{
+namespace Sylvarin
+{
+namespace
+{
+// The block the object reader's callback delivered last.
+char* g_LwoBlock = nullptr;
+
+bool ImportLwoFileCallback(const char* name, int mode, char** data, int* size)
+{
+    return LightWaveConvert::LoadFile(name, mode, data, size, &g_LwoBlock);
+}
+
+DWORD ColourByte(float c, int shift)
+{
+    DWORD b = c >= 1 ? 255 : c <= 0 ? 0 : (DWORD)(c * 255 + 0.5f);
+    return b << shift;
+}
+
+DWORD PackColour(const float* c)
+{
+    return ColourByte(c[3], 24) | ColourByte(c[0], 16) | ColourByte(c[1], 8) | ColourByte(c[2], 0);
+}
+
+// 16-bit indices address at most this many vertices.
+const unsigned MaxVertices = 65535;
+}
+
+CImportLwo::CImportLwo()
+    : m_Scene(nullptr), m_Mesh(nullptr), m_Model(nullptr), m_TextureFilter(0), m_MipLevels(0), m_MipFilter(0),
+      m_Uncompressed(false), m_WriteOnly(false)
+{
+}
+
+CImportLwo::~CImportLwo()
+{
+    Close();
+}
+
+long CImportLwo::Import(const char* path)
+{
+    Close();
+    m_Path = path ? path : "";
+    lwo_set_file_callback(ImportLwoFileCallback);
+    if (path && lwo_read_object(path, &m_Model))
+        return 0;
+    m_Model = nullptr;
+    return 1;
+}
+
+void CImportLwo::Close()
+{
+    if (m_Model)
+        lwo_free_object(m_Model);
+    m_Model = nullptr;
+    m_Scene = nullptr;
+    m_Mesh = nullptr;
+    m_WriteOnly = false;
+}
+
+CMesh* CImportLwo::Convert(unsigned int layer, CScene* scene, bool writeOnly, unsigned int filter,
+                           unsigned int mipLevels, unsigned int mipFilter, bool uncompressed)
+{
+    if (!scene || !m_Model)
+        return nullptr;
+    m_Scene = scene;
+    m_TextureFilter = filter;
+    m_MipLevels = mipLevels;
+    m_MipFilter = mipFilter;
+    m_Uncompressed = uncompressed;
+    m_WriteOnly = writeOnly;
+
+    LWLIB_LAYER* found = m_Model->layers;
+    while (found && (unsigned)found->number != layer)
+        found = found->next;
+    if (!found)
+        return nullptr;
+
+    for (LWLIB_SURFACE* surface = m_Model->surfaces; surface; surface = surface->next)
+    {
+        if (scene->FindMaterial(surface->name))
+            continue;
+        CMaterial* material = ConvertSurface(surface);
+        if (material)
+        {
+            scene->AddMaterial(material);
+            material->Release();
+        }
+    }
+
+    LWLIB_TRIANGLES* triangles = lwo_build_triangles(m_Model, found);
+    if (!triangles)
+        return nullptr;
+    // Only triangles of listed surfaces are written; the mesh is sized by them.
+    unsigned count = 0;
+    for (int i = 0; i < triangles->ntriangles; ++i)
+        for (LWLIB_SURFACE* surface = m_Model->surfaces; surface; surface = surface->next)
+            if (triangles->triangles[i].surface == surface)
+            {
+                ++count;
+                break;
+            }
+    CMesh* mesh = nullptr;
+    if (count && 3 * count <= MaxVertices)
+    {
+        mesh = new CMesh;
+        mesh->SetFileName(m_Model->filename);
+        if (mesh->Create(3 * count, count, writeOnly ? 0x660 : 0x220, 0x252))
+        {
+            mesh->Release();
+            mesh = nullptr;
+        }
+    }
+    unsigned char* vertexData = nullptr;
+    unsigned char* indexData = nullptr;
+    unsigned* attributes = nullptr;
+    if (mesh)
+    {
+        mesh->LockVertexBuffer(D3DLOCK_DISCARD, &vertexData);
+        mesh->LockIndexBuffer(D3DLOCK_DISCARD, &indexData);
+        mesh->LockAttributeBuffer(D3DLOCK_DISCARD, &attributes);
+        if (!vertexData || !indexData || !attributes)
+        {
+            if (attributes)
+                mesh->UnlockAttributeBuffer();
+            if (indexData)
+                mesh->UnlockIndexBuffer();
+            if (vertexData)
+                mesh->UnlockVertexBuffer();
+            mesh->Release();
+            mesh = nullptr;
+        }
+    }
+    if (!mesh)
+    {
+        lwo_free_triangles(triangles);
+        return nullptr;
+    }
+    m_Mesh = mesh;
+
+    Kernal::CVertex* vertices = (Kernal::CVertex*)vertexData;
+    uint16_t* indices = (uint16_t*)indexData;
+    unsigned o = 0, f = 0;
+    for (LWLIB_SURFACE* surface = m_Model->surfaces; surface; surface = surface->next)
+    {
+        bool used = false;
+        CMaterial* material = scene->FindMaterial(surface->name);
+        for (int i = 0; i < triangles->ntriangles; ++i)
+        {
+            const LWLIB_TRIANGLE& triangle = triangles->triangles[i];
+            if (triangle.surface != surface)
+                continue;
+            used = true;
+            for (unsigned c = 0; c < 3; ++c)
+            {
+                const LWLIB_TRIANGLE_CORNER& corner = triangle.corner[c];
+                Kernal::CVertex& v = vertices[o + c];
+                indices[o + c] = (uint16_t)(o + c);
+                v.position = Kernal::CVector(corner.pos[0], corner.pos[1], corner.pos[2]);
+                v.normal = Kernal::CVector(corner.normal[0], corner.normal[1], corner.normal[2]);
+                v.color = PackColour(corner.color);
+                v.tex0 = Kernal::CVector2(corner.uv[0], 1 - corner.uv[1]);
+                // The second set is not used; zero keeps the buffer defined.
+                v.tex1 = Kernal::CVector2(0, 0);
+            }
+            attributes[f] = CMesh::MaterialAttribute(material);
+            o += 3;
+            f += 1;
+        }
+        if (used)
+            mesh->AddMaterialGroup(material);
+    }
+
+    mesh->UnlockAttributeBuffer();
+    mesh->UnlockIndexBuffer();
+    mesh->UnlockVertexBuffer();
+    mesh->SortAttributeTable();
+    mesh->UpdateBoundingSphere();
+    lwo_free_triangles(triangles);
+    return mesh;
+}
+
+CMaterial* CImportLwo::ConvertSurface(const LWLIB_SURFACE* surface)
+{
+    LightWaveConvert::STextureOptions options = {m_TextureFilter, m_MipLevels, m_MipFilter, m_Uncompressed};
+    return LightWaveConvert::ConvertSurface(m_Model, surface, m_Path, options);
+}
+
+Kernal::CTexture* CImportLwo::ConvertTexture(const LWLIB_TEXTURE* colour, const LWLIB_TEXTURE* alpha)
+{
+    LightWaveConvert::STextureOptions options = {m_TextureFilter, m_MipLevels, m_MipFilter, m_Uncompressed};
+    return LightWaveConvert::ConvertTexture(m_Model, colour, alpha, m_Path, options);
+}
+
+void CImportLwo::MakeFileName(int which, char* path, Kernal::CString& out)
+{
+    out.Clear();
+    if (path && which == -1 && m_Model && m_Model->filename)
+        out = LightWaveConvert::BesideFile(m_Path, path);
+}
+
+Kernal::CEnvelope* CImportLwo::ConvertEnvelope(LWLIB_ENVELOPE* envelope)
+{
+    return LightWaveConvert::ConvertEnvelope(envelope);
+}
+}
+}

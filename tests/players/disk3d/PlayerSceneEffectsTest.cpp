@@ -1,0 +1,93 @@
+#include "PlayerSceneEffects.h"
+
+#include "CRenderDevice.h"
+#include "CRenderMode.h"
+#include "EffectFixtures.h"
+#include "PlayerFixtures.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <unistd.h>
+
+using namespace EffectFixtures;
+
+TEST(PlayerSceneEffects, EachSceneMustLoad)
+{
+    Quendral::Kernal::CRenderDevice device;
+    Quendral::Kernal::CRenderMode mode;
+    mode.width = 32;
+    mode.height = 32;
+    ASSERT_EQ(device.Open(&mode, "scenes", nullptr), 0);
+    char previous[4096] = {};
+    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+    std::string dir = TestSupport::TempDir();
+    PlayerFixtures::WriteEmptyEffectScenes(dir);
+    ASSERT_EQ(remove((dir + "/effects/blobb/blobb.lws").c_str()), 0);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    EXPECT_TRUE(InitRotballEffect());
+    EXPECT_TRUE(InitReflectionEffect());
+    EXPECT_FALSE(InitBlobbEffect());
+    // Loading again replaces the scenes.
+    EXPECT_TRUE(InitRotballEffect());
+    ExitSceneEffects();
+    EXPECT_EQ(chdir(previous), 0);
+    device.Close();
+}
+
+TEST(PlayerSceneEffects, ReflectionFlashesWhiteEverySecondFromThreeSeconds)
+{
+    CEffectWindow window(64, 48);
+    ASSERT_TRUE(window.IsOpen());
+    const struct
+    {
+        float effectTime;
+        int low, high;
+    } cases[] = {{2.99f, 0, 0}, {3.0f, 255, 255}, {3.5f, 120, 136}, {3.98f, 0, 10}, {4.0f, 255, 255}, {4.99f, 0, 6}};
+    for (const auto& c : cases)
+    {
+        window.Clear(0xFF000000u);
+        RenderReflectionEffect(0.0f, 0.0f, c.effectTime);
+        // The top left corner stays clear of the scene's objects.
+        std::vector<uint32_t> pixels = window.Pixels();
+        ASSERT_FALSE(pixels.empty());
+        int red = static_cast<int>((pixels[0] >> 16) & 0xFF);
+        EXPECT_GE(red, c.low) << c.effectTime;
+        EXPECT_LE(red, c.high) << c.effectTime;
+    }
+}
+
+TEST(PlayerSceneEffects, EachSceneDrawsItsObjects)
+{
+    CEffectWindow window(160, 120);
+    ASSERT_TRUE(window.IsOpen());
+    const struct
+    {
+        const char* name;
+        void (*render)(float);
+    } effects[] = {{"rotball", [](float t) { RenderRotballEffect(t, 0.02f); }},
+                   {"reflection", [](float t) { RenderReflectionEffect(t, 0.02f, 1.0f); }},
+                   {"blobb", [](float t) { RenderBlobbEffect(t, 0.02f); }}};
+    for (const auto& e : effects)
+        for (float t : {0.0f, 2.5f})
+        {
+            window.Clear(0xFF000000u);
+            e.render(t);
+            int lit = window.LitPixels(40);
+            // A twentieth of the window at least: the objects, not a stray pixel.
+            EXPECT_GT(lit, 160 * 120 / 20) << e.name << " at " << t;
+        }
+}
+
+TEST(PlayerSceneEffects, OnlyTheBlobsClearWhatWasDrawnBefore)
+{
+    CEffectWindow window(64, 48);
+    ASSERT_TRUE(window.IsOpen());
+    window.Clear(0xFFFFFFFFu);
+    RenderRotballEffect(0.0f, 0.0f);
+    EXPECT_EQ(window.Pixels()[0] & 0xFFFFFF, 0xFFFFFFu);
+    window.Clear(0xFFFFFFFFu);
+    RenderBlobbEffect(0.0f, 0.0f);
+    EXPECT_EQ(window.Pixels()[0] & 0xFFFFFF, 0u);
+}
