@@ -16,14 +16,7 @@
 #include "CRenderDevice.h"
 #include "CVertexBuffer.h"
 #include "CVolumetricBuffers.h"
-
-// The fog-volume node joins the frame once its header is in the tree.
-#if __has_include("CVolumetricFog.h")
 #include "CVolumetricFog.h"
-#define SYLVARIN_SCENE_VOLUMETRICFOG 1
-#else
-#define SYLVARIN_SCENE_VOLUMETRICFOG 0
-#endif
 
 #include <d3dx8.h>
 
@@ -213,9 +206,7 @@ CScene::~CScene()
     ReleaseAll(m_Lights);
     ReleaseAll(m_Meshes);
     ReleaseAll(m_ParticleEmitters);
-#if SYLVARIN_SCENE_VOLUMETRICFOG
     ReleaseAll(m_VolumetricFogs);
-#endif
     ReleaseAll(m_RootNodes);
     SetAmbientLight(nullptr);
     SetFog(nullptr);
@@ -323,7 +314,6 @@ void CScene::RemoveParticleEmitter(unsigned index)
     RemoveFrom(m_ParticleEmitters, index);
 }
 
-#if SYLVARIN_SCENE_VOLUMETRICFOG
 void CScene::AddVolumetricFog(CVolumetricFog* fog)
 {
     AddTo(m_VolumetricFogs, fog);
@@ -333,7 +323,6 @@ void CScene::RemoveVolumetricFog(unsigned index)
 {
     RemoveFrom(m_VolumetricFogs, index);
 }
-#endif
 
 CNode* CScene::FindRootNode(const char* name, uint32_t mask) const
 {
@@ -360,10 +349,8 @@ CNode* CScene::FindNode(const char* name, uint32_t mask) const
         found = FindIn(m_ParticleEmitters, name);
     if (!found && (mask & NodeTypeLandscape))
         found = FindIn(m_Landscapes, name);
-#if SYLVARIN_SCENE_VOLUMETRICFOG
     if (!found && (mask & NodeTypeVolumetricFog))
         found = FindIn(m_VolumetricFogs, name);
-#endif
     return found;
 }
 
@@ -377,9 +364,7 @@ void CScene::BuildRootNodes()
     AppendOrphans(m_RootNodes, m_Lights);
     AppendOrphans(m_RootNodes, m_Meshes);
     AppendOrphans(m_RootNodes, m_ParticleEmitters);
-#if SYLVARIN_SCENE_VOLUMETRICFOG
     AppendOrphans(m_RootNodes, m_VolumetricFogs);
-#endif
 }
 
 // Single objects.

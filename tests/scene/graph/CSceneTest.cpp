@@ -14,6 +14,7 @@
 #include "CSkyBox.h"
 #include "CVertexBuffer.h"
 #include "CVolumetricBuffers.h"
+#include "CVolumetricFog.h"
 #include "MeshTestSupport.h"
 #include "SceneTestSupport.h"
 
@@ -158,8 +159,10 @@ TEST_F(CSceneTest, FindNodeSearchesListsInFixedOrderByMask)
     CLight* light = new CLight;
     CMesh* mesh = new CMesh;
     CParticleEmitter* emitter = new CParticleEmitter;
-    for (CNode* n : std::vector<CNode*>{bone, camera, helper, landscape, light, mesh, emitter})
+    CVolumetricFog* fog = new CVolumetricFog;
+    for (CNode* n : std::vector<CNode*>{bone, camera, helper, landscape, light, mesh, emitter, fog})
         n->SetName("Same");
+    m_Scene->AddVolumetricFog(fog);
     m_Scene->AddParticleEmitter(emitter);
     m_Scene->AddMesh(mesh);
     m_Scene->AddLight(light);
@@ -184,7 +187,8 @@ TEST_F(CSceneTest, FindNodeSearchesListsInFixedOrderByMask)
         {"Same", NodeTypeMesh | NodeTypeHelper | NodeTypeParticleEmitter, mesh},
         {"Same", NodeTypeHelper | NodeTypeLandscape | NodeTypeParticleEmitter, helper},
         {"Same", NodeTypeLandscape | NodeTypeParticleEmitter, emitter},
-        {"Same", NodeTypeLandscape, landscape},
+        {"Same", NodeTypeLandscape | NodeTypeVolumetricFog, landscape},
+        {"Same", NodeTypeVolumetricFog, fog},
         {"Same", 0, nullptr},
         {"Ground", 191, nullptr},
         {"Ground", 255, ground},
@@ -197,14 +201,15 @@ TEST_F(CSceneTest, FindNodeSearchesListsInFixedOrderByMask)
     m_Scene->BuildRootNodes();
     EXPECT_EQ(m_Scene->FindRootNode("same", NodeTypeHelper | NodeTypeLandscape), helper);
     EXPECT_EQ(m_Scene->FindRootNode("same", NodeTypeMesh), mesh);
-    EXPECT_EQ(m_Scene->FindRootNode("same", NodeTypeVolumetricFog), nullptr);
+    EXPECT_EQ(m_Scene->FindRootNode("same", NodeTypeVolumetricFog), fog);
+    EXPECT_EQ(m_Scene->FindRootNode("same", 0), nullptr);
 
     // The list's reference goes with the entry.
     EXPECT_EQ(ground->GetRefCount(), 3u);
     m_Scene->RemoveLandscape(1);
     EXPECT_EQ(m_Scene->GetLandscapeCount(), 1u);
     EXPECT_EQ(ground->GetRefCount(), 2u);
-    for (CNode* n : std::vector<CNode*>{bone, camera, helper, landscape, ground, light, mesh, emitter})
+    for (CNode* n : std::vector<CNode*>{bone, camera, helper, landscape, ground, light, mesh, emitter, fog})
         n->Release();
 }
 
@@ -252,21 +257,23 @@ TEST_F(CSceneTest, MaterialsAreFoundByNameEvaluatedAndCounted)
         m->Release();
 }
 
-TEST_F(CSceneTest, RootsFollowTheKindOrderBonesToEmitters)
+TEST_F(CSceneTest, RootsFollowTheKindOrderBonesToFogVolumes)
 {
-    CNode* nodes[] = {new CParticleEmitter, new CMesh, new CLight, new CLandscape, new CHelper, new CCamera, new CBone};
-    m_Scene->AddParticleEmitter(static_cast<CParticleEmitter*>(nodes[0]));
-    m_Scene->AddMesh(static_cast<CMesh*>(nodes[1]));
-    m_Scene->AddLight(static_cast<CLight*>(nodes[2]));
-    m_Scene->AddLandscape(static_cast<CLandscape*>(nodes[3]));
-    m_Scene->AddHelper(static_cast<CHelper*>(nodes[4]));
-    m_Scene->AddCamera(static_cast<CCamera*>(nodes[5]));
-    m_Scene->AddBone(static_cast<CBone*>(nodes[6]));
+    CNode* nodes[] = {new CVolumetricFog, new CParticleEmitter, new CMesh, new CLight, new CLandscape, new CHelper,
+                      new CCamera, new CBone};
+    m_Scene->AddVolumetricFog(static_cast<CVolumetricFog*>(nodes[0]));
+    m_Scene->AddParticleEmitter(static_cast<CParticleEmitter*>(nodes[1]));
+    m_Scene->AddMesh(static_cast<CMesh*>(nodes[2]));
+    m_Scene->AddLight(static_cast<CLight*>(nodes[3]));
+    m_Scene->AddLandscape(static_cast<CLandscape*>(nodes[4]));
+    m_Scene->AddHelper(static_cast<CHelper*>(nodes[5]));
+    m_Scene->AddCamera(static_cast<CCamera*>(nodes[6]));
+    m_Scene->AddBone(static_cast<CBone*>(nodes[7]));
     m_Scene->BuildRootNodes();
     const uint32_t order[] = {NodeTypeBone, NodeTypeCamera, NodeTypeHelper, NodeTypeLandscape, NodeTypeLight,
-                              NodeTypeMesh, NodeTypeParticleEmitter};
-    ASSERT_EQ(m_Scene->GetRootNodeCount(), 7u);
-    for (unsigned i = 0; i < 7; ++i)
+                              NodeTypeMesh, NodeTypeParticleEmitter, NodeTypeVolumetricFog};
+    ASSERT_EQ(m_Scene->GetRootNodeCount(), 8u);
+    for (unsigned i = 0; i < 8; ++i)
         EXPECT_EQ(m_Scene->GetRootNode(i)->GetNodeType(), order[i]) << i;
     for (CNode* n : nodes)
         n->Release();
