@@ -842,11 +842,17 @@ void CDevice::UploadWorld(GLProgram& p)
     {
         glUniformMatrix4fv(p.uWorldView, 1, GL_FALSE, &worldView._11);
     }
-    if (p.uNormal >= 0)
+    // The normal matrix follows the upper 3x3 alone, which a moving object often keeps.
+    float upper[9] = {worldView._11, worldView._12, worldView._13, worldView._21, worldView._22, worldView._23,
+        worldView._31, worldView._32, worldView._33};
+    bool affine = worldView._14 == 0.f && worldView._24 == 0.f && worldView._34 == 0.f && worldView._44 == 1.f;
+    if (p.uNormal >= 0 && (!affine || !p.normalKnown || memcmp(upper, p.normalFrom, sizeof(upper)) != 0))
     {
         float n[9];
         NormalMatrix(worldView, n);
         glUniformMatrix3fv(p.uNormal, 1, GL_FALSE, n);
+        memcpy(p.normalFrom, upper, sizeof(upper));
+        p.normalKnown = affine;
     }
     p.worldSerial = m_WorldSerial;
 }

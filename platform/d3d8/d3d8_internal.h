@@ -385,6 +385,8 @@ struct GLProgram
     GLuint program = 0;
     uint64_t uniformSerial = ~0ull;
     uint64_t worldSerial = ~0ull;
+    bool normalKnown = false; // the normal matrix was made from normalFrom, an affine upper 3x3
+    float normalFrom[9] = {};
     GLint uWorldView = -1, uProj = -1, uNormal = -1, uRhw = -1;
     GLint uTexMatrix = -1, uTFactor = -1, uAlphaRef = -1, uFog = -1, uFogColor = -1;
     GLint uMatDiffuse = -1, uMatAmbient = -1, uMatSpecular = -1, uMatEmissive = -1, uMatPower = -1;
