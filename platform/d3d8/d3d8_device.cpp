@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace D3D8GL
 {
@@ -111,6 +114,23 @@ bool ValidStageState(DWORD stage, DWORD type)
 }
 
 constexpr uint64_t NoDepth = 0;
+
+// A software GL driver bins each frame into memory it takes from the heap and frees when the frame is
+// drawn. With the allocator's default thresholds that memory goes back to the system every frame and
+// every page of it faults in again on the next, which costs more than the drawing once textures change
+// between draws. Keeping freed memory in the process (up to a bound) makes it cheap to reuse.
+void KeepFreedMemory()
+{
+#ifdef __GLIBC__
+    static bool done = false;
+    if (!done)
+    {
+        done = true;
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    }
+#endif
+}
 } // namespace
 
 int TransformSlot(D3DTRANSFORMSTATETYPE state)
@@ -175,7 +195,72 @@ void CDevice::Teardown()
     SetRef<CSurface>(m_RenderTarget, nullptr);
     SetRef<CSurface>(m_DepthStencil, nullptr);
     ReleaseBackBuffers();
+    ReleaseGL();
     --m_Children;
+}
+
+void CDevice::ReleaseGL()
+{
+    if (!m_Context)
+    {
+        return;
+    }
+    MakeCurrent();
+    // Resources the application still holds keep their memory copies; their GL objects go with the
+    // context, so releasing them later needs no GL (nor the window, which may be gone by then).
+    for (CBaseTexture* texture : m_LiveTextures)
+    {
+        glDeleteTextures(1, &texture->m_Texture);
+        texture->m_Texture = 0;
+        for (CSurface* surface : texture->m_Surfaces)
+        {
+            surface->m_Texture = 0;
+            surface->m_SysDirty = false;
+            surface->m_GpuNewer = false;
+        }
+    }
+    m_LiveTextures.clear();
+    for (CSurface* surface : m_LiveSurfaces)
+    {
+        if (surface->m_Texture)
+        {
+            glDeleteTextures(1, &surface->m_Texture);
+        }
+        if (surface->m_Renderbuffer)
+        {
+            glDeleteRenderbuffers(1, &surface->m_Renderbuffer);
+        }
+        surface->m_Texture = 0;
+        surface->m_Renderbuffer = 0;
+        surface->m_SysDirty = false;
+        surface->m_GpuNewer = false;
+    }
+    m_LiveSurfaces.clear();
+    for (CBufferData* buffer : m_LiveBuffers)
+    {
+        buffer->ReleaseGL();
+    }
+    m_LiveBuffers.clear();
+    for (auto& program : m_Programs)
+    {
+        glDeleteProgram(program.second->program);
+    }
+    m_Programs.clear();
+    m_CurrentProgram = nullptr;
+    for (auto& fbo : m_Framebuffers)
+    {
+        glDeleteFramebuffers(1, &fbo.second);
+    }
+    m_Framebuffers.clear();
+    glDeleteSamplers(MaxStages, m_Samplers);
+    glDeleteBuffers(1, &m_UpBuffer);
+    glDeleteBuffers(1, &m_UpIndexBuffer);
+    glDeleteVertexArrays(1, &m_Vao);
+    memset(m_Samplers, 0, sizeof(m_Samplers));
+    m_UpBuffer = m_UpIndexBuffer = m_Vao = 0;
+    SDL_GL_MakeCurrent(m_Window, nullptr);
+    SDL_GL_DeleteContext(m_Context);
+    m_Context = nullptr;
 }
 
 void CDevice::ReleaseChild()
@@ -188,24 +273,7 @@ void CDevice::ReleaseChild()
 
 CDevice::~CDevice()
 {
-    if (m_Context)
-    {
-        MakeCurrent();
-        for (auto& program : m_Programs)
-        {
-            glDeleteProgram(program.second->program);
-        }
-        for (auto& fbo : m_Framebuffers)
-        {
-            glDeleteFramebuffers(1, &fbo.second);
-        }
-        glDeleteSamplers(MaxStages, m_Samplers);
-        glDeleteBuffers(1, &m_UpBuffer);
-        glDeleteBuffers(1, &m_UpIndexBuffer);
-        glDeleteVertexArrays(1, &m_Vao);
-        SDL_GL_MakeCurrent(m_Window, nullptr);
-        SDL_GL_DeleteContext(m_Context);
-    }
+    ReleaseGL();
     if (m_Cursor)
     {
         FreeDeviceCursor(m_Cursor);
@@ -281,6 +349,7 @@ HRESULT CDevice::Init(D3DPRESENT_PARAMETERS* params)
     {
         return D3DERR_NOTAVAILABLE;
     }
+    KeepFreedMemory();
     SDL_GL_MakeCurrent(m_Window, m_Context);
     if (epoxy_gl_version() < 33 || (epoxy_gl_version() < 45 && !epoxy_has_gl_extension("GL_ARB_clip_control")))
     {
@@ -1007,6 +1076,18 @@ GLuint CDevice::FramebufferFor(CSurface* color, CSurface* depth)
 
 void CDevice::OnResourceGone(CBaseTexture* texture)
 {
+    m_LiveTextures.erase(texture);
+    for (GLuint& bound : m_BoundTextures)
+    {
+        if (bound == texture->m_Texture)
+        {
+            bound = 0;
+        }
+    }
+    if (!m_Context)
+    {
+        return;
+    }
     MakeCurrent();
     for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
     {
@@ -1022,8 +1103,23 @@ void CDevice::OnResourceGone(CBaseTexture* texture)
     }
 }
 
+void CDevice::OnBufferGone(CBufferData* buffer)
+{
+    m_LiveBuffers.erase(buffer);
+    // A deleted buffer leaves the vertex array, and its name may come back for another one.
+    m_AttribsKnown = false;
+}
+
 void CDevice::ForgetSurface(CSurface* surface)
 {
+    m_LiveSurfaces.erase(surface);
+    for (GLuint& bound : m_BoundTextures)
+    {
+        if (surface->m_Texture && bound == surface->m_Texture)
+        {
+            bound = 0;
+        }
+    }
     for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
     {
         bool uses = (surface->m_Texture && it->first.first == surface->m_Texture) ||
@@ -1049,6 +1145,10 @@ void CDevice::BindTarget()
 
 void CDevice::ReadSurface(CSurface* surface, BYTE* out)
 {
+    if (!m_Context)
+    {
+        return;
+    }
     MakeCurrent();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferFor(surface, nullptr));
     glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -1147,7 +1247,14 @@ HRESULT STDMETHODCALLTYPE CDevice::SetTransform(D3DTRANSFORMSTATETYPE State, CON
         return D3D_OK;
     }
     m_State.transforms[slot] = *pMatrix;
-    ++m_UniformSerial;
+    if (slot == SlotWorld0)
+    {
+        ++m_WorldSerial;
+    }
+    else
+    {
+        ++m_UniformSerial;
+    }
     return D3D_OK;
 }
 

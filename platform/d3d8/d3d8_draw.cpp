@@ -206,6 +206,37 @@ D3DMATRIX Inverse(const D3DMATRIX& in)
     return out;
 }
 
+// The normal matrix, the inverse transpose of the world-view matrix, as GL's column-major 3x3. An affine
+// matrix needs only the inverse of its upper 3x3; others and near-singular ones take the general inverse.
+void NormalMatrix(const D3DMATRIX& m, float* n)
+{
+    if (m._14 == 0.f && m._24 == 0.f && m._34 == 0.f && m._44 == 1.f)
+    {
+        double a = m._11, b = m._12, c = m._13;
+        double d = m._21, e = m._22, f = m._23;
+        double g = m._31, h = m._32, i = m._33;
+        double cof[9] = {e * i - f * h, f * g - d * i, d * h - e * g, c * h - b * i, a * i - c * g, b * g - a * h,
+            b * f - c * e, c * d - a * f, a * e - b * d};
+        double det = a * cof[0] + b * cof[1] + c * cof[2];
+        if (std::fabs(det) > 1e-12)
+        {
+            for (int k = 0; k < 9; ++k)
+            {
+                n[k] = (float)(cof[k] / det);
+            }
+            return;
+        }
+    }
+    D3DMATRIX inv = Inverse(m);
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int j = 0; j < 3; ++j)
+        {
+            n[i * 3 + j] = inv.m[j][i];
+        }
+    }
+}
+
 int TexCoordSize(DWORD fvf, int set)
 {
     switch ((fvf >> (set * 2 + 16)) & 3)
@@ -631,8 +662,12 @@ void CDevice::PrepareTextures()
         {
             // Uploads go through another unit, so they come before the binding.
             GLuint name = texture->Prepare();
-            glActiveTexture(GL_TEXTURE0 + stage);
-            glBindTexture(texture->m_Target, name);
+            if (m_BoundTextures[stage] != name)
+            {
+                glActiveTexture(GL_TEXTURE0 + stage);
+                glBindTexture(texture->m_Target, name);
+                m_BoundTextures[stage] = name;
+            }
         }
     }
 }
@@ -800,32 +835,36 @@ bool CDevice::PrepareProgram()
     return true;
 }
 
-void CDevice::UploadUniforms(GLProgram& p)
+void CDevice::UploadWorld(GLProgram& p)
 {
-    const DWORD* rs = m_State.renderStates;
-    const D3DMATRIX& view = m_State.transforms[SlotView];
-    D3DMATRIX worldView = Multiply(m_State.transforms[SlotWorld0], view);
+    D3DMATRIX worldView = Multiply(m_State.transforms[SlotWorld0], m_State.transforms[SlotView]);
     if (p.uWorldView >= 0)
     {
         glUniformMatrix4fv(p.uWorldView, 1, GL_FALSE, &worldView._11);
     }
+    // The normal matrix follows the upper 3x3 alone, which a moving object often keeps.
+    float upper[9] = {worldView._11, worldView._12, worldView._13, worldView._21, worldView._22, worldView._23,
+        worldView._31, worldView._32, worldView._33};
+    bool affine = worldView._14 == 0.f && worldView._24 == 0.f && worldView._34 == 0.f && worldView._44 == 1.f;
+    if (p.uNormal >= 0 && (!affine || !p.normalKnown || memcmp(upper, p.normalFrom, sizeof(upper)) != 0))
+    {
+        float n[9];
+        NormalMatrix(worldView, n);
+        glUniformMatrix3fv(p.uNormal, 1, GL_FALSE, n);
+        memcpy(p.normalFrom, upper, sizeof(upper));
+        p.normalKnown = affine;
+    }
+    p.worldSerial = m_WorldSerial;
+}
+
+void CDevice::UploadUniforms(GLProgram& p)
+{
+    const DWORD* rs = m_State.renderStates;
+    const D3DMATRIX& view = m_State.transforms[SlotView];
+    UploadWorld(p);
     if (p.uProj >= 0)
     {
         glUniformMatrix4fv(p.uProj, 1, GL_FALSE, &m_State.transforms[SlotProjection]._11);
-    }
-    if (p.uNormal >= 0)
-    {
-        D3DMATRIX inv = Inverse(worldView);
-        float n[9];
-        // Normals take the inverse transpose of the world-view matrix.
-        for (int i = 0; i < 3; ++i)
-        {
-            for (int j = 0; j < 3; ++j)
-            {
-                n[i * 3 + j] = inv.m[j][i];
-            }
-        }
-        glUniformMatrix3fv(p.uNormal, 1, GL_FALSE, n);
     }
     if (p.uRhw >= 0)
     {
@@ -950,36 +989,39 @@ void CDevice::UploadUniforms(GLProgram& p)
 
 bool CDevice::SetupAttributes(GLint baseVertex, const BYTE* upData, UINT upStride)
 {
-    std::vector<VertexElement> fvfElements;
-    const std::vector<VertexElement>* elements = &fvfElements;
+    const std::vector<VertexElement>* elements = &m_FvfElements;
     DWORD handle = m_State.vertexShader;
     if (handle & ShaderHandleBit)
     {
         elements = &m_VertexShaders[handle]->elements;
     }
-    else
+    else if (!m_FvfElementsKnown || m_FvfElementsFor != handle)
     {
-        FvfElements(handle, fvfElements);
+        m_FvfElements.clear();
+        FvfElements(handle, m_FvfElements);
+        m_FvfElementsFor = handle;
+        m_FvfElementsKnown = true;
     }
+    // The bindings this draw needs; buffers are brought up to date on the way.
+    AttribBinding wanted[16];
+    int count = 0;
     uint32_t enabled = 0;
-    GLuint boundBuffer = ~0u;
     for (const VertexElement& e : *elements)
     {
-        GLsizei stride;
-        const BYTE* base;
+        if (e.location < 0 || e.location >= 16 || count == 16)
+        {
+            continue;
+        }
+        AttribBinding& b = wanted[count];
         if (upData)
         {
             if (e.stream != 0)
             {
                 continue;
             }
-            stride = (GLsizei)upStride;
-            base = nullptr;
-            if (boundBuffer != m_UpBuffer)
-            {
-                glBindBuffer(GL_ARRAY_BUFFER, m_UpBuffer);
-                boundBuffer = m_UpBuffer;
-            }
+            b.buffer = m_UpBuffer;
+            b.stride = (GLsizei)upStride;
+            b.offset = e.offset;
         }
         else
         {
@@ -988,16 +1030,46 @@ bool CDevice::SetupAttributes(GLint baseVertex, const BYTE* upData, UINT upStrid
             {
                 return false;
             }
-            stride = (GLsizei)m_State.strides[e.stream];
-            GLuint buffer = vb->Prepare(GL_ARRAY_BUFFER);
-            boundBuffer = buffer;
-            base = reinterpret_cast<const BYTE*>((uintptr_t)baseVertex * (uintptr_t)stride);
+            b.buffer = vb->Prepare(GL_ARRAY_BUFFER, false);
+            b.stride = (GLsizei)m_State.strides[e.stream];
+            b.offset = (uintptr_t)baseVertex * (uintptr_t)b.stride + e.offset;
         }
-        AttribPointer((GLuint)e.location, e.type, stride, base + e.offset);
+        b.location = (GLuint)e.location;
+        b.type = e.type;
         enabled |= 1u << e.location;
+        ++count;
     }
+    bool same = m_AttribsKnown && count == m_AttribCount;
+    for (int i = 0; same && i < count; ++i)
+    {
+        const AttribBinding& a = wanted[i];
+        const AttribBinding& b = m_Attribs[i];
+        same = a.location == b.location && a.buffer == b.buffer && a.type == b.type && a.stride == b.stride &&
+            a.offset == b.offset;
+    }
+    if (!same)
+    {
+        GLuint boundBuffer = ~0u;
+        for (int i = 0; i < count; ++i)
+        {
+            const AttribBinding& b = wanted[i];
+            if (boundBuffer != b.buffer)
+            {
+                glBindBuffer(GL_ARRAY_BUFFER, b.buffer);
+                boundBuffer = b.buffer;
+            }
+            AttribPointer(b.location, b.type, b.stride, reinterpret_cast<const void*>(b.offset));
+            m_Attribs[i] = b;
+        }
+        m_AttribCount = count;
+    }
+    uint32_t changed = m_AttribsKnown ? enabled ^ m_EnabledAttribs : 0xffffu;
     for (int location = 0; location < 16; ++location)
     {
+        if (!(changed & (1u << location)))
+        {
+            continue;
+        }
         if (enabled & (1u << location))
         {
             glEnableVertexAttribArray((GLuint)location);
@@ -1007,6 +1079,8 @@ bool CDevice::SetupAttributes(GLint baseVertex, const BYTE* upData, UINT upStrid
             glDisableVertexAttribArray((GLuint)location);
         }
     }
+    m_EnabledAttribs = enabled;
+    m_AttribsKnown = true;
     return true;
 }
 
@@ -1074,10 +1148,19 @@ bool CDevice::Prepare(bool points, const BYTE*, UINT, UINT, UINT)
             glBindSampler((GLuint)stage, m_Samplers[stage]);
         }
     }
+    if (m_Dirty & DirtyAttributes)
+    {
+        m_AttribsKnown = false;
+        memset(m_BoundTextures, 0, sizeof(m_BoundTextures));
+    }
     PrepareTextures();
     if (m_CurrentProgram->uniformSerial != m_UniformSerial)
     {
         UploadUniforms(*m_CurrentProgram);
+    }
+    else if (m_CurrentProgram->worldSerial != m_WorldSerial)
+    {
+        UploadWorld(*m_CurrentProgram);
     }
     m_Dirty = 0;
     return true;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace D3D8GL
@@ -212,7 +213,8 @@ class CBufferData
 public:
     HRESULT LockData(UINT offset, UINT size, BYTE** data, DWORD flags);
     HRESULT UnlockData();
-    GLuint Prepare(GLenum target);
+    // Creates or refreshes the GL buffer; binds it to target when asked or when it had to upload.
+    GLuint Prepare(GLenum target, bool bind = true);
     void ReleaseGL();
 
     std::vector<BYTE> m_Data;
@@ -382,6 +384,9 @@ struct GLProgram
 {
     GLuint program = 0;
     uint64_t uniformSerial = ~0ull;
+    uint64_t worldSerial = ~0ull;
+    bool normalKnown = false; // the normal matrix was made from normalFrom, an affine upper 3x3
+    float normalFrom[9] = {};
     GLint uWorldView = -1, uProj = -1, uNormal = -1, uRhw = -1;
     GLint uTexMatrix = -1, uTFactor = -1, uAlphaRef = -1, uFog = -1, uFogColor = -1;
     GLint uMatDiffuse = -1, uMatAmbient = -1, uMatSpecular = -1, uMatEmissive = -1, uMatPower = -1;
@@ -541,6 +546,13 @@ public:
     void ReadSurface(CSurface* surface, BYTE* out);
     void OnResourceGone(CBaseTexture* texture);
     void ForgetSurface(CSurface* surface);
+    void OnBufferGone(CBufferData* buffer);
+    // GL objects of live resources, dropped when the device goes while they still live.
+    void TrackTexture(CBaseTexture* texture) { m_LiveTextures.insert(texture); }
+    void TrackSurface(CSurface* surface) { m_LiveSurfaces.insert(surface); }
+    void TrackBuffer(CBufferData* buffer) { m_LiveBuffers.insert(buffer); }
+    // False once the device is gone: its resources then keep only their memory copies.
+    bool HasContext() const { return m_Context != nullptr; }
     // Resources count as children: the device lives on until the last of them is gone.
     void AddChild() { ++m_Children; }
     void ReleaseChild();
@@ -554,6 +566,7 @@ public:
         DirtyViewport = 16,
         DirtySamplers = 32,
         DirtyTextures = 64,
+        DirtyAttributes = 128, // vertex array state and texture bindings are not known
         DirtyAll = 0xffffffff
     };
 
@@ -561,6 +574,7 @@ private:
     friend class CSurface;
     void SetDefaults();
     void Teardown();
+    void ReleaseGL();
     void CreateBackBuffers(UINT width, UINT height, BOOL autoDepth, D3DFORMAT depthFormat);
     void ReleaseBackBuffers();
     void DirtyState(uint32_t bits) { m_Dirty |= bits; }
@@ -571,6 +585,7 @@ private:
     void PrepareSamplers();
     void PrepareTextures();
     void UploadUniforms(GLProgram& program);
+    void UploadWorld(GLProgram& program);
     bool SetupAttributes(GLint baseVertex, const BYTE* upData, UINT upStride);
     void ApplyStateTo(StateBlock& block, bool apply);
     void SetTextureRef(IDirect3DBaseTexture8*& slot, IDirect3DBaseTexture8* texture);
@@ -615,6 +630,29 @@ private:
     GLuint m_Samplers[MaxStages] = {};
     uint32_t m_Dirty = DirtyAll;
     uint64_t m_UniformSerial = 1;
+    uint64_t m_WorldSerial = 1; // the world matrix alone, set per object
+
+    // What the vertex array and the texture units hold, to skip repeating it per draw.
+    struct AttribBinding
+    {
+        GLuint location;
+        GLuint buffer;
+        DWORD type;
+        GLsizei stride;
+        uintptr_t offset;
+    };
+    bool m_AttribsKnown = false;
+    int m_AttribCount = 0;
+    AttribBinding m_Attribs[16];
+    uint32_t m_EnabledAttribs = 0;
+    DWORD m_FvfElementsFor = 0;
+    bool m_FvfElementsKnown = false;
+    std::vector<VertexElement> m_FvfElements;
+    GLuint m_BoundTextures[MaxStages] = {};
+
+    std::unordered_set<CBaseTexture*> m_LiveTextures;
+    std::unordered_set<CSurface*> m_LiveSurfaces;
+    std::unordered_set<CBufferData*> m_LiveBuffers;
     int m_SceneDepth = 0;
     bool m_RhwDraw = false;
     bool m_DrawingPoints = false;

@@ -164,6 +164,7 @@ void CSurface::CreateGL()
 {
     m_Device->MakeCurrent();
     m_OwnsGL = true;
+    m_Device->TrackSurface(this);
     if (m_Kind == SurfaceDepth)
     {
         glGenRenderbuffers(1, &m_Renderbuffer);
@@ -378,6 +379,7 @@ void CBaseTexture::CreateGL(UINT width, UINT height)
     glTexParameteri(m_Target, GL_TEXTURE_MAX_LEVEL, m_Levels - 1);
     ApplySwizzle(m_Target, m_Format);
     glBindTexture(m_Target, 0);
+    m_Device->TrackTexture(this);
     for (CSurface* surface : m_Surfaces)
     {
         surface->m_Texture = m_Texture;
@@ -435,8 +437,11 @@ CTexture::CTexture(CDevice* device, UINT width, UINT height, UINT levels, DWORD 
 CTexture::~CTexture()
 {
     m_Device->OnResourceGone(this);
-    m_Device->MakeCurrent();
-    glDeleteTextures(1, &m_Texture);
+    if (m_Texture)
+    {
+        m_Device->MakeCurrent();
+        glDeleteTextures(1, &m_Texture);
+    }
     for (CSurface* surface : m_Surfaces)
     {
         delete surface;
@@ -553,8 +558,11 @@ CCubeTexture::CCubeTexture(CDevice* device, UINT edge, UINT levels, DWORD usage,
 CCubeTexture::~CCubeTexture()
 {
     m_Device->OnResourceGone(this);
-    m_Device->MakeCurrent();
-    glDeleteTextures(1, &m_Texture);
+    if (m_Texture)
+    {
+        m_Device->MakeCurrent();
+        glDeleteTextures(1, &m_Texture);
+    }
     for (CSurface* surface : m_Surfaces)
     {
         delete surface;
@@ -690,7 +698,7 @@ HRESULT CBufferData::UnlockData()
     return D3D_OK;
 }
 
-GLuint CBufferData::Prepare(GLenum target)
+GLuint CBufferData::Prepare(GLenum target, bool bind)
 {
     if (!m_Buffer)
     {
@@ -700,7 +708,10 @@ GLuint CBufferData::Prepare(GLenum target)
         m_DirtyBegin = m_DirtyEnd = 0;
         return m_Buffer;
     }
-    glBindBuffer(target, m_Buffer);
+    if (bind || m_DirtyBegin < m_DirtyEnd)
+    {
+        glBindBuffer(target, m_Buffer);
+    }
     if (m_DirtyBegin < m_DirtyEnd)
     {
         if (m_DirtyBegin == 0 && m_DirtyEnd == m_Data.size())
@@ -730,13 +741,18 @@ CVertexBuffer::CVertexBuffer(CDevice* device, UINT length, DWORD usage, DWORD fv
 {
     m_ResourceDevice = device;
     device->AddChild();
+    device->TrackBuffer(this);
     m_Data.assign(length, 0);
 }
 
 CVertexBuffer::~CVertexBuffer()
 {
-    m_ResourceDevice->MakeCurrent();
-    ReleaseGL();
+    m_ResourceDevice->OnBufferGone(this);
+    if (m_Buffer)
+    {
+        m_ResourceDevice->MakeCurrent();
+        ReleaseGL();
+    }
     m_ResourceDevice->ReleaseChild();
 }
 
@@ -801,13 +817,18 @@ CIndexBuffer::CIndexBuffer(CDevice* device, UINT length, DWORD usage, D3DFORMAT 
 {
     m_ResourceDevice = device;
     device->AddChild();
+    device->TrackBuffer(this);
     m_Data.assign(length, 0);
 }
 
 CIndexBuffer::~CIndexBuffer()
 {
-    m_ResourceDevice->MakeCurrent();
-    ReleaseGL();
+    m_ResourceDevice->OnBufferGone(this);
+    if (m_Buffer)
+    {
+        m_ResourceDevice->MakeCurrent();
+        ReleaseGL();
+    }
     m_ResourceDevice->ReleaseChild();
 }
 

@@ -188,4 +188,115 @@ TEST_F(D3D8Resources, SubRectLocksCopiesAndUpdates)
     image->Release();
     texture->Release();
 }
+
+// Resources still held when the device is released stay safe to use from memory and to release, even
+// once the window is gone: the device takes their GL objects with its context.
+TEST(D3D8ResourceLifetime, ResourcesOutliveTheirDeviceAndWindow)
+{
+    // Video stays up for the whole run, as for the device fixture.
+    static bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    ASSERT_TRUE(started) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("d3d8", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp = {};
+    pp.BackBufferWidth = 16;
+    pp.BackBufferHeight = 16;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = TRUE;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    pp.hDeviceWindow = reinterpret_cast<HWND>(window);
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, pp.hDeviceWindow,
+                  D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
+        D3D_OK);
+
+    IDirect3DTexture8* texture = nullptr;
+    IDirect3DTexture8* target = nullptr;
+    IDirect3DCubeTexture8* cube = nullptr;
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DIndexBuffer8* ib = nullptr;
+    IDirect3DSurface8* image = nullptr;
+    IDirect3DSurface8* color = nullptr;
+    IDirect3DSurface8* depth = nullptr;
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+        D3D_OK);
+    ASSERT_EQ(device->CreateCubeTexture(4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube), D3D_OK);
+    ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(RhwVertex), D3DUSAGE_WRITEONLY, RhwFvf, D3DPOOL_MANAGED, &vb),
+        D3D_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+    ASSERT_EQ(device->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &image), D3D_OK);
+    ASSERT_EQ(device->CreateRenderTarget(16, 16, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &color), D3D_OK);
+    ASSERT_EQ(device->CreateDepthStencilSurface(16, 16, D3DFMT_D16, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+    ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int i = 0; i < 16; ++i)
+    {
+        static_cast<DWORD*>(locked.pBits)[i] = 0xff00ff00;
+    }
+    texture->UnlockRect(0);
+    BYTE* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    RhwVertex quad[4] = {{0, 0, 0.5f, 1, 0xffffffff, 0, 0}, {16, 0, 0.5f, 1, 0xffffffff, 1, 0},
+        {0, 16, 0.5f, 1, 0xffffffff, 0, 1}, {16, 16, 0.5f, 1, 0xffffffff, 1, 1}};
+    memcpy(data, quad, sizeof(quad));
+    vb->Unlock();
+    ASSERT_EQ(ib->Lock(0, 0, &data, 0), D3D_OK);
+    const WORD indices[6] = {0, 1, 2, 2, 1, 3};
+    memcpy(data, indices, sizeof(indices));
+    ib->Unlock();
+
+    // Every kind is used on the GL side: sampled, drawn from and drawn into.
+    IDirect3DSurface8* level = nullptr;
+    target->GetSurfaceLevel(0, &level);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetVertexShader(RhwFvf);
+    device->SetStreamSource(0, vb, sizeof(RhwVertex));
+    device->SetIndices(ib, 0);
+    device->SetTexture(0, texture);
+    for (IDirect3DSurface8* into : {level, color})
+    {
+        ASSERT_EQ(device->SetRenderTarget(into, depth), D3D_OK);
+        EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+    }
+    device->SetTexture(0, cube);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+    device->SetTexture(0, nullptr);
+    device->SetStreamSource(0, nullptr, 0);
+    device->SetIndices(nullptr, 0);
+    device->SetRenderTarget(back, nullptr);
+
+    EXPECT_EQ(device->Release(), 0u);
+    d3d->Release(); // the device object keeps it until its last resource goes
+    SDL_DestroyWindow(window);
+
+    // What was last written to memory is still there.
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<DWORD*>(locked.pBits)[5], 0xff00ff00u);
+    texture->UnlockRect(0);
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    EXPECT_EQ(memcmp(data, quad, sizeof(quad)), 0);
+    vb->Unlock();
+    ASSERT_EQ(color->LockRect(&locked, nullptr, 0), D3D_OK);
+    color->UnlockRect();
+
+    EXPECT_EQ(level->Release(), 1u);
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(target->Release(), 0u);
+    EXPECT_EQ(cube->Release(), 0u);
+    EXPECT_EQ(vb->Release(), 0u);
+    EXPECT_EQ(ib->Release(), 0u);
+    EXPECT_EQ(image->Release(), 0u);
+    EXPECT_EQ(color->Release(), 0u);
+    EXPECT_EQ(depth->Release(), 0u);
+    EXPECT_EQ(back->Release(), 0u);
+}
 } // namespace
