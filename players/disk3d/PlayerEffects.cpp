@@ -83,6 +83,7 @@ void RenderEffects(float time, float delta)
 
 void ExitEffects()
 {
+    ExitSceneEffects();
     ExitWireEffect();
     ExitGridEffects();
 }

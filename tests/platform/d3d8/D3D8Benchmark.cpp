@@ -251,7 +251,9 @@ int main()
         textures[t]->UnlockRect(0);
     }
     // The layer goes first: the plain pass changes GL state behind the layer's back (its program and
-    // vertex array stay bound), so a layer pass after it would not measure the layer.
+    // vertex array stay bound), so a layer pass after it would not measure the layer. A first, unmeasured
+    // layer pass grows the heap, so both measured passes run on the same warm heap.
+    LayerFrames(device, textures);
     double layer = LayerFrames(device, textures);
     double plain = PlainFrames(); // on the device's context, after the layer is done with it
     printf("batches per frame: %d\n", Grid * Grid);

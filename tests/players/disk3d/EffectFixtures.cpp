@@ -112,7 +112,6 @@ CEffectWindow::CEffectWindow(int width, int height) : m_App(new CPlayerApp), m_O
 
 CEffectWindow::~CEffectWindow()
 {
-    ExitSceneEffects();
     ExitEffects();
     m_App->Release();
     EXPECT_EQ(chdir(m_Previous.c_str()), 0);
