@@ -595,8 +595,8 @@ TEST_F(CSceneTest, MeshesCastShadowsFromTheFirstLightOrFromAboveAndAreCounted)
     other->Release();
 }
 
-// Disabled: CMesh::RenderReflection draws no pixels here, mirrored or not, so the card's image
-// never reaches the floor; enable once the mesh's reflection pass draws.
+// Disabled: the card's image does not appear. The mesh reflection pass draws only where the
+// stencil holds 1, and the floor's mask pass leaves no such mark here; cause not yet found.
 TEST_F(CSceneTest, DISABLED_MirrorFloorShowsWhatStandsAboveIt)
 {
     IDirect3DSurface8* frame = nullptr;
