@@ -595,8 +595,8 @@ TEST_F(CSceneTest, MeshesCastShadowsFromTheFirstLightOrFromAboveAndAreCounted)
     other->Release();
 }
 
-// Disabled: the card's image does not appear. The mesh reflection pass draws only where the
-// stencil holds 1, and the floor's mask pass leaves no such mark here; cause not yet found.
+// Disabled: the card's image does not appear. The floor's mark and its blended colour do, so the
+// mirrored draw of the card is lost somewhere in the reflection pass; cause not yet found.
 TEST_F(CSceneTest, DISABLED_MirrorFloorShowsWhatStandsAboveIt)
 {
     IDirect3DSurface8* frame = nullptr;
