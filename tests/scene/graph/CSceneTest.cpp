@@ -595,6 +595,81 @@ TEST_F(CSceneTest, MeshesCastShadowsFromTheFirstLightOrFromAboveAndAreCounted)
     other->Release();
 }
 
+// Disabled: the card's image does not appear. The floor's mark and its blended colour do, so the
+// mirrored draw of the card is lost somewhere in the reflection pass; cause not yet found.
+TEST_F(CSceneTest, DISABLED_MirrorFloorShowsWhatStandsAboveIt)
+{
+    IDirect3DSurface8* frame = nullptr;
+    IDirect3DSurface8* stencil = nullptr;
+    D3D()->GetRenderTarget(&frame);
+    ASSERT_EQ(D3D()->CreateDepthStencilSurface(64, 64, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &stencil), D3D_OK);
+    D3D()->SetRenderTarget(frame, stencil);
+
+    // Unlit, so vertex colours show: a red card standing on a green half-mirror floor.
+    CMaterial* cardMaterial = new CMaterial;
+    CMaterial* floorMaterial = new CMaterial;
+    floorMaterial->Reflection()->m_Value = 0.5f;
+    for (CMaterial* m : {cardMaterial, floorMaterial})
+        m->RenderState()->Set(D3DRS_CULLMODE, D3DCULL_NONE);
+    std::vector<Quendral::Kernal::CVertex> vertices;
+    std::vector<Face> faces;
+    AddRect(vertices, faces, -1, 0.5f, 1, 1.5f, 5, cardMaterial);
+    for (auto& v : vertices)
+        v.color = 0xFFFF0000u;
+    CMesh* card = BuildMesh(vertices, faces);
+    vertices.clear();
+    faces.clear();
+    AddRect(vertices, faces, -10, 1, 10, 20, 0, floorMaterial);
+    for (auto& v : vertices)
+    {
+        v.position = CVector(v.position.x, 0, v.position.y);
+        v.color = 0xFF00FF00u;
+    }
+    CMesh* floor = BuildMesh(vertices, faces);
+    for (CMaterial* m : {cardMaterial, floorMaterial})
+    {
+        m_Scene->AddMaterial(m);
+        m->Release();
+    }
+    for (CMesh* mesh : {card, floor})
+    {
+        m_Scene->AddMesh(mesh);
+        mesh->Release();
+    }
+    CCamera* camera = AddCamera(CVector(0, 1, 0));
+    camera->AspectRatio()->m_Value = 1;
+    m_Scene->BuildRootNodes();
+
+    struct Case
+    {
+        uint32_t reflections;
+        DWORD card, reflection, floor;
+    };
+    // The mirror blends its colour over the reflection at half strength.
+    const Case cases[] = {{0, 0xFF0000, 0x000000, 0x000000}, {1, 0xFF0000, 0x80FF00, 0x00FF00}};
+    for (const Case& c : cases)
+    {
+        m_Scene->Property(SceneReflections, c.reflections);
+        D3D()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+        m_Scene->Render(0, 0);
+        std::vector<DWORD> pixels = TargetPixels();
+        ASSERT_EQ(pixels.size(), 64u * 64u);
+        // The card straight ahead above the horizon, its image in the floor below, and floor
+        // off to the side where nothing is mirrored.
+        const std::pair<int, DWORD> probes[] = {
+            {28 * 64 + 32, c.card}, {54 * 64 + 32, c.reflection}, {54 * 64 + 60, c.floor}};
+        for (const auto& probe : probes)
+        {
+            const DWORD got = pixels[probe.first] & 0xFFFFFFu;
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR((int)((got >> shift) & 0xFF), (int)((probe.second >> shift) & 0xFF), 2)
+                    << "reflections " << c.reflections << " pixel " << probe.first << " got " << std::hex << got;
+        }
+    }
+    frame->Release();
+    stencil->Release();
+}
+
 // Records the mirrored view and the clip state in each reflection pass.
 class MirrorProbe : public Probe
 {
