@@ -255,10 +255,10 @@ TEST(CSidPlayerTest, PauseIsPromptWhileTheFeederRuns)
         Wait(7);
     }
     EXPECT_LT(worst, 0.05);
-    std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
+    g_Resets = 0;
     playlist.Stop(0);
     // The queued sound plays out first, within the close bound.
-    EXPECT_LT(Seconds(t), 1.2);
+    EXPECT_EQ(g_Resets.load(), 0);
 }
 
 // A device that stops taking sound holds a stop only for the close bound, then is reset.
