@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +62,16 @@ bool WriteFile(const std::string& path, const void* data, size_t size)
         return false;
     bool ok = fwrite(data, 1, size, f) == size;
     return fclose(f) == 0 && ok;
+}
+
+void HoldPointer()
+{
+    static bool held = false;
+    if (held)
+        return;
+    int lock = open((std::string(QUENDRAL_BINARY_DIR) + "/pointer.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    // Kept open: the lock ends with the program.
+    held = lock >= 0 && flock(lock, LOCK_EX) == 0;
 }
 }
 

@@ -14,6 +14,10 @@ std::string TestDataDir();
 std::string SourceDir();
 bool ReadFile(const std::string& path, std::vector<unsigned char>& data);
 bool WriteFile(const std::string& path, const void* data, size_t size);
+// Takes the lock on the display's one pointer for the rest of this test program: every test
+// that moves the pointer or presses its buttons calls it first, so parallel test programs on
+// one X server never move it under each other.
+void HoldPointer();
 }
 
 #endif

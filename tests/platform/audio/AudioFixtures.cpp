@@ -209,6 +209,41 @@ bool PlayFor(const std::string& path, double seconds)
     return false;
 }
 
+long OutputFrames(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size / (2 * sizeof(float))) : 0;
+}
+
+namespace
+{
+// One analysis window of FirstSound and FirstSilence at 44100 Hz.
+const long kWindowFrames = 441;
+}
+
+Moment Begin(const std::string& path)
+{
+    Moment m;
+    m.m_First = OutputFrames(path) - kWindowFrames;
+    m.m_Last = m.m_First;
+    return m;
+}
+
+void End(const std::string& path, Moment& moment)
+{
+    moment.m_Last = OutputFrames(path) + kDeviceBlockFrames + kWindowFrames;
+}
+
+bool Within(long frame, const Moment& moment, long after)
+{
+    return frame >= moment.m_First && frame <= moment.m_Last + after;
+}
+
+std::string Describe(const Moment& moment)
+{
+    return "output frames [" + std::to_string(moment.m_First) + ", " + std::to_string(moment.m_Last) + "]";
+}
+
 std::vector<float> ReadStereo(const std::string& path)
 {
     std::vector<unsigned char> raw;

@@ -32,6 +32,29 @@ std::string UseDiskOutput(const std::string& name = "out.raw");
 // measured in output time whatever the machine's load. False when the output stalls.
 bool PlayFor(const std::string& path, double seconds);
 
+// Frames the disk output holds now.
+long OutputFrames(const std::string& path);
+
+// Where an action of the test reached the disk output, read from the output's own length
+// around it: the first frame it can show at lies in [m_First, m_Last]. m_Last allows for the
+// device block mixed before the action and written after it, and for the 10 ms windows of
+// FirstSound and FirstSilence. A busy machine widens the span; it never moves it.
+struct Moment
+{
+    long m_First;
+    long m_Last;
+};
+// Output blocks the device writes at once.
+const long kDeviceBlockFrames = 1024;
+// Call Begin before the action and End after it.
+Moment Begin(const std::string& path);
+void End(const std::string& path, Moment& moment);
+// True when frame lies within the moment, allowing `after` more frames of sound the action
+// leaves queued (0 for an action that takes effect at the next block).
+bool Within(long frame, const Moment& moment, long after = 0);
+// Describes a moment for a failure message.
+std::string Describe(const Moment& moment);
+
 // Interleaved float stereo as the mixer writes it.
 std::vector<float> ReadStereo(const std::string& path);
 // Root mean square of one channel (0 left, 1 right) over frames [first, first + count).

@@ -139,21 +139,32 @@ TEST(BassTest, EveryKindSoundsThroughTheDevice)
     }
 }
 
-// Pause gives silence, Start continues, ChannelStop ends it, all in the device output.
+// Pause gives silence, Start continues, ChannelStop ends it, all in the device output. Each
+// call is placed in the output by the output's own length around it.
 TEST(BassTest, PauseResumeAndStopInTheDeviceOutput)
 {
+    using AudioFixtures::Begin;
+    using AudioFixtures::End;
     Bytes data = AudioFixtures::ToneWav(440.0, 5.0);
     std::string path = AudioFixtures::UseDiskOutput();
     ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
     ASSERT_TRUE(BASS_Start());
+    AudioFixtures::Moment play = Begin(path);
     DWORD h = Play(KindWav, data);
+    End(path, play);
     ASSERT_NE(h, 0u);
     ASSERT_TRUE(AudioFixtures::PlayFor(path, 0.4));
+    AudioFixtures::Moment pause = Begin(path);
     ASSERT_TRUE(BASS_Pause());
+    End(path, pause);
     ASSERT_TRUE(AudioFixtures::PlayFor(path, 0.4));
+    AudioFixtures::Moment resume = Begin(path);
     ASSERT_TRUE(BASS_Start());
+    End(path, resume);
     ASSERT_TRUE(AudioFixtures::PlayFor(path, 0.4));
+    AudioFixtures::Moment stopped = Begin(path);
     ASSERT_TRUE(BASS_ChannelStop(h));
+    End(path, stopped);
     ASSERT_TRUE(AudioFixtures::PlayFor(path, 0.4));
     BASS_StreamFree(h);
     BASS_Free();
@@ -161,16 +172,17 @@ TEST(BassTest, PauseResumeAndStopInTheDeviceOutput)
     std::vector<float> out = AudioFixtures::ReadStereo(path);
     long sound = AudioFixtures::FirstSound(out, 0, 0.1, kRate);
     ASSERT_GE(sound, 0);
-    long pause = AudioFixtures::FirstSilence(out, sound, 0.01, kRate);
-    ASSERT_GT(pause, sound);
-    long resume = AudioFixtures::FirstSound(out, pause, 0.1, kRate);
-    ASSERT_GT(resume, pause);
-    long stop = AudioFixtures::FirstSilence(out, resume, 0.01, kRate);
-    ASSERT_GT(stop, resume);
-    // Each phase lasted 400 ms of output; after the stop nothing sounds again.
-    EXPECT_NEAR((pause - sound) / double(kRate), 0.4, 0.06);
-    EXPECT_NEAR((resume - pause) / double(kRate), 0.4, 0.06);
-    EXPECT_NEAR((stop - resume) / double(kRate), 0.4, 0.06);
+    long silence = AudioFixtures::FirstSilence(out, sound, 0.01, kRate);
+    ASSERT_GT(silence, sound);
+    long again = AudioFixtures::FirstSound(out, silence, 0.1, kRate);
+    ASSERT_GT(again, silence);
+    long stop = AudioFixtures::FirstSilence(out, again, 0.01, kRate);
+    ASSERT_GT(stop, again);
+    // Each change shows where its call reached the output; after the stop nothing sounds again.
+    EXPECT_TRUE(AudioFixtures::Within(sound, play)) << sound << " " << AudioFixtures::Describe(play);
+    EXPECT_TRUE(AudioFixtures::Within(silence, pause)) << silence << " " << AudioFixtures::Describe(pause);
+    EXPECT_TRUE(AudioFixtures::Within(again, resume)) << again << " " << AudioFixtures::Describe(resume);
+    EXPECT_TRUE(AudioFixtures::Within(stop, stopped)) << stop << " " << AudioFixtures::Describe(stopped);
     EXPECT_EQ(AudioFixtures::FirstSound(out, stop, 0.01, kRate), -1);
 }
 

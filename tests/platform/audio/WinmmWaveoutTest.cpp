@@ -102,16 +102,31 @@ TEST(WinmmWaveoutTest, QueuedBuffersPlayAndComplete)
         EXPECT_EQ(waveOutUnprepareHeader(h, const_cast<WAVEHDR*>(&header), sizeof(WAVEHDR)), WAVERR_STILLPLAYING);
     }
     EXPECT_EQ(waveOutClose(h), WAVERR_STILLPLAYING);
-    // The ring holds 0.37 s: the first buffer is done well before the last.
-    ASSERT_TRUE(WaitDone(ring.m_Headers[0], 2000));
-    EXPECT_FALSE(Done(ring.m_Headers[kBuffers - 1]));
-    ASSERT_TRUE(WaitDone(ring.m_Headers[kBuffers - 1], 2000));
+    // The ring holds 0.37 s: the first buffer is done well before the last, placed by the
+    // output's length. The first completes in a block written at or after the
+    // length read before the last poll that found it playing; the last completes seven buffers
+    // (two output frames a sample) later.
+    long notYet = 0;
+    for (int waited = 0; waited < 10000; waited += 5)
+    {
+        long frames = AudioFixtures::OutputFrames(path);
+        if (Done(ring.m_Headers[0]))
+            break;
+        notYet = frames;
+        usleep(5000);
+    }
+    ASSERT_TRUE(Done(ring.m_Headers[0]));
+    bool lastDone = Done(ring.m_Headers[kBuffers - 1]);
+    EXPECT_TRUE(!lastDone || AudioFixtures::OutputFrames(path) - notYet >= 6 * 1024 * 2)
+        << "the last buffer completed with the first";
+    ASSERT_TRUE(WaitDone(ring.m_Headers[kBuffers - 1], 10000));
     for (const WAVEHDR& header : ring.m_Headers)
         EXPECT_EQ(header.dwFlags & (WHDR_DONE | WHDR_INQUEUE), static_cast<DWORD>(WHDR_DONE));
     ring.Unprepare(h);
     for (const WAVEHDR& header : ring.m_Headers)
         EXPECT_EQ(header.dwFlags & WHDR_PREPARED, 0u);
-    usleep(100 * 1000);
+    // Silence after the end, in output time.
+    ASSERT_TRUE(AudioFixtures::PlayFor(path, 0.1));
     ASSERT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
 
     std::vector<float> out = AudioFixtures::ReadStereo(path);
@@ -140,7 +155,7 @@ TEST(WinmmWaveoutTest, VolumeHalvesAndDeviceVolume)
     EXPECT_EQ(volume, 0x4000FFFFu);
     Ring ring(441.0, 0.8);
     ring.Queue(h);
-    ASSERT_TRUE(WaitDone(ring.m_Headers[kBuffers - 1], 2000));
+    ASSERT_TRUE(WaitDone(ring.m_Headers[kBuffers - 1], 10000));
     ring.Unprepare(h);
     ASSERT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
     ASSERT_EQ(waveOutSetVolume(nullptr, 0xFFFFFFFFu), MMSYSERR_NOERROR);
@@ -166,7 +181,7 @@ TEST(WinmmWaveoutTest, PauseRestartAndReset)
     usleep(300 * 1000);
     EXPECT_FALSE(Done(ring.m_Headers[0]));
     ASSERT_EQ(waveOutRestart(h), MMSYSERR_NOERROR);
-    EXPECT_TRUE(WaitDone(ring.m_Headers[0], 1000));
+    EXPECT_TRUE(WaitDone(ring.m_Headers[0], 10000));
     ASSERT_EQ(waveOutReset(h), MMSYSERR_NOERROR);
     for (const WAVEHDR& header : ring.m_Headers)
         EXPECT_EQ(header.dwFlags & (WHDR_DONE | WHDR_INQUEUE), static_cast<DWORD>(WHDR_DONE));

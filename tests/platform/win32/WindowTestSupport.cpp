@@ -1,6 +1,8 @@
 #include "WindowTestSupport.h"
 #include "win32_window.h"
 
+#include "TestSupport.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -230,12 +232,14 @@ bool FakeInputAvailable()
 
 void FakeMotion(int x, int y)
 {
+    TestSupport::HoldPointer();
     Fake().motion(OwnDisplay(), -1, x, y, 0);
     XSync(OwnDisplay(), False);
 }
 
 void FakeButton(bool down)
 {
+    TestSupport::HoldPointer();
     Fake().button(OwnDisplay(), 1, down ? True : False, 0);
     XSync(OwnDisplay(), False);
 }

@@ -36,11 +36,15 @@ Bytes TwoTones()
 }
 
 // Pause gives silence and the second toggle continues; pausing with nothing current does
-// nothing; Stop ends the sound; the entry's volume scales it.
+// nothing; Stop ends the sound; the entry's volume scales it. Each action is placed in the
+// output by the output's own length around it, so a late test thread moves nothing.
 TEST(CBassPlayerTest, PauseVolumeAndStopThroughThePlaylist)
 {
+    using AudioFixtures::Begin;
+    using AudioFixtures::End;
     std::string out = AudioFixtures::UseDiskOutput();
     std::string dir = TestSupport::TempDir();
+    AudioFixtures::Moment play, quieter, pause, resume;
     {
         CPlaylist playlist;
         ASSERT_EQ(playlist.Init(), 0);
@@ -49,15 +53,23 @@ TEST(CBassPlayerTest, PauseVolumeAndStopThroughThePlaylist)
         EXPECT_FALSE(CBassPlayer::m_Paused);
         ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "a.ogg", AudioFixtures::ToneOgg(440.0, 5.0)).c_str()), 0);
         CPlaylistEntry* entry = playlist.GetEntry(0);
+        play = Begin(out);
         playlist.Play(0);
         entry->SetVolume(1.0f);
+        End(out, play);
         ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.4));
+        quieter = Begin(out);
         entry->SetVolume(0.5f);
+        End(out, quieter);
         ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.4));
+        pause = Begin(out);
         playlist.TogglePause(0);
+        End(out, pause);
         EXPECT_TRUE(CBassPlayer::m_Paused);
         ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.4));
+        resume = Begin(out);
         playlist.TogglePause(0);
+        End(out, resume);
         EXPECT_FALSE(CBassPlayer::m_Paused);
         ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.4));
         // Play after a pause leaves the output running.
@@ -73,25 +85,26 @@ TEST(CBassPlayerTest, PauseVolumeAndStopThroughThePlaylist)
     std::vector<float> pcm = AudioFixtures::ReadStereo(out);
     long start = AudioFixtures::FirstSound(pcm, 0, 0.05, kRate);
     ASSERT_GE(start, 0);
-    long pause = AudioFixtures::FirstSilence(pcm, start, 0.005, kRate);
-    ASSERT_GT(pause, start);
-    long resume = AudioFixtures::FirstSound(pcm, pause, 0.05, kRate);
-    ASSERT_GT(resume, pause);
-    EXPECT_NEAR((pause - start) / double(kRate), 0.8, 0.06);
-    EXPECT_NEAR((resume - pause) / double(kRate), 0.4, 0.06);
-    // Before the pause: one part at full volume, one at half. Quartiles of 10 ms windows fall
-    // one in each.
-    std::vector<double> levels;
-    for (long i = start + kRate / 100; i + kRate / 100 < pause - kRate / 100; i += kRate / 100)
-        levels.push_back(AudioFixtures::Rms(pcm, 0, i, kRate / 100));
-    ASSERT_GT(levels.size(), 20u);
-    std::sort(levels.begin(), levels.end());
-    double half = levels[levels.size() / 4];
-    double full = levels[levels.size() * 3 / 4];
+    long silence = AudioFixtures::FirstSilence(pcm, start, 0.005, kRate);
+    ASSERT_GT(silence, start);
+    long again = AudioFixtures::FirstSound(pcm, silence, 0.05, kRate);
+    ASSERT_GT(again, silence);
+    // Sound, silence and sound again begin where the actions reached the output, and no gap
+    // comes between.
+    EXPECT_TRUE(AudioFixtures::Within(start, play)) << start << " " << AudioFixtures::Describe(play);
+    EXPECT_TRUE(AudioFixtures::Within(silence, pause)) << silence << " " << AudioFixtures::Describe(pause);
+    EXPECT_TRUE(AudioFixtures::Within(again, resume)) << again << " " << AudioFixtures::Describe(resume);
+    EXPECT_GE((again - silence) / double(kRate), 0.4 - 0.04);
+    // Before the pause: full volume up to the change, half after it.
+    const long w = kRate / 100;
+    ASSERT_GT(quieter.m_First - w, start + w);
+    ASSERT_GT(silence - w, quieter.m_Last + w);
+    double full = AudioFixtures::Rms(pcm, 0, start + w, quieter.m_First - start - 2 * w);
+    double half = AudioFixtures::Rms(pcm, 0, quieter.m_Last + w, silence - quieter.m_Last - 2 * w);
     EXPECT_NEAR(full, 0.5 / sqrt(2.0), 0.05);
     EXPECT_NEAR(half / full, 0.5, 0.05);
-    long stop = AudioFixtures::FirstSilence(pcm, resume + kRate / 2, 0.005, kRate);
-    ASSERT_GT(stop, resume);
+    long stop = AudioFixtures::FirstSilence(pcm, again + kRate / 2, 0.005, kRate);
+    ASSERT_GT(stop, again);
     EXPECT_EQ(AudioFixtures::FirstSound(pcm, stop, 0.005, kRate), -1);
 }
 

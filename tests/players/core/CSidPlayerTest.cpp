@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <dlfcn.h>
 #include <math.h>
 #include <random>
 #include <stdlib.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include <mmsystem.h>
 
 #include "CBassPlayer.h"
 #include "CPlaylist.h"
@@ -55,6 +59,22 @@ double DirectRms(double frequency)
     return sqrt(sum / (samples.size() - samples.size() / 5));
 }
 
+// Resets of any wave-out handle in this program: the SID back end resets its device only when
+// queued sound did not finish within the close bound.
+std::atomic<int> g_Resets(0);
+}
+
+// Counts, then passes on to the wave-out layer.
+MMRESULT WINAPI waveOutReset(HWAVEOUT hwo)
+{
+    typedef MMRESULT(WINAPI * Reset)(HWAVEOUT);
+    static Reset next = reinterpret_cast<Reset>(dlsym(RTLD_NEXT, "waveOutReset"));
+    ++g_Resets;
+    return next ? next(hwo) : MMSYSERR_ERROR;
+}
+
+namespace
+{
 struct FillLog
 {
     std::vector<void*> m_Buffers;
@@ -123,6 +143,7 @@ TEST(CSidPlayerTest, PlayPauseReplaceAndStop)
 {
     std::string out = AudioFixtures::UseDiskOutput();
     std::string dir = TestSupport::TempDir();
+    AudioFixtures::Moment pause;
     {
         CPlaylist playlist;
         ASSERT_EQ(playlist.Init(), 0);
@@ -134,7 +155,9 @@ TEST(CSidPlayerTest, PlayPauseReplaceAndStop)
         HANDLE first = CSidPlayer::GetFeederThread();
         ASSERT_NE(first, nullptr);
         ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.7));
+        pause = AudioFixtures::Begin(out);
         playlist.TogglePause(0);
+        AudioFixtures::End(out, pause);
         EXPECT_TRUE(CSidPlayer::IsPaused());
         ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.9));
         playlist.TogglePause(0);
@@ -157,13 +180,15 @@ TEST(CSidPlayerTest, PlayPauseReplaceAndStop)
     ASSERT_GE(start, 0);
     EXPECT_NEAR(AudioFixtures::Frequency(pcm, 0, start + kRate / 10, kRate / 4, kRate), 440.0, 10.0);
     EXPECT_NEAR(AudioFixtures::Rms(pcm, 0, start + kRate / 10, kRate / 4), DirectRms(440.0) * 65470.0 / 65535.0, 0.005);
-    long pause = AudioFixtures::FirstSilence(pcm, start, 0.002, kRate);
-    ASSERT_GT(pause, start);
-    // Pause came at 0.7 s; the queued sound (at most 0.37 s and a feeder period) plays out.
-    EXPECT_GT((pause - start) / double(kRate), 0.65);
-    EXPECT_LT((pause - start) / double(kRate), 0.7 + 0.37 + 0.15);
-    long resume = AudioFixtures::FirstSound(pcm, pause, 0.02, kRate);
-    ASSERT_GT(resume, pause);
+    long silence = AudioFixtures::FirstSilence(pcm, start, 0.002, kRate);
+    ASSERT_GT(silence, start);
+    // The sound runs until the pause, and after it for at most the queued ring (eight buffers
+    // of 1024 samples, two output frames each), placed by the output's length around the toggle.
+    EXPECT_GT((silence - start) / double(kRate), 0.65);
+    EXPECT_TRUE(AudioFixtures::Within(silence, pause, 8 * 1024 * 2))
+        << silence << " " << AudioFixtures::Describe(pause);
+    long resume = AudioFixtures::FirstSound(pcm, silence, 0.02, kRate);
+    ASSERT_GT(resume, silence);
     EXPECT_NEAR(AudioFixtures::Frequency(pcm, 0, resume + 1000, kRate / 10, kRate), 440.0, 10.0);
     // The second tune follows the first's queued sound: 880 Hz, and never 440 Hz again.
     long high = -1;
@@ -180,6 +205,9 @@ TEST(CSidPlayerTest, PlayPauseReplaceAndStop)
             EXPECT_GT(f, 600.0) << "at frame " << i;
         }
     }
+    ASSERT_GT(high, resume);
+    // The window may open in the gap between the tunes: the second tune's sound starts in it.
+    high = AudioFixtures::FirstSound(pcm, high, 0.02, kRate);
     ASSERT_GT(high, resume);
     long end = AudioFixtures::FirstSilence(pcm, high, 0.002, kRate);
     ASSERT_GT(end, high);
@@ -227,14 +255,36 @@ TEST(CSidPlayerTest, PauseIsPromptWhileTheFeederRuns)
         Wait(7);
     }
     EXPECT_LT(worst, 0.05);
-    std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
+    g_Resets = 0;
     playlist.Stop(0);
     // The queued sound plays out first, within the close bound.
-    EXPECT_LT(Seconds(t), 1.2);
+    EXPECT_EQ(g_Resets.load(), 0);
+}
+
+// A device that stops taking sound holds a stop only for the close bound, then is reset.
+TEST(CSidPlayerTest, StuckDeviceIsResetAtTheCloseBound)
+{
+    std::string out = AudioFixtures::UseDiskOutput();
+    std::string dir = TestSupport::TempDir();
+    CPlaylist playlist;
+    ASSERT_EQ(playlist.Init(), 0);
+    ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "a.sid", AudioFixtures::PsidTone(440.0)).c_str()), 0);
+    playlist.Play(0);
+    // The feeder has queued the ring once sound comes out.
+    ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.05));
+    HWAVEOUT device = playlist.GetSidPlayer()->GetWaveOut();
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(waveOutPause(device), MMSYSERR_NOERROR);
+    g_Resets = 0;
+    playlist.Stop(0);
+    EXPECT_EQ(g_Resets.load(), 1);
+    EXPECT_EQ(playlist.GetSidPlayer()->GetWaveOut(), nullptr);
 }
 
 // Thousands of rapid actions across SID and module entries: no deadlock, every buffer comes
-// back (no stop waits for the close bound), and the back ends end idle. The disk output runs faster than real time here.
+// back (no stop waits for the close bound), and the back ends end idle. The disk output runs
+// faster than real time here. A stop that waited for the close bound resets the device, which
+// the program counts: elapsed time cannot tell that wait from a loaded machine.
 TEST(CSidPlayerTest, StressRapidActions)
 {
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -248,13 +298,12 @@ TEST(CSidPlayerTest, StressRapidActions)
         ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "b.mod", AudioFixtures::Module()).c_str()), 0);
         ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "c.sid", AudioFixtures::PsidTone(880.0)).c_str()), 0);
         ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "d.ogg", AudioFixtures::ToneOgg(440.0, 1.0)).c_str()), 0);
+        g_Resets = 0;
         std::mt19937 random(1234);
         unsigned index = 0;
-        double worst = 0.0;
         std::chrono::steady_clock::time_point begin = std::chrono::steady_clock::now();
         for (int i = 0; i < 3000; ++i)
         {
-            std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
             switch (random() % 4)
             {
             case 0:
@@ -273,13 +322,11 @@ TEST(CSidPlayerTest, StressRapidActions)
                 playlist.Stop(index);
                 break;
             }
-            worst = std::max(worst, Seconds(t));
             if (random() % 8 == 0)
                 Wait(1);
             ASSERT_LT(Seconds(begin), 240.0);
         }
-        // A buffer that never completed would hold a stop at the close bound (1 s).
-        EXPECT_LT(worst, 0.9);
+        EXPECT_EQ(g_Resets.load(), 0) << "a stop waited for the close bound";
         playlist.Stop(0);
         EXPECT_EQ(CSidPlayer::GetFeederThread(), nullptr);
         EXPECT_EQ(playlist.GetSidPlayer()->GetWaveOut(), nullptr);

@@ -218,14 +218,7 @@ void PushKey(HWND window, int scancode, int sym)
 
 void MovePointer(HWND window, int x, int y)
 {
-    static int lock = -1;
-    if (lock < 0)
-    {
-        std::string path = std::string(QUENDRAL_BINARY_DIR) + "/pointer.lock";
-        lock = open(path.c_str(), O_RDWR | O_CREAT, 0644);
-        if (lock >= 0)
-            flock(lock, LOCK_EX);
-    }
+    TestSupport::HoldPointer();
     POINT screen = ToScreen(window, x, y);
     SetCursorPos(screen.x, screen.y);
 }
