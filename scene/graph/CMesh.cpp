@@ -1,5 +1,7 @@
 #include "CMesh.h"
 
+#include "CountedList.h"
+
 #include <windows.h>
 
 #include <unordered_map>
@@ -16,6 +18,8 @@ namespace Quendral
 {
 namespace Sylvarin
 {
+using namespace CountedList;
+
 namespace
 {
 const DWORD VertexStride = 44;
@@ -65,49 +69,6 @@ void SetStencilEqual(IDirect3DDevice8* device)
     device->SetRenderState(D3DRS_STENCILREF, 1);
 }
 
-template <class T>
-void AddTo(std::vector<T*>& list, T* item)
-{
-    if (!item)
-        return;
-    item->AddRef();
-    list.push_back(item);
-}
-
-template <class T>
-void RemoveAt(std::vector<T*>& list, unsigned index)
-{
-    T* item = list[index];
-    if (!item)
-        return;
-    list.erase(list.begin() + index);
-    item->Release();
-}
-
-template <class T>
-void RemoveFirst(std::vector<T*>& list, T* item)
-{
-    for (unsigned i = 0; i < list.size(); ++i)
-    {
-        if (list[i] == item)
-        {
-            RemoveAt(list, i);
-            return;
-        }
-    }
-}
-
-template <class T>
-void ReleaseAll(std::vector<T*>& list)
-{
-    while (!list.empty())
-    {
-        T* item = list.back();
-        list.pop_back();
-        if (item)
-            item->Release();
-    }
-}
 }
 
 DWORD CMesh::MaterialAttribute(CMaterial* material)

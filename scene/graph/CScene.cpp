@@ -1,5 +1,7 @@
 #include "CScene.h"
 
+#include "CountedList.h"
+
 #include "CAmbientLight.h"
 #include "CBone.h"
 #include "CCamera.h"
@@ -26,6 +28,8 @@ namespace Sylvarin
 {
 CVolumetricBuffers* CScene::m_SharedVolumetricBuffers = nullptr;
 
+using namespace CountedList;
+
 namespace
 {
 using Kernal::CRenderDevice;
@@ -44,46 +48,6 @@ void SetState(IDirect3DDevice8* device, D3DRENDERSTATETYPE state, DWORD value)
 void SetStage(IDirect3DDevice8* device, DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value)
 {
     device->SetTextureStageState(stage, state, value);
-}
-
-template <class T>
-void AddTo(std::vector<T*>& list, T* item)
-{
-    if (!item)
-        return;
-    item->AddRef();
-    list.push_back(item);
-}
-
-template <class T>
-void RemoveFrom(std::vector<T*>& list, unsigned index)
-{
-    T* item = list[index];
-    if (!item)
-        return;
-    list.erase(list.begin() + index);
-    item->Release();
-}
-
-template <class T>
-void ReleaseAll(std::vector<T*>& list)
-{
-    std::vector<T*> items;
-    items.swap(list);
-    for (T* item : items)
-        item->Release();
-}
-
-// Takes the new reference before dropping the old one, so setting the same object is safe.
-template <class T>
-void Store(T*& slot, T* item)
-{
-    if (item)
-        item->AddRef();
-    T* old = slot;
-    slot = item;
-    if (old)
-        old->Release();
 }
 
 bool SameName(const char* a, const char* b)
@@ -223,7 +187,7 @@ void CScene::AddMaterial(CMaterial* material)
 
 void CScene::RemoveMaterial(unsigned index)
 {
-    RemoveFrom(m_Materials, index);
+    RemoveAt(m_Materials, index);
 }
 
 CMaterial* CScene::FindMaterial(const char* name) const
@@ -241,7 +205,7 @@ void CScene::AddRootNode(CNode* node)
 
 void CScene::RemoveRootNode(unsigned index)
 {
-    RemoveFrom(m_RootNodes, index);
+    RemoveAt(m_RootNodes, index);
 }
 
 void CScene::AddBone(CBone* bone)
@@ -251,7 +215,7 @@ void CScene::AddBone(CBone* bone)
 
 void CScene::RemoveBone(unsigned index)
 {
-    RemoveFrom(m_Bones, index);
+    RemoveAt(m_Bones, index);
 }
 
 void CScene::AddCamera(CCamera* camera)
@@ -261,7 +225,7 @@ void CScene::AddCamera(CCamera* camera)
 
 void CScene::RemoveCamera(unsigned index)
 {
-    RemoveFrom(m_Cameras, index);
+    RemoveAt(m_Cameras, index);
 }
 
 void CScene::AddHelper(CHelper* helper)
@@ -271,7 +235,7 @@ void CScene::AddHelper(CHelper* helper)
 
 void CScene::RemoveHelper(unsigned index)
 {
-    RemoveFrom(m_Helpers, index);
+    RemoveAt(m_Helpers, index);
 }
 
 void CScene::AddLandscape(CLandscape* landscape)
@@ -281,7 +245,7 @@ void CScene::AddLandscape(CLandscape* landscape)
 
 void CScene::RemoveLandscape(unsigned index)
 {
-    RemoveFrom(m_Landscapes, index);
+    RemoveAt(m_Landscapes, index);
 }
 
 void CScene::AddLight(CLight* light)
@@ -291,7 +255,7 @@ void CScene::AddLight(CLight* light)
 
 void CScene::RemoveLight(unsigned index)
 {
-    RemoveFrom(m_Lights, index);
+    RemoveAt(m_Lights, index);
 }
 
 void CScene::AddMesh(CMesh* mesh)
@@ -301,7 +265,7 @@ void CScene::AddMesh(CMesh* mesh)
 
 void CScene::RemoveMesh(unsigned index)
 {
-    RemoveFrom(m_Meshes, index);
+    RemoveAt(m_Meshes, index);
 }
 
 void CScene::AddParticleEmitter(CParticleEmitter* emitter)
@@ -311,7 +275,7 @@ void CScene::AddParticleEmitter(CParticleEmitter* emitter)
 
 void CScene::RemoveParticleEmitter(unsigned index)
 {
-    RemoveFrom(m_ParticleEmitters, index);
+    RemoveAt(m_ParticleEmitters, index);
 }
 
 void CScene::AddVolumetricFog(CVolumetricFog* fog)
@@ -321,7 +285,7 @@ void CScene::AddVolumetricFog(CVolumetricFog* fog)
 
 void CScene::RemoveVolumetricFog(unsigned index)
 {
-    RemoveFrom(m_VolumetricFogs, index);
+    RemoveAt(m_VolumetricFogs, index);
 }
 
 CNode* CScene::FindRootNode(const char* name, uint32_t mask) const
