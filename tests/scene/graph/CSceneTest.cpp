@@ -12,6 +12,7 @@
 #include "CParticleEmitter.h"
 #include "CShadowVolume.h"
 #include "CSkyBox.h"
+#include "CTexture.h"
 #include "CVertexBuffer.h"
 #include "CVolumetricBuffers.h"
 #include "CVolumetricFog.h"
@@ -595,9 +596,7 @@ TEST_F(CSceneTest, MeshesCastShadowsFromTheFirstLightOrFromAboveAndAreCounted)
     other->Release();
 }
 
-// Disabled: the card's image does not appear. The floor's mark and its blended colour do, so the
-// mirrored draw of the card is lost somewhere in the reflection pass; cause not yet found.
-TEST_F(CSceneTest, DISABLED_MirrorFloorShowsWhatStandsAboveIt)
+TEST_F(CSceneTest, MirrorFloorShowsWhatStandsAboveIt)
 {
     IDirect3DSurface8* frame = nullptr;
     IDirect3DSurface8* stencil = nullptr;
@@ -609,6 +608,19 @@ TEST_F(CSceneTest, DISABLED_MirrorFloorShowsWhatStandsAboveIt)
     CMaterial* cardMaterial = new CMaterial;
     CMaterial* floorMaterial = new CMaterial;
     floorMaterial->Reflection()->m_Value = 0.5f;
+    // The mirror's weight reaches the blend as stage 0's alpha, and a stage without a texture is
+    // switched off: the floor carries a white texture, so its colour is still the vertex colour.
+    Quendral::Kernal::CTexture* white = new Quendral::Kernal::CTexture;
+    ASSERT_EQ(white->Create(2, 2, 1, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false), 0);
+    IDirect3DTexture8* whiteTexture = static_cast<IDirect3DTexture8*>(white->GetTexture());
+    D3DLOCKED_RECT texels;
+    ASSERT_EQ(whiteTexture->LockRect(0, &texels, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 2; ++y)
+        memset(static_cast<char*>(texels.pBits) + y * texels.Pitch, 0xFF, 2 * 4);
+    whiteTexture->UnlockRect(0);
+    floorMaterial->SetTexture(0, white);
+    floorMaterial->TextureState(0)->Set(D3DTSS_COLOROP, D3DTOP_MODULATE);
+    white->Release();
     for (CMaterial* m : {cardMaterial, floorMaterial})
         m->RenderState()->Set(D3DRS_CULLMODE, D3DCULL_NONE);
     std::vector<Quendral::Kernal::CVertex> vertices;
