@@ -273,7 +273,7 @@ CRenderDevice* CRenderDevice::GetRenderDevice()
 
 IDirect3DDevice8* CRenderDevice::GetDirect3DDevice()
 {
-    return m_CurrentRenderDevice->m_Device;
+    return m_CurrentRenderDevice ? m_CurrentRenderDevice->m_Device : nullptr;
 }
 
 void CRenderDevice::SetDefaultRenderTarget()

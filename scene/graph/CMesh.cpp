@@ -24,11 +24,6 @@ namespace
 {
 const DWORD VertexStride = 44;
 
-IDirect3DDevice8* Device()
-{
-    return Kernal::CRenderDevice::GetRenderDevice() ? Kernal::CRenderDevice::GetDirect3DDevice() : nullptr;
-}
-
 // Reading a block stores an absent state as 0, so the material's Enable sets blending off from
 // then on.
 bool Blended(CMaterial* material)
@@ -111,7 +106,7 @@ ENodeType CMesh::GetNodeType()
 long CMesh::Create(unsigned vertexCount, unsigned faceCount, unsigned options, unsigned fvf)
 {
     ID3DXMesh* mesh = nullptr;
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (!device || FAILED(D3DXCreateMeshFVF(faceCount, vertexCount, options, fvf, device, &mesh)) || !mesh)
         return 1;
     if (m_Mesh)
@@ -125,7 +120,7 @@ long CMesh::Create(CMesh* source, unsigned fvf, unsigned options)
     if (!source || !source->m_Mesh)
         return 1;
     ID3DXMesh* mesh = nullptr;
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (!device || FAILED(source->m_Mesh->CloneMeshFVF(options, fvf, device, &mesh)) || !mesh)
         return 1;
     if (m_Mesh)
@@ -436,12 +431,12 @@ void CMesh::Eval(float time, float second)
 
 void CMesh::SetWorld()
 {
-    Device()->SetTransform(D3DTS_WORLD, reinterpret_cast<const D3DMATRIX*>(GetTransformationMatrix()));
+    Kernal::CRenderDevice::GetDirect3DDevice()->SetTransform(D3DTS_WORLD, reinterpret_cast<const D3DMATRIX*>(GetTransformationMatrix()));
 }
 
 void CMesh::Render(unsigned pass, float time, float second)
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (!Property(NodeHidden))
     {
         if (device && m_Mesh)
@@ -482,7 +477,7 @@ void CMesh::Render(unsigned pass, float time, float second)
 
 void CMesh::RenderReflectionMask(unsigned pass)
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (!device)
         return;
     if (!Property(NodeHidden) && m_Mesh)
@@ -514,7 +509,7 @@ void CMesh::RenderReflectionMask(unsigned pass)
 
 void CMesh::RenderReflection(unsigned pass)
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (!Property(NodeHidden))
     {
         if (device && m_Mesh)
@@ -562,7 +557,7 @@ void CMesh::RenderReflection(unsigned pass)
 
 void CMesh::RenderReflectionMaterials(unsigned pass)
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (device && !Property(NodeHidden) && m_Mesh)
     {
         SetWorld();
@@ -593,7 +588,7 @@ void CMesh::RenderReflectionMaterials(unsigned pass)
 
 void CMesh::DrawFogVolume(unsigned pass, float time, float second)
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (pass == 0 && device && m_Mesh)
     {
         SetWorld();

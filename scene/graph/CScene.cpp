@@ -35,11 +35,6 @@ namespace
 using Kernal::CRenderDevice;
 
 // The current device, or null when none is open.
-IDirect3DDevice8* Device()
-{
-    return CRenderDevice::GetRenderDevice() ? CRenderDevice::GetDirect3DDevice() : nullptr;
-}
-
 void SetState(IDirect3DDevice8* device, D3DRENDERSTATETYPE state, DWORD value)
 {
     device->SetRenderState(state, value);
@@ -91,7 +86,7 @@ const float QuadCorners[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
 Kernal::CVertexBuffer* CreateQuad(DWORD fvf, float width, float height, DWORD color)
 {
     CRenderDevice* renderDevice = CRenderDevice::GetRenderDevice();
-    if (!renderDevice || !Device())
+    if (!renderDevice || !Kernal::CRenderDevice::GetDirect3DDevice())
         return nullptr;
     Kernal::CVertexBuffer* buffer = nullptr;
     if (renderDevice->CreateStaticVertexBuffer(&buffer, fvf, 4, D3DPOOL_DEFAULT, true, false) != 0 || !buffer)
@@ -405,7 +400,7 @@ void CScene::Eval(float time, float second)
 
 void CScene::Begin()
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (!device)
         return;
     device->BeginScene();
@@ -460,7 +455,7 @@ void CScene::Begin()
 
 void CScene::End()
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (!device)
         return;
     for (size_t i = 0; i < m_Lights.size(); ++i)
@@ -473,7 +468,7 @@ void CScene::Render(float time, float second)
 {
     static_cast<CAnimated*>(this)->Eval(time, second);
     // Nodes draw through the current device: without one there is no frame.
-    if (!Device())
+    if (!Kernal::CRenderDevice::GetDirect3DDevice())
         return;
     Begin();
     if (m_SkyBox)
@@ -491,7 +486,7 @@ void CScene::Render(float time, float second)
 
 void CScene::RenderScene(float time, float second)
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (!device)
         return;
     Begin();
@@ -524,7 +519,7 @@ void CScene::RenderReflections()
 {
     if (!Property(SceneReflections))
         return;
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (!device)
         return;
 
@@ -582,7 +577,7 @@ void CScene::RenderShadows()
 {
     if (!Property(SceneShadows))
         return;
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (!device)
         return;
     // The reflections left their mirror marks in the stencil.
@@ -631,7 +626,7 @@ void CScene::RenderShadows()
 
 void CScene::RenderVolumetricFog(float time, float second)
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     CVolumetricBuffers* buffers = m_VolumetricBuffers;
     if (!device || !buffers)
         return;
@@ -691,7 +686,7 @@ void CScene::RenderVolumetricFog(float time, float second)
 
 void CScene::RenderVolumetricFogComposite()
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     CVolumetricBuffers* buffers = m_VolumetricBuffers;
     if (!device || !buffers)
         return;

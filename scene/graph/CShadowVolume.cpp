@@ -10,14 +10,6 @@ namespace Quendral
 {
 namespace Sylvarin
 {
-namespace
-{
-IDirect3DDevice8* Device()
-{
-    return Kernal::CRenderDevice::GetRenderDevice() ? Kernal::CRenderDevice::GetDirect3DDevice() : nullptr;
-}
-}
-
 CShadowVolume::CShadowVolume(CMesh* mesh) : CShadowVolume(mesh, true)
 {
 }
@@ -43,7 +35,7 @@ void CShadowVolume::BuildLodMesh()
     if (m_LodMesh)
         m_LodMesh->Release();
     m_LodMesh = nullptr;
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     ID3DXMesh* source = m_Mesh ? m_Mesh->GetD3DMesh() : nullptr;
     if (!device || !source || FAILED(source->CloneMeshFVF(D3DXMESH_MANAGED, D3DFVF_XYZ, device, &m_LodMesh)))
     {
@@ -143,7 +135,7 @@ void CShadowVolume::Build(Kernal::CVector* light)
 
 void CShadowVolume::RenderVolume()
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (device && m_VertexCount >= 3)
         device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, m_VertexCount / 3, m_Vertices, sizeof(Kernal::CVector));
 }
@@ -179,7 +171,7 @@ void CShadowVolume::RestoreStates(IDirect3DDevice8* device)
 
 void CShadowVolume::RenderVolumeFront()
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (!device || !m_Mesh)
         return;
     SetStencilStates(device, D3DSTENCILOP_INCR);
@@ -191,7 +183,7 @@ void CShadowVolume::RenderVolumeFront()
 
 void CShadowVolume::RenderVolumeBack()
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (!device || !m_Mesh)
         return;
     SetStencilStates(device, D3DSTENCILOP_INCR);

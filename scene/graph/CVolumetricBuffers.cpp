@@ -10,11 +10,6 @@ namespace Sylvarin
 {
 namespace
 {
-IDirect3DDevice8* Device()
-{
-    return Kernal::CRenderDevice::GetRenderDevice() ? Kernal::CRenderDevice::GetDirect3DDevice() : nullptr;
-}
-
 template <class T>
 void ReleaseInterface(T*& p)
 {
@@ -47,7 +42,7 @@ long CVolumetricBuffers::Create(unsigned width, unsigned height)
 {
     m_Width = width;
     m_Height = height;
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (!device)
         return 1;
     if (!m_FrontTexture && FAILED(D3DXCreateTexture(device, width, height, 1, D3DUSAGE_RENDERTARGET,
@@ -82,7 +77,7 @@ long CVolumetricBuffers::Create(unsigned width, unsigned height)
 
 void CVolumetricBuffers::Clear()
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (device)
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, D3DCOLOR_ARGB(0, 255, 0, 0),
                       1.0f, 0);
@@ -90,7 +85,7 @@ void CVolumetricBuffers::Clear()
 
 void CVolumetricBuffers::Begin(unsigned back)
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (!device)
         return;
     // A Begin without its End lets go of the older saved pair first.
@@ -110,7 +105,7 @@ void CVolumetricBuffers::Begin(unsigned back)
 
 void CVolumetricBuffers::End()
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
     if (device && m_SavedRenderTarget)
     {
         device->SetRenderTarget(m_SavedRenderTarget, m_SavedDepthStencil);
