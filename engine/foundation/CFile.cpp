@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <string.h>
-#include <string>
 #include <vector>
 
 namespace Quendral
@@ -65,7 +64,7 @@ bool CFile::FillBuffer()
 {
     DropBuffer();
     if (!m_Buffer)
-        m_Buffer = new unsigned char[BufferSize];
+        m_Buffer = new unsigned char[BufferSize + 1];
     DWORD read = 0;
     if (!ReadFile(m_Handle, m_Buffer, BufferSize, &read, nullptr) || read == 0)
         return false;
@@ -267,17 +266,29 @@ unsigned CFile::ReadString(CString& line)
         return m_Member->ReadString(line);
     if (m_Handle == INVALID_HANDLE_VALUE)
         return ReadLine(line);
-    // The line rule of ReadLine, over the buffered bytes a run at a time.
+    // The line rule of ReadLine, over the buffered bytes a run at a time. The buffer has room
+    // for a terminator after its bytes.
     line.Clear();
-    std::string text;
     while (m_BufferLength || FillBuffer())
     {
-        const unsigned char* begin = m_Buffer + (m_Position - m_BufferStart);
-        const unsigned char* end = m_Buffer + m_BufferLength;
-        const unsigned char* p = begin;
+        unsigned char* begin = m_Buffer + (m_Position - m_BufferStart);
+        unsigned char* end = m_Buffer + m_BufferLength;
+        unsigned char* p = begin;
         while (p < end && *p != kCR && *p != kLF && *p != 0)
             ++p;
-        text.append(reinterpret_cast<const char*>(begin), static_cast<size_t>(p - begin));
+        if (p != begin)
+        {
+            if (line.IsNull())
+                line.Assign(reinterpret_cast<const char*>(begin), static_cast<unsigned>(p - begin));
+            else
+            {
+                // A line that runs on past the buffered bytes.
+                unsigned char stop = *p;
+                *p = 0;
+                line += CString(reinterpret_cast<const char*>(begin));
+                *p = stop;
+            }
+        }
         m_Position += static_cast<unsigned>(p - begin);
         if (p == end)
         {
@@ -295,8 +306,6 @@ unsigned CFile::ReadString(CString& line)
         }
         break;
     }
-    if (!text.empty())
-        line = CString(text.c_str());
     return line.Size();
 }
 

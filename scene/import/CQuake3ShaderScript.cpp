@@ -179,23 +179,18 @@ D3DBLEND GetBlendFactor(const CString& name)
 
 namespace
 {
-// Cuts a "//" comment and the blanks around what is left; false for a line that held only a
-// comment.
-bool PrepareShaderLine(CString& line)
+// The part of a line the reader takes: up to a "//" comment, without the blanks around it.
+// False for a line that held only a comment.
+bool ShaderLineRange(const char* text, unsigned size, unsigned& begin, unsigned& end)
 {
-    const char* text = line;
     const char* comment = strstr(text, "//");
-    const char* end = comment ? comment : text + line.Size();
-    const char* begin = text;
-    while (begin < end && (*begin == ' ' || *begin == '\t'))
+    end = comment ? static_cast<unsigned>(comment - text) : size;
+    begin = 0;
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
         ++begin;
-    while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
         --end;
-    if (comment && begin == end)
-        return false;
-    if (begin != text || end != text + line.Size())
-        line = line.Mid(static_cast<unsigned>(begin - text), static_cast<unsigned>(end - begin));
-    return true;
+    return !comment || begin != end;
 }
 }
 
@@ -275,12 +270,24 @@ bool CQuake3Bsp::LoadShaderFile(const char* fileName, bool informationOnly, cons
         return false;
     SScriptFile* script = new SScriptFile;
     script->File = fileName;
+    script->Lines.reserve(file.GetSize() / 8 + 16);
     CString line;
+    unsigned begin;
+    unsigned end;
     while (!file.Eof())
     {
         file.ReadString(line);
-        if (PrepareShaderLine(line) && !line.IsNull())
+        // Empty lines and comments do nothing in the reader; they are not kept.
+        if (!ShaderLineRange(line, line.Size(), begin, end) || begin == end)
+            continue;
+        if (begin == 0 && end == line.Size())
+        {
             script->Lines.push_back(line);
+            continue;
+        }
+        char* text = line;
+        text[end] = 0;
+        script->Lines.emplace_back(text + begin);
     }
     file.Close();
     ParseShaderLines(script->Lines, 0, fileName, informationOnly, shaderName, script);
