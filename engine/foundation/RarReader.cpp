@@ -20,7 +20,7 @@ const unsigned char OldMarker[7] = {0x55, 0x6E, 0x69, 0x71, 0x75, 0x45, 0x21};
 const unsigned MainHeaderSize = 13;
 const unsigned FileHeaderSize = 32;
 const unsigned char FileBlock = 0x74;
-const unsigned char SubBlock = 0x77;
+const unsigned char EndBlock = 0x7B;
 
 const unsigned MainSolid = 0x08;
 const unsigned FileEncrypted = 0x04;
@@ -259,7 +259,8 @@ bool OpenArchive(const char* path)
     return fseek(s_File, long(headerSize - MainHeaderSize), SEEK_CUR) == 0;
 }
 
-// Reads block headers until the next member (s_Header), the end of the list or a broken block.
+// Reads block headers until the next member (s_Header), the end-of-archive block, the end of the
+// data or a broken block. Every other block (sub-blocks, comments, ...) is skipped.
 WalkResult NextMember()
 {
     BlockHeader& h = s_Header;
@@ -300,7 +301,7 @@ WalkResult NextMember()
             h.nameSize = keep;
             return WalkResult::Member;
         }
-        if (h.type == SubBlock)
+        if (h.type == EndBlock)
             return WalkResult::End;
         if (h.end > (unsigned long long)s_FileSize)
             return WalkResult::End;
