@@ -247,6 +247,16 @@ void WipeCipher()
     s_Encrypted = false;
 }
 
+// Moves the archive file to position; where it already is (as after reading a block through)
+// the file is left alone, which saves the system call of a seek.
+bool SeekTo(unsigned long long position)
+{
+    long at = ftell(s_File);
+    if (at >= 0 && (unsigned long long)at == position && !feof(s_File))
+        return true;
+    return fseek(s_File, long(position), SEEK_SET) == 0;
+}
+
 void CloseArchive()
 {
     if (s_File)
@@ -284,7 +294,7 @@ bool OpenArchive(const char* path)
     s_Window = new (std::nothrow) unsigned char[RarWindowSize];
     if (!s_Window)
         return false;
-    return fseek(s_File, long(headerSize - MainHeaderSize), SEEK_CUR) == 0;
+    return SeekTo((unsigned long long)s_StartOffset + 7 + headerSize);
 }
 
 // Reads block headers until the next member (s_Header), the end-of-archive block, the end of the
@@ -333,7 +343,7 @@ WalkResult NextMember()
             return WalkResult::End;
         if (h.end > (unsigned long long)s_FileSize)
             return WalkResult::End;
-        if (fseek(s_File, long(h.end), SEEK_SET) != 0)
+        if (!SeekTo(h.end))
             return WalkResult::Failed;
     }
 }
@@ -342,7 +352,7 @@ bool SeekToBlockEnd()
 {
     if (s_Header.end > (unsigned long long)s_FileSize)
         return fseek(s_File, 0, SEEK_END) == 0;
-    return fseek(s_File, long(s_Header.end), SEEK_SET) == 0;
+    return SeekTo(s_Header.end);
 }
 
 // Bytes of the current member's data that the file really holds.
@@ -440,7 +450,7 @@ int Extract(void** data, unsigned* size, long index, const char* path, const cha
                 SetCipherKey(s_Password);
                 s_Encrypted = true;
             }
-            if (fseek(s_File, long(h.start + h.headerSize), SEEK_SET) != 0)
+            if (!SeekTo((unsigned long long)h.start + h.headerSize))
                 break;
             s_PackedLeft = unsigned(available);
 

@@ -207,24 +207,30 @@ void RarMakeDecodeTable(const unsigned char* lengths, RarDecodeTable& table, uns
     }
 
     // The look-up answers what the search over the limits gives for every code of up to
-    // QuickBits bits. The limits rise with the length, so the length found only grows with
-    // the bits; a limit of a length up to QuickBits has no bits set below them.
-    unsigned length = 1;
-    for (unsigned prefix = 0; prefix < QuickSize; prefix++)
+    // QuickBits bits. The limits rise with the length, so the bits of one length form one
+    // range; a limit of a length up to QuickBits has no bits set below them, or is the cap.
+    unsigned prefix = 0;
+    for (unsigned length = 1; length <= QuickBits && prefix < QuickSize; length++)
     {
-        unsigned bits = prefix << (16 - QuickBits);
-        while (length <= QuickBits && bits >= table.limit[length])
-            length++;
-        if (length > QuickBits)
+        unsigned end = table.limit[length] == 0xFFFF ? QuickSize
+                                                     : table.limit[length] >> (16 - QuickBits);
+        unsigned base = table.limit[length - 1] >> (16 - QuickBits);
+        unsigned shift = QuickBits - length;
+        while (prefix < end)
         {
-            memset(table.quick + prefix, 0, (QuickSize - prefix) * sizeof(table.quick[0]));
-            break;
+            unsigned code = (prefix - base) >> shift;
+            unsigned index = table.start[length] + code;
+            unsigned short value = (unsigned short)(table.symbol[index < count ? index : 0] |
+                                                    (length << QuickLengthShift));
+            unsigned runEnd = base + ((code + 1) << shift);
+            if (runEnd > end)
+                runEnd = end;
+            for (; prefix < runEnd; prefix++)
+                table.quick[prefix] = value;
         }
-        unsigned index = table.start[length] + ((bits - table.limit[length - 1]) >> (16 - length));
-        if (index >= count)
-            index = 0;
-        table.quick[prefix] = (unsigned short)(table.symbol[index] | (length << QuickLengthShift));
     }
+    for (; prefix < QuickSize; prefix++)
+        table.quick[prefix] = 0;
 }
 
 // A code longer than QuickBits bits: every limit up to that length lies at or below the bits.
@@ -521,6 +527,170 @@ void RarReadTrailingTables()
     else if (RarDecodeSymbol(s_LiteralTable, s_In) == 269)
         RarReadTables();
 }
+// The state the decoding loops change for every symbol, held in locals; the steps out of line
+// (refill, flush, new tables) work on the process-wide state, so it is handed back around them.
+struct RarLoop
+{
+    RarBitInput in;
+    unsigned writePos;
+    unsigned flushPos;
+    unsigned readTop;
+    // The bit position from which Ready has more to do than one comparison.
+    unsigned guard;
+    int remaining;
+
+    void Load()
+    {
+        in = s_In;
+        writePos = s_WritePos;
+        flushPos = s_FlushPos;
+        readTop = s_ReadTop;
+        // A refill is due past byte InputSize - 30, the input is used up once more bits were
+        // taken than it holds.
+        unsigned refill = (InputSize - 29) * 8;
+        guard = readTop * 8 + 1 < refill ? readTop * 8 + 1 : refill;
+        remaining = s_Remaining;
+    }
+    void Save()
+    {
+        s_In = in;
+        s_WritePos = writePos;
+        s_Remaining = remaining;
+    }
+    // Before each symbol: wraps the write position, refills the input, flushes when the write
+    // position comes near unflushed bytes. False when the input is used up (the member is
+    // broken).
+    bool Ready()
+    {
+        if (writePos == RarWindowSize)
+        {
+            writePos = 0;
+            s_WindowFull = true;
+        }
+        if (in.pos >= guard)
+        {
+            if (in.Byte() > InputSize - 30)
+            {
+                Save();
+                RarFillInput(false);
+                Load();
+            }
+            if (in.pos > readTop * 8)
+            {
+                Save();
+                g_RarUnpackMember.broken = true;
+                return false;
+            }
+        }
+        if (((flushPos - writePos) & RarWindowMask) < 270 && flushPos != writePos)
+        {
+            Save();
+            Flush();
+            Load();
+        }
+        return true;
+    }
+};
+
+// Audio mode until the member ends or new tables are read.
+void RarUnpackAudio(unsigned char* window)
+{
+    RarLoop loop;
+    loop.Load();
+    unsigned curChannel = s_CurChannel;
+    unsigned channels = s_Channels;
+    int channelDelta = s_ChannelDelta;
+    bool tables = false;
+    while (loop.remaining >= 0 && loop.Ready())
+    {
+        unsigned symbol = RarDecodeSymbol(s_AudioTable[curChannel], loop.in);
+        if (symbol == 256)
+        {
+            tables = true;
+            break;
+        }
+        window[loop.writePos++] =
+            RarDecodeAudio(s_AudioVars[curChannel], int(symbol), channelDelta);
+        if (++curChannel == channels)
+            curChannel = 0;
+        loop.remaining--;
+    }
+    loop.Save();
+    s_CurChannel = curChannel;
+    s_ChannelDelta = channelDelta;
+    if (tables)
+        RarReadTables();
+}
+
+// LZ mode until the member ends or new tables are read.
+void RarUnpackLz(unsigned char* window)
+{
+    RarLoop loop;
+    loop.Load();
+    RarBitInput& in = loop.in;
+    while (loop.remaining >= 0 && loop.Ready())
+    {
+        unsigned symbol = RarDecodeSymbol(s_LiteralTable, in);
+        if (symbol < 256)
+        {
+            window[loop.writePos++] = (unsigned char)symbol;
+            loop.remaining--;
+        }
+        else if (symbol > 269)
+        {
+            unsigned code = symbol - 270;
+            unsigned length = s_LengthBase[code] + 3 + ReadExtra(in, LengthBits[code]);
+            unsigned distCode = RarDecodeSymbol(s_DistanceTable, in);
+            unsigned distance =
+                s_DistanceBase[distCode] + 1 + ReadExtra(in, s_DistanceBits[distCode]);
+            if (distance >= 0x2000)
+            {
+                length++;
+                if (distance >= 0x40000)
+                    length++;
+            }
+            loop.remaining -= int(length);
+            loop.writePos = CopyString(window, loop.writePos, length, distance);
+        }
+        else if (symbol == 269)
+        {
+            loop.Save();
+            RarReadTables();
+            return;
+        }
+        else if (symbol == 256)
+        {
+            loop.remaining -= int(s_LastLength);
+            loop.writePos = CopyString(window, loop.writePos, s_LastLength, s_LastDist);
+        }
+        else if (symbol < 261)
+        {
+            unsigned distance = s_OldDist[(s_OldDistPtr - (symbol - 256)) & 3];
+            unsigned code = RarDecodeSymbol(s_RepeatTable, in);
+            unsigned length = s_LengthBase[code] + 2 + ReadExtra(in, LengthBits[code]);
+            if (distance >= 0x101)
+            {
+                length++;
+                if (distance >= 0x2000)
+                {
+                    length++;
+                    if (distance >= 0x40000)
+                        length++;
+                }
+            }
+            loop.remaining -= int(length);
+            loop.writePos = CopyString(window, loop.writePos, length, distance);
+        }
+        else
+        {
+            unsigned code = symbol - 261;
+            unsigned distance = ShortBase[code] + 1 + ReadExtra(in, ShortBits[code]);
+            loop.remaining -= 2;
+            loop.writePos = CopyString(window, loop.writePos, 2, distance);
+        }
+    }
+    loop.Save();
+}
 }
 
 void RarUnpack20(unsigned char* window)
@@ -546,159 +716,19 @@ void RarUnpack20(unsigned char* window)
     if (m.unpackedSize > 0x7FFFFFFF)
         s_Remaining = 0x7FFFFFFF;
 
-    // The loop works on copies of the state it changes for every symbol; the steps out of line
-    // (refill, flush, new tables) work on the process-wide state.
-    RarBitInput in;
-    unsigned guard, writePos, flushPos, readTop, curChannel, channels;
-    int remaining, channelDelta;
-    bool audio;
-    auto load = [&]() {
-        in = s_In;
-        writePos = s_WritePos;
-        flushPos = s_FlushPos;
-        readTop = s_ReadTop;
-        guard = readTop * 8 + 1 < (InputSize - 29) * 8 ? readTop * 8 + 1 : (InputSize - 29) * 8;
-        remaining = s_Remaining;
-        audio = s_Audio;
-        curChannel = s_CurChannel;
-        channels = s_Channels;
-        channelDelta = s_ChannelDelta;
-    };
-    auto save = [&]() {
-        s_In = in;
-        s_WritePos = writePos;
-        s_Remaining = remaining;
-        s_CurChannel = curChannel;
-        s_ChannelDelta = channelDelta;
-    };
-    // Before each symbol: wrap the write position, refill the input, stop when it is used up
-    // (false), flush when the write position comes near unflushed bytes.
-    auto ready = [&]() -> bool {
-        if (writePos == RarWindowSize)
-        {
-            writePos = 0;
-            s_WindowFull = true;
-        }
-        // One test for both: a refill is due past byte InputSize - 30, the input is used up
-        // once more bits were taken than it holds.
-        if (in.pos >= guard)
-        {
-            if (in.Byte() > InputSize - 30)
-            {
-                save();
-                RarFillInput(false);
-                load();
-            }
-            if (in.pos > readTop * 8)
-            {
-                m.broken = true;
-                return false;
-            }
-        }
-        if (((flushPos - writePos) & RarWindowMask) < 270 && flushPos != writePos)
-        {
-            save();
-            Flush();
-            load();
-        }
-        return true;
-    };
-    auto readTables = [&]() {
-        save();
-        RarReadTables();
-        load();
-    };
-
     // Each mode has its loop; new tables may change the mode.
-    load();
-    while (remaining >= 0 && !m.broken)
+    while (s_Remaining >= 0 && !m.broken)
     {
-        if (audio)
-        {
-            while (remaining >= 0 && ready())
-            {
-                unsigned symbol = RarDecodeSymbol(s_AudioTable[curChannel], in);
-                if (symbol == 256)
-                {
-                    readTables();
-                    break;
-                }
-                window[writePos++] =
-                    RarDecodeAudio(s_AudioVars[curChannel], int(symbol), channelDelta);
-                if (++curChannel == channels)
-                    curChannel = 0;
-                remaining--;
-            }
-            continue;
-        }
-
-        while (remaining >= 0 && ready())
-        {
-            unsigned symbol = RarDecodeSymbol(s_LiteralTable, in);
-            if (symbol < 256)
-            {
-                window[writePos++] = (unsigned char)symbol;
-                remaining--;
-            }
-            else if (symbol > 269)
-            {
-                unsigned code = symbol - 270;
-                unsigned length = s_LengthBase[code] + 3 + ReadExtra(in, LengthBits[code]);
-                unsigned distCode = RarDecodeSymbol(s_DistanceTable, in);
-                unsigned distance =
-                    s_DistanceBase[distCode] + 1 + ReadExtra(in, s_DistanceBits[distCode]);
-                if (distance >= 0x2000)
-                {
-                    length++;
-                    if (distance >= 0x40000)
-                        length++;
-                }
-                remaining -= int(length);
-                writePos = CopyString(window, writePos, length, distance);
-            }
-            else if (symbol == 269)
-            {
-                readTables();
-                break;
-            }
-            else if (symbol == 256)
-            {
-                remaining -= int(s_LastLength);
-                writePos = CopyString(window, writePos, s_LastLength, s_LastDist);
-            }
-            else if (symbol < 261)
-            {
-                unsigned distance = s_OldDist[(s_OldDistPtr - (symbol - 256)) & 3];
-                unsigned code = RarDecodeSymbol(s_RepeatTable, in);
-                unsigned length = s_LengthBase[code] + 2 + ReadExtra(in, LengthBits[code]);
-                if (distance >= 0x101)
-                {
-                    length++;
-                    if (distance >= 0x2000)
-                    {
-                        length++;
-                        if (distance >= 0x40000)
-                            length++;
-                    }
-                }
-                remaining -= int(length);
-                writePos = CopyString(window, writePos, length, distance);
-            }
-            else
-            {
-                unsigned code = symbol - 261;
-                unsigned distance = ShortBase[code] + 1 + ReadExtra(in, ShortBits[code]);
-                remaining -= 2;
-                writePos = CopyString(window, writePos, 2, distance);
-            }
-        }
+        if (s_Audio)
+            RarUnpackAudio(window);
+        else
+            RarUnpackLz(window);
     }
-    if (writePos == RarWindowSize)
+    if (s_WritePos == RarWindowSize)
     {
-        writePos = 0;
+        s_WritePos = 0;
         s_WindowFull = true;
     }
-    save();
     if (!m.broken)
         RarReadTrailingTables();
     Flush();
