@@ -63,7 +63,7 @@ struct RarAudioVariables
     int k1, k2, k3, k4, k5;
     int d1, d2, d3, d4;
     int lastDelta;
-    int dif[11];
+    int dif[12];
     int byteCount;
     int lastChar;
 };
@@ -381,18 +381,13 @@ inline unsigned char RarDecodeAudio(RarAudioVariables& v, int delta, int& channe
     predicted = (predicted >> 3) & 0xFF;
     unsigned char out = (unsigned char)(predicted - delta);
 
+    // The eleven error sums |d|, |d - D1|, |d + D1|, .. |d + channel delta| in one loop the
+    // compiler can run on vectors (the twelfth lane is padding).
     int d = int((signed char)delta) * 8;
-    v.dif[0] += abs(d);
-    v.dif[1] += abs(d - v.d1);
-    v.dif[2] += abs(d + v.d1);
-    v.dif[3] += abs(d - v.d2);
-    v.dif[4] += abs(d + v.d2);
-    v.dif[5] += abs(d - v.d3);
-    v.dif[6] += abs(d + v.d3);
-    v.dif[7] += abs(d - v.d4);
-    v.dif[8] += abs(d + v.d4);
-    v.dif[9] += abs(d - channelDelta);
-    v.dif[10] += abs(d + channelDelta);
+    const int terms[12] = {0,     v.d1, -v.d1, v.d2, -v.d2, v.d3, -v.d3, v.d4, -v.d4,
+                           channelDelta, -channelDelta, 0};
+    for (int i = 0; i < 12; i++)
+        v.dif[i] += abs(d - terms[i]);
 
     channelDelta = v.lastDelta = (signed char)(out - v.lastChar);
     v.lastChar = out;
