@@ -15,7 +15,7 @@ string(REPLACE "\\" "\\\\" program "${program}")
 file(WRITE "${QUENDRAL_DESKTOP_FILE}"
     "[Desktop Entry]\n"
     "Type=Application\n"
-    "Version=1.5\n"
+    "Version=1.4\n"
     "Name=${QUENDRAL_DESKTOP_NAME}\n"
     "GenericName=Music Player\n"
     "Comment=${QUENDRAL_DESKTOP_COMMENT}\n"

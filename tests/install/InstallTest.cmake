@@ -173,6 +173,12 @@ if("install" IN_LIST STEP)
         endforeach()
     endforeach()
 
+    find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+    if(DESKTOP_FILE_VALIDATE)
+        file(GLOB entries ${STAGED}/share/applications/*.desktop)
+        run("desktop-file-validate" ${DESKTOP_FILE_VALIDATE} ${entries})
+    endif()
+
     foreach(file ${LIBDIR}/cmake/Quendral/QuendralConfig.cmake ${LIBDIR}/pkgconfig/quendral-engine.pc
             ${LIBDIR}/pkgconfig/quendral-sylvarin.pc include/quendral/CEffectRender.h include/quendral/CScene.h
             include/quendral/windows.h include/quendral/d3d8.h include/quendral/d3dx8.h)
