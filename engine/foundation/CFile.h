@@ -13,7 +13,8 @@ class CArchive;
 // A stream over a disk file, or over a member of the current archive while one is set.
 // Each file remembers at Open which kind of source it holds. Set or clear the current
 // archive only while no file holds a source. Small reads of a disk file come from a buffer of
-// the file's own; the position is kept here, so GetPosition and Eof make no system call.
+// the file's own (up to 4 KB already read do not see writes made through another file); the
+// position is kept here, so GetPosition and Eof make no system call.
 class QUENDRAL_API CFile : public CStream
 {
 public:

@@ -285,9 +285,8 @@ bool CQuake3Bsp::LoadShaderFile(const char* fileName, bool informationOnly, cons
             script->Lines.push_back(line);
             continue;
         }
-        char* text = line;
-        text[end] = 0;
-        script->Lines.emplace_back(text + begin);
+        script->Lines.emplace_back();
+        script->Lines.back().Assign(static_cast<const char*>(line) + begin, end - begin);
     }
     file.Close();
     ParseShaderLines(script->Lines, 0, fileName, informationOnly, shaderName, script);
