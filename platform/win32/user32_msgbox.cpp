@@ -415,6 +415,8 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     SDL_SetWindowPosition(window, left + nc.left, top + nc.top);
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
+    // Keys go to the box also where no window manager gives it the focus.
+    SDL_SetWindowInputFocus(window);
     unsigned id = SDL_GetWindowID(window);
 
     if (owner)
@@ -449,6 +451,10 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     for (SDL_Event& e : others)
         SDL_PushEvent(&e);
     if ((owner = Win32User::Find(hWnd)))
+    {
         owner->enabled = true;
+        if (owner->sdl && !(SDL_GetWindowFlags(owner->sdl) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)))
+            SDL_SetWindowInputFocus(owner->sdl);
+    }
     return answer;
 }
