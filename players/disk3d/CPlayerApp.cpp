@@ -13,10 +13,10 @@
 #include "CXmlAttribute.h"
 #include "CXmlDocument.h"
 #include "CXmlNode.h"
-#include "StartupReport.h"
 #include "PlayerEffects.h"
 #include "PlayerOpenFile.h"
 #include "SkinRegion.h"
+#include "StartupReport.h"
 
 #include <d3dx8.h>
 #include <stdio.h>

@@ -19,6 +19,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
+#include <time.h>
 
 using namespace PlayerFixtures;
 using Quendral::Kernal::CXmlDocument;
@@ -317,6 +318,39 @@ TEST(CPlayerAppTest, RandomPlayPicksEveryEntryEvenly)
         // Consecutive picks are independent: the same entry again about one time in n.
         EXPECT_NEAR(static_cast<double>(repeats) / draws, 1.0 / c.entries, 0.03);
     }
+}
+
+TEST(CPlayerAppTest, MainLoopKeepsToTheDisplaysRefreshAndSleepsMeanwhile)
+{
+    CPlayerSession session;
+    ASSERT_EQ(session.Start(StandardConfig()), 0);
+    CPlayerApp* app = session.App();
+    auto wallMs = [] {
+        timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return t.tv_sec * 1000.0 + t.tv_nsec / 1.0e6;
+    };
+    auto threadCpuMs = [] {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1000.0 + t.tv_nsec / 1.0e6;
+    };
+    app->WaitForNextFrame();
+    // Frames that take no time are spaced a refresh period apart (at most 75 Hz under Xvfb),
+    // not by a fixed pause, and the waiting costs no CPU.
+    double wall = wallMs(), cpu = threadCpuMs();
+    for (int i = 0; i < 10; ++i)
+        app->WaitForNextFrame();
+    double waited = wallMs() - wall;
+    EXPECT_GE(waited, 10 * 1000.0 / 75.0 - 5.0);
+    EXPECT_LT(waited, 1000.0);
+    EXPECT_LT(threadCpuMs() - cpu, waited / 4);
+
+    // A frame that took longer than the period is followed at once, without a pause of its own.
+    Sleep(60);
+    wall = wallMs();
+    app->WaitForNextFrame();
+    EXPECT_LT(wallMs() - wall, 9.0);
 }
 
 TEST(CPlayerAppTest, TuneEndFollowsLoopRandomAndNext)
