@@ -303,8 +303,47 @@ TEST(IntroFrame, CompositionAtFixedTimes)
         EXPECT_TRUE(p == 0 || p == kPaletteWords[1]);
     }
 
-    // The boundary phases: 0.5 draws the logo after the bar, just below 0.5 before it.
-    // At phase 0.5 the bar is at rows 76 to 96, clear of the logo, so both frames show the logo.
+    // At phase 0.5 the bar is at rows 76 to 96, clear of the logo, so the logo shows.
     ComposeIntroFrame(&frame, &bar, &font, "", 0.5f / 3.1f, 0.0f);
     EXPECT_EQ(frame.GetPixel(logoX, 30), logo.GetPixel(logoX, 30));
+}
+
+TEST(IntroFrame, LogoGoesInFrontOfTheBarFromPhaseOneHalf)
+{
+    // Around phase 0.5 the bar (rows 76 to 96) and the logo do not overlap, so the order shows
+    // through a frame that is the bar's own image: the blit then copies rows 28 to 59 as they
+    // stand at that moment down to rows 104 to 135, and the logo appears there only when it was
+    // drawn before the bar.
+    CImage logo;
+    logo.Create(320, 200);
+    logo.Clear(0, 0, 0, 0);
+    DrawLogo(&logo);
+    int logoX = -1;
+    for (int x = 0; x < 320 && logoX < 0; ++x)
+        if (logo.GetPixel(x, 30))
+            logoX = x;
+    ASSERT_GE(logoX, 0);
+
+    const struct
+    {
+        float phase;
+        bool behind;
+    } cases[] = {{0.4999f, true}, {0.5f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.phase);
+        CRasterBar bar;
+        CImage* frame = bar.GetImage();
+        ASSERT_EQ(frame->Create(320, 200), 0);
+        CBitmapFont font;
+        font.SetTarget(frame);
+        SetScrollerText("");
+        ResetScroller();
+        ComposeIntroFrame(frame, &bar, &font, "", c.phase / 3.1f, 0.0f);
+        // The logo in its own place either way, and the bar's first row copied below itself.
+        EXPECT_EQ(frame->GetPixel(logoX, 30), logo.GetPixel(logoX, 30));
+        EXPECT_EQ(frame->GetPixel(0, 76), kPaletteWords[3]);
+        // Row 106 holds no text: the copy of logo row 30 or the cleared frame.
+        EXPECT_EQ(frame->GetPixel(logoX, 106), c.behind ? logo.GetPixel(logoX, 30) : 0u);
+    }
 }
