@@ -28,6 +28,21 @@ void ClearBlack(CImage& image)
 {
     image.Clear(0, 0, 0, 0);
 }
+
+// A frame time whose phase, fmod(t x 3.1, 2 pi) rounded to a float, is exactly the given one;
+// negative when no float time near phase / 3.1 gives it.
+float TimeOfPhase(float phase)
+{
+    float t = phase / 3.1f;
+    for (int step = 0; step < 64; ++step)
+    {
+        float p = static_cast<float>(fmod(t * 3.1, 2.0 * M_PI));
+        if (p == phase)
+            return t;
+        t = nextafterf(t, p < phase ? 1.0f : 0.0f);
+    }
+    return -1.0f;
+}
 }
 
 TEST(IntroPalette, WordsAndIndexFolding)
@@ -313,7 +328,7 @@ TEST(IntroFrame, LogoGoesInFrontOfTheBarFromPhaseOneHalf)
     // Around phase 0.5 the bar (rows 76 to 96) and the logo do not overlap, so the order shows
     // through a frame that is the bar's own image: the blit then copies rows 28 to 59 as they
     // stand at that moment down to rows 104 to 135, and the logo appears there only when it was
-    // drawn before the bar.
+    // drawn before the bar. 0.49999994 is the last phase below 0.5 that a float time gives.
     CImage logo;
     logo.Create(320, 200);
     logo.Clear(0, 0, 0, 0);
@@ -328,10 +343,12 @@ TEST(IntroFrame, LogoGoesInFrontOfTheBarFromPhaseOneHalf)
     {
         float phase;
         bool behind;
-    } cases[] = {{0.4999f, true}, {0.5f, false}};
+    } cases[] = {{0.4999f, true}, {0.49999994f, true}, {0.5f, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.phase);
+        const float t = TimeOfPhase(c.phase);
+        ASSERT_GE(t, 0.0f);
         CRasterBar bar;
         CImage* frame = bar.GetImage();
         ASSERT_EQ(frame->Create(320, 200), 0);
@@ -339,7 +356,7 @@ TEST(IntroFrame, LogoGoesInFrontOfTheBarFromPhaseOneHalf)
         font.SetTarget(frame);
         SetScrollerText("");
         ResetScroller();
-        ComposeIntroFrame(frame, &bar, &font, "", c.phase / 3.1f, 0.0f);
+        ComposeIntroFrame(frame, &bar, &font, "", t, 0.0f);
         // The logo in its own place either way, and the bar's first row copied below itself.
         EXPECT_EQ(frame->GetPixel(logoX, 30), logo.GetPixel(logoX, 30));
         EXPECT_EQ(frame->GetPixel(0, 76), kPaletteWords[3]);
