@@ -237,10 +237,12 @@ TEST(IntroScroller, ColourCycleStepsOncePerThreshold)
         table[i] = 0x010101u * (i + 1);
     SetScrollerColourTable(table);
     SetScrollerText("ab");
-    ResetScroller();
     CImage image;
     image.Create(320, 200);
     image.Clear(0, 0, 0, 0);
+    // The colour time carries over a reset; a step, here after a long frame, empties it.
+    CycleScrollerColours(&image, 0, 1.0f);
+    ResetScroller();
     // Ink in slot 0 and slot 41 (at x 328, off screen) and slot 39 (x 312).
     image.SetPixel(3, ScrollerY + 2, 0xFFFFFF);
     image.SetPixel(312 + 1, ScrollerY, 0xFFFFFF);
