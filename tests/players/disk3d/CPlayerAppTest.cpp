@@ -362,13 +362,23 @@ TEST(CPlayerAppTest, TuneEndFollowsLoopRandomAndNext)
         bool random;
         unsigned from;
         int expected; // -1: any valid index
+        bool ends;
     } cases[] = {
-        {"uNkNoWn", false, false, 0, 0}, {"garbage", false, false, 0, 0}, {"", false, false, 0, 0},
-        {"5:00", false, false, 0, 0},    {"0:00", false, false, 0, 1},    {"0:00", false, false, 2, 0},
-        {"0:00", true, false, 1, 1},     {"0:00", true, true, 1, 1},      {"0:00", false, true, 1, -1},
+        {"uNkNoWn", false, false, 0, 0, false}, {"garbage", false, false, 0, 0, false},
+        {"", false, false, 0, 0, false},        {"5:00", false, false, 0, 0, false},
+        {"0:01", false, false, 0, 1, true},     {"0:00", false, false, 0, 1, true},
+        {"0:00", false, false, 2, 0, true},     {"0:00", true, false, 1, 1, true},
+        {"0:00", true, true, 1, 1, true},       {"0:01", true, false, 2, 2, true},
+        {"0:00", false, true, 1, -1, true},
     };
+    // Each case's song timer has run for more than a second: a tune that ends restarts it, so
+    // it then reads well under a second, and one that goes on leaves it running.
+    Quendral::Kernal::CTimer oldTimer;
+    oldTimer.Start();
+    Sleep(1100);
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(std::string(c.length) + (c.loop ? " loop" : "") + (c.random ? " random" : ""));
         CPlayerSession session;
         ASSERT_EQ(session.Start(StandardConfig()), 0);
         CPlayerApp* app = session.App();
@@ -381,16 +391,16 @@ TEST(CPlayerAppTest, TuneEndFollowsLoopRandomAndNext)
             app->ExecuteAction(TOGGLELOOP);
         if (c.random)
             app->ExecuteAction(TOGGLERANDOMPLAY);
+        app->GetSongTimer() = oldTimer;
         app->RenderFrame();
         if (c.expected < 0)
-            EXPECT_LT(app->GetCurrentIndex(), 3u) << c.length;
+            EXPECT_LT(app->GetCurrentIndex(), 3u);
         else
-            EXPECT_EQ(app->GetCurrentIndex(), static_cast<unsigned>(c.expected)) << c.length;
-        // Every tune ending restarts the song timer.
-        if (c.expected != static_cast<int>(c.from))
-        {
-            EXPECT_LT(app->GetSongTimer().GetTime(), 1.0);
-        }
+            EXPECT_EQ(app->GetCurrentIndex(), static_cast<unsigned>(c.expected));
+        if (c.ends)
+            EXPECT_LT(app->GetSongTimer().GetTime(), 0.5);
+        else
+            EXPECT_GE(app->GetSongTimer().GetTime(), 1.0);
     }
 }
 

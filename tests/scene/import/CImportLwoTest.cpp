@@ -114,11 +114,16 @@ TEST_F(CImportLwoTest, LayerBecomesAMeshGroupedByTheSurfacesMaterials)
     EXPECT_EQ(red, mesh->GetMaterialGroup(0));
     EXPECT_EQ(blue, mesh->GetMaterialGroup(1));
 
-    // Faces are sorted by material, and every vertex carries its surface colour.
+    // Faces are sorted by their material's attribute word, and every vertex carries its
+    // surface colour. The words are handed out per process, so either material may come first.
     std::vector<unsigned> attributes = Attributes(mesh);
     ASSERT_EQ(12u, attributes.size());
+    const unsigned redWord = CMesh::MaterialAttribute(red), blueWord = CMesh::MaterialAttribute(blue);
+    ASSERT_NE(redWord, blueWord);
+    const unsigned lower = redWord < blueWord ? redWord : blueWord;
+    const unsigned higher = redWord < blueWord ? blueWord : redWord;
     for (unsigned i = 0; i < 12; ++i)
-        EXPECT_EQ(CMesh::MaterialAttribute(i < 6 ? red : blue), attributes[i]) << i;
+        EXPECT_EQ(i < 6 ? lower : higher, attributes[i]) << i;
     std::vector<Kernal::CVertex> vertices = Vertices(mesh);
     ASSERT_EQ(36u, vertices.size());
     EXPECT_EQ(0xFFFF8000u, vertices[0].color);
