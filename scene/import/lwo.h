@@ -217,6 +217,11 @@ struct LWLIB_LAYER
     LWLIB_CORNER* corners;         // all corners of the layer, polygon after polygon
     int nvmaps;
     LWLIB_VMAP* vmaps;
+    // The blocks that hold every point's polygon list, every point's vertex-map links and every
+    // corner's vertex-map links; the points and corners point into them.
+    int* point_polygons;
+    LWLIB_VMAP_LINK* point_links;
+    LWLIB_VMAP_LINK* corner_links;
 };
 
 struct LWLIB_MODEL
