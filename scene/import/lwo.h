@@ -305,7 +305,8 @@ SYLVARIN_API void lwo_free_surface(LWLIB_SURFACE* surface);
 SYLVARIN_API void lwo_free_texture(LWLIB_TEXTURE* texture);
 SYLVARIN_API void lwo_free_plugin(LWLIB_PLUGIN* plugin);
 
-// Whole object files.
+// Whole object files. False, with the model not written, without a callback, for a file the
+// callback cannot load, and for a file that is not an LWO2 form.
 SYLVARIN_API bool lwo_read_object(const char* filename, LWLIB_MODEL** model);
 SYLVARIN_API void lwo_free_object(LWLIB_MODEL* model);
 SYLVARIN_API void lwo_free_layer(LWLIB_LAYER* layer);

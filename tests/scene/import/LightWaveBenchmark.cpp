@@ -1,6 +1,9 @@
 // Time to read and triangulate a generated object of about 100,000 quads, and each of a set of
-// objects of the size modelling tools write (10 KB to 70 KB), in microseconds per object.
+// objects of the size modelling tools write (12 KB to 68 KB), in microseconds per object. On a
+// shared machine, run with --benchmark_repetitions=N: the "min" row is the steadiest figure.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include "LightWaveSamples.h"
 #include "LightWaveWriter.h"
@@ -10,6 +13,11 @@ using LightWaveWriter::Lwo;
 
 namespace
 {
+double Fastest(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+
 std::vector<unsigned char> Grid(int side)
 {
     Lwo w;
@@ -84,7 +92,7 @@ void ReadAndTriangulate(benchmark::State& state)
         state.counters["polygons"] = polygons;
     }
 }
-BENCHMARK(ReadAndTriangulate)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadAndTriangulate)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 void SmallObject(benchmark::State& state)
 {
@@ -105,7 +113,7 @@ void SmallObject(benchmark::State& state)
     }
     state.counters["KB"] = file.size() / 1024.0;
 }
-BENCHMARK(SmallObject)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SmallObject)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 // The whole set, read in turn: the mean time per object.
 void SmallObjectSet(benchmark::State& state)
@@ -131,5 +139,5 @@ void SmallObjectSet(benchmark::State& state)
     state.counters["us_per_object"] = benchmark::Counter(
         (double)names.size() * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(SmallObjectSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SmallObjectSet)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 }
