@@ -1017,11 +1017,21 @@ TEST_F(CSceneTest, VolumetricBuffersSwitchTargetsAndRestoreThem)
 // without touching a device, and what creates something fails.
 TEST(CSceneNoDevice, EveryEntryPointReturnsEarlyOnceTheDeviceIsClosed)
 {
+    // On a window of the test's own, destroyed once everything is released: the meshes keep the
+    // Direct3D device alive past Close, and their release still reaches its context.
+    WNDCLASSA hostClass;
+    memset(&hostClass, 0, sizeof(hostClass));
+    hostClass.lpfnWndProc = DefWindowProcA;
+    hostClass.lpszClassName = "SCENE.TEST.HOST";
+    RegisterClassA(&hostClass);
+    HWND host = CreateWindowExA(0, "SCENE.TEST.HOST", "host", WS_POPUP | WS_VISIBLE, 0, 0, 32, 32, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
     Quendral::Kernal::CRenderDevice device;
     Quendral::Kernal::CRenderMode mode;
     mode.width = 32;
     mode.height = 32;
-    ASSERT_EQ(device.Open(&mode, "closed", nullptr), 0);
+    ASSERT_EQ(device.Open(&mode, "closed", host), 0);
 
     CScene* scene = new CScene;
     CMaterial* material = new CMaterial;
@@ -1159,6 +1169,7 @@ TEST(CSceneNoDevice, EveryEntryPointReturnsEarlyOnceTheDeviceIsClosed)
                                                                ambient, fog, sky, particles, emitter, fogVolume, buffers,
                                                                frustum})
         object->Release();
+    DestroyWindow(host);
 }
 
 TEST(CSceneNoDevice, SceneWithoutADeviceEvaluatesAndDrawsNothing)
