@@ -258,9 +258,14 @@ void CDevice::ReleaseGL()
     glDeleteVertexArrays(1, &m_Vao);
     memset(m_Samplers, 0, sizeof(m_Samplers));
     m_UpBuffer = m_UpIndexBuffer = m_Vao = 0;
-    SDL_GL_MakeCurrent(m_Window, nullptr);
+    SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(m_Context);
     m_Context = nullptr;
+    if (m_SpareWindow)
+    {
+        SDL_DestroyWindow(m_SpareWindow);
+        m_SpareWindow = nullptr;
+    }
 }
 
 void CDevice::ReleaseChild()
@@ -285,9 +290,26 @@ void CDevice::MakeCurrent()
 {
     if (m_Context && SDL_GL_GetCurrentContext() != m_Context)
     {
-        SDL_GL_MakeCurrent(m_Window, m_Context);
+        SDL_GL_MakeCurrent(DrawableWindow(), m_Context);
         m_Dirty = DirtyAll;
     }
+}
+
+SDL_Window* CDevice::DrawableWindow()
+{
+    // Window ids are never reused, so the look-up tells whether the window is still there without
+    // touching it.
+    if (SDL_GetWindowFromID(m_WindowId) == m_Window)
+    {
+        return m_Window;
+    }
+    // The device outlived its window (a resource still held it when the window went): the context
+    // is made current on a hidden window of the same kind, so its objects can still be released.
+    if (!m_SpareWindow)
+    {
+        m_SpareWindow = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    }
+    return m_SpareWindow;
 }
 
 HRESULT CDevice::Init(D3DPRESENT_PARAMETERS* params)
@@ -344,6 +366,7 @@ HRESULT CDevice::Init(D3DPRESENT_PARAMETERS* params)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    m_WindowId = SDL_GetWindowID(m_Window);
     m_Context = SDL_GL_CreateContext(m_Window);
     if (!m_Context)
     {

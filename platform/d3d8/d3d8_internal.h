@@ -540,6 +540,8 @@ public:
 
     // Makes the device's GL context current.
     void MakeCurrent();
+    // The device's window while it exists, else a hidden stand-in for making the context current.
+    SDL_Window* DrawableWindow();
     // Binds the framebuffer of the current render target and depth surface.
     void BindTarget();
     // Reads a colour surface's GL texture into memory rows (top row first).
@@ -598,6 +600,8 @@ private:
     bool m_TornDown = false;
     CDirect3D* m_D3D;
     SDL_Window* m_Window;
+    Uint32 m_WindowId = 0;
+    SDL_Window* m_SpareWindow = nullptr;
     HWND m_Hwnd;
     DWORD m_Behavior;
     D3DDEVTYPE m_DevType;

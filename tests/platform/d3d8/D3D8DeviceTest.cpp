@@ -395,4 +395,39 @@ TEST(D3D8WindowDevice, DeviceOnAWindowLayerWindowClearsPresentsAndResets)
     EXPECT_EQ(d3d->Release(), 0u);
     DestroyWindow(hwnd);
 }
+// A resource that holds the device past its window's end (as a mesh does) still lets it go cleanly.
+TEST(D3D8WindowDevice, DeviceHeldPastItsWindowReleasesItsObjects)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "D3D8DeviceTestClass2";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(0, "D3D8DeviceTestClass2", "device", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr,
+        nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp = {};
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
+                  &device),
+        D3D_OK);
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    device->SetTexture(0, texture);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff0000ff, 1.f, 0), D3D_OK);
+    device->SetTexture(0, nullptr);
+    device->AddRef();
+    EXPECT_EQ(device->Release(), 1u);
+    DestroyWindow(hwnd);
+    EXPECT_EQ(device->Release(), 0u);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    texture->UnlockRect(0);
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(d3d->Release(), 0u);
+}
 } // namespace
