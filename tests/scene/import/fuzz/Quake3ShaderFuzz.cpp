@@ -9,7 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string& dir = Quake3Fixture::Dir();
     if (!written)
     {
-        std::vector<uint8_t> level = Quake3TestLevel::TinyLevel().Write();
+        // Without its lightmap the level loads several times faster.
+        Quake3LevelWriter::Level tiny = Quake3TestLevel::TinyLevel();
+        tiny.lightmaps.clear();
+        std::vector<uint8_t> level = tiny.Write();
         written = TestSupport::WriteFile(dir + "/level.bsp", level.data(), level.size());
     }
     TestSupport::WriteFile(dir + "/scripts/test.shader", data, size);
