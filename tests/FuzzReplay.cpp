@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -21,8 +22,12 @@ bool IsDirectory(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void Collect(const std::string& path, std::vector<std::string>& files)
+// Absolute paths: a target may change the working directory.
+void Collect(const std::string& given, std::vector<std::string>& files)
 {
+    char* resolved = realpath(given.c_str(), nullptr);
+    std::string path = resolved ? resolved : given;
+    free(resolved);
     if (!IsDirectory(path))
     {
         files.push_back(path);
