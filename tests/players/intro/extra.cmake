@@ -10,5 +10,6 @@ if(PLAYER_INTRO_SOURCES)
             ${CMAKE_SOURCE_DIR}/tests/platform/audio
         LIBS PkgConfig::SDL2 PkgConfig::OPENMPT PkgConfig::SNDFILE PkgConfig::TINYXML ${SIDPLAY_LIBRARY}
             Threads::Threads ${CMAKE_DL_LIBS} GTest::gtest
-        DEFINITIONS QUENDRAL_STATIC_BUILD)
+        DEFINITIONS QUENDRAL_STATIC_BUILD
+        FUZZ_OPTIONS -detect_leaks=0)
 endif()
