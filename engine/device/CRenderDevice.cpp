@@ -73,7 +73,8 @@ const DWORD CRenderDevice::FogVertexShaderDeclaration[] = {
 
 CRenderDevice::CRenderDevice()
     : m_Instance(nullptr), m_OwnsWindow(true), m_Window(nullptr), m_Device(nullptr), m_Direct3D(nullptr),
-      m_DefaultRenderTarget(nullptr), m_DefaultDepthSurface(nullptr), m_StateBlocks(nullptr), m_StateDepth(0)
+      m_DefaultRenderTarget(nullptr), m_DefaultDepthSurface(nullptr), m_StateBlocks(nullptr), m_StateDepth(0),
+      m_FogVertexShader(0)
 {
     memset(&m_DisplayMode, 0, sizeof(m_DisplayMode));
 }
@@ -167,7 +168,14 @@ long CRenderDevice::Open(CRenderMode* mode, const char* title, HWND window)
         parameters.BackBufferFormat = desktop.Format;
         parameters.BackBufferCount = 0;
         parameters.Windowed = TRUE;
-        parameters.AutoDepthStencilFormat = D3DFMT_D16;
+        // The scene's shadows and mirrors need stencil bits: take them whenever the adapter
+        // offers them with the desktop's format, as in full screen.
+        const bool stencil =
+            SUCCEEDED(m_Direct3D->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, desktop.Format,
+                                                    D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24S8)) &&
+            SUCCEEDED(m_Direct3D->CheckDepthStencilMatch(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, desktop.Format,
+                                                         desktop.Format, D3DFMT_D24S8));
+        parameters.AutoDepthStencilFormat = stencil ? D3DFMT_D24S8 : D3DFMT_D16;
         parameters.FullScreen_PresentationInterval = 0;
     }
 
@@ -192,22 +200,22 @@ long CRenderDevice::Open(CRenderMode* mode, const char* title, HWND window)
     ApplyDefaultStates();
     PushStates();
 
+    // Each device has its own shader; the process-wide handle follows the current device.
     DWORD shader = 0;
     if (SUCCEEDED(m_Device->CreateVertexShader(FogVertexShaderDeclaration, FogVertexShaderFunction, &shader, 0)))
-        FogVertexShaderHandle = shader;
+        m_FogVertexShader = shader;
 
     m_CurrentRenderDevice = this;
+    FogVertexShaderHandle = m_FogVertexShader;
     return 0;
 }
 
 void CRenderDevice::Close()
 {
     ReleaseAllTextures();
-    if (m_Device != nullptr && FogVertexShaderHandle != 0)
-    {
-        m_Device->DeleteVertexShader(FogVertexShaderHandle);
-        FogVertexShaderHandle = 0;
-    }
+    if (m_Device != nullptr && m_FogVertexShader != 0)
+        m_Device->DeleteVertexShader(m_FogVertexShader);
+    m_FogVertexShader = 0;
     if (m_StateBlocks != nullptr)
     {
         for (unsigned i = 0; i < StateBlockCount; ++i)
@@ -234,6 +242,7 @@ void CRenderDevice::Close()
     m_Instance = nullptr;
     m_OwnsWindow = true;
     m_CurrentRenderDevice = nullptr;
+    FogVertexShaderHandle = 0;
 }
 
 long CRenderDevice::MessageHandler(HWND window, unsigned message, unsigned wParam, long lParam)
@@ -549,7 +558,7 @@ long CRenderDevice::CreateStaticIndexBuffer(CIndexBuffer** buffer, unsigned coun
 
 DWORD CRenderDevice::GetVertexShader(EVertexShaderType type)
 {
-    return type == VertexShaderTypeFog ? FogVertexShaderHandle : 0;
+    return type == VertexShaderTypeFog ? m_FogVertexShader : 0;
 }
 }
 }

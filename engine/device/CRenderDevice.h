@@ -93,7 +93,8 @@ public:
     long CreateDynamicIndexBuffer(CIndexBuffer** buffer, unsigned count, D3DPOOL pool, bool writeOnly);
     long CreateStaticIndexBuffer(CIndexBuffer** buffer, unsigned count, D3DPOOL pool, bool writeOnly);
 
-    // The handle of the fog shader (0 when it could not be created); 0 for any other type.
+    // This device's fog shader (0 while closed or when it could not be created); 0 for any
+    // other type.
     DWORD GetVertexShader(EVertexShaderType type);
 
     // Number of pushed state levels.
@@ -101,7 +102,7 @@ public:
 
     // The current device; null while none is open. Main thread only.
     static CRenderDevice* m_CurrentRenderDevice;
-    // Process-wide handle of the fog shader, created at Open and deleted at Close.
+    // The current device's fog shader handle; 0 while no device is current. Main thread only.
     static DWORD FogVertexShaderHandle;
     // vs.1.1: position = v0 transformed by c0..c3, diffuse alpha = v0 . c3.
     static const DWORD FogVertexShaderFunction[];
@@ -124,6 +125,8 @@ protected:
     DWORD* m_StateBlocks;
     int m_StateDepth;
     std::vector<CTexture*> m_TextureCache;
+    // Created at Open on this device, deleted at its Close.
+    DWORD m_FogVertexShader;
 
 private:
     long CreateOwnWindow(const CRenderMode& mode, const char* title);

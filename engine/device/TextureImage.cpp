@@ -394,13 +394,9 @@ unsigned char* LoadImageByExtension(const char* file, unsigned* width, unsigned*
 {
     if (file == nullptr)
         return nullptr;
-    char drive[_MAX_DRIVE];
-    char dir[_MAX_DIR];
-    char name[_MAX_FNAME];
+    // Only the extension is split off, so a path of any length the file system takes is read.
     char ext[_MAX_EXT];
-    if (strlen(file) >= _MAX_PATH)
-        return nullptr;
-    _splitpath(file, drive, dir, name, ext);
+    _splitpath(file, nullptr, nullptr, nullptr, ext);
     if (_stricmp(ext, ".jpg") == 0)
         return LoadJpegImage(file, width, height, alphaMode);
     if (_stricmp(ext, ".tga") == 0)

@@ -1,14 +1,9 @@
 #include "CProperty.h"
+#include "CEnvelope.h"
+#include "CExpression.h"
 #include "CPropertyEnum.h"
 #include "CPropertyFileType.h"
 #include "CTokenizer.h"
-
-// The animation classes live in their own files; without them no slot is ever set.
-#if __has_include("CEnvelope.h") && __has_include("CExpression.h")
-#include "CEnvelope.h"
-#include "CExpression.h"
-#define QUENDRAL_PROPERTY_ANIMATION 1
-#endif
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -78,14 +73,12 @@ CProperty::~CProperty()
 
 void CProperty::ReleaseAnimation()
 {
-#ifdef QUENDRAL_PROPERTY_ANIMATION
     for (CEnvelope* envelope : m_Envelopes)
         if (envelope)
             envelope->Release();
     for (CExpression* expression : m_Expressions)
         if (expression)
             expression->Release();
-#endif
     m_Envelopes.assign(m_Envelopes.size(), nullptr);
     m_Expressions.assign(m_Expressions.size(), nullptr);
 }

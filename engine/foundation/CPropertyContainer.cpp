@@ -1,4 +1,5 @@
 #include "CPropertyContainer.h"
+#include "CEffectResourceImport.h"
 #include "CProperty.h"
 
 #include <windows.h>
@@ -61,9 +62,10 @@ CProperty* CPropertyContainer::GetProperty(unsigned i) const
     return m_Properties[i];
 }
 
-void CPropertyContainer::AddResourceProperty(const CPropertyContainer* source)
+void CPropertyContainer::AddResourceProperty(CEffectResourceImport* importer)
 {
-    // Copy first: the source may be this container.
+    // Copy first: the importer may be this container.
+    const CPropertyContainer* source = importer;
     std::vector<CProperty*> copies;
     if (source)
         for (CProperty* property : source->m_Properties)

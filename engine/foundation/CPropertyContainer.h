@@ -9,6 +9,7 @@ namespace Quendral
 {
 namespace Kernal
 {
+class CEffectResourceImport;
 class CProperty;
 
 // An owning list of properties in insertion order, looked up by name ignoring case.
@@ -31,9 +32,8 @@ public:
     // Not bounds-tested.
     CProperty* GetProperty(unsigned i) const;
 
-    // Replaces every own property with a deep copy of each of the source's, in order.
-    // Resource importers pass themselves here.
-    void AddResourceProperty(const CPropertyContainer* source);
+    // Replaces every own property with a deep copy of each of the importer's, in order.
+    void AddResourceProperty(CEffectResourceImport* importer);
 
     // Eval of every property in list order.
     void Eval(float time, float delta);

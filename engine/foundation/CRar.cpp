@@ -13,10 +13,17 @@ namespace Kernal
 namespace
 {
 const unsigned DirectoryAttribute = 0x10;
+// Archives made on DOS, OS/2 and Windows store DOS attributes; later hosts (Unix first) store
+// the file mode, where 0x10 is group-write and the type lies in the top bits.
+const unsigned char LastDosHost = 2;
+const unsigned ModeTypeMask = 0xF000;
+const unsigned ModeDirectory = 0x4000;
 
 bool IsDirectory(const RarEntry* e)
 {
-    return (e->attributes & DirectoryAttribute) != 0;
+    if (e->hostSystem <= LastDosHost)
+        return (e->attributes & DirectoryAttribute) != 0;
+    return (e->attributes & ModeTypeMask) == ModeDirectory;
 }
 
 // name with every '/' turned into '\'; false when it is longer than a stored name can be.

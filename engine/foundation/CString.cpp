@@ -77,6 +77,12 @@ void CString::Append(const char* text, unsigned count)
     m_Text.push_back(0);
 }
 
+void CString::Assign(const char* text, unsigned count)
+{
+    Clear();
+    Append(text, count);
+}
+
 CString& CString::operator+=(const char& c)
 {
     char copy = c;

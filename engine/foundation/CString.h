@@ -65,6 +65,9 @@ public:
 
     // Up to count characters from index start; empty when start is at or past the end.
     CString Mid(unsigned start, unsigned count) const;
+    // Replaces the content by count bytes of text (not from this string), keeping the room
+    // already held.
+    void Assign(const char* text, unsigned count);
 
 private:
     void Append(const char* text, unsigned count);

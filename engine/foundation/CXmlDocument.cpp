@@ -5,6 +5,7 @@
 
 #include <tinyxml.h>
 
+#include <stdio.h>
 #include <vector>
 
 namespace Quendral
@@ -19,13 +20,20 @@ const char* Text(const char* text)
 }
 }
 
-CXmlDocument::CXmlDocument() : m_Root(nullptr)
+CXmlDocument::CXmlDocument() : m_Root(nullptr), m_ErrorText(), m_ErrorLine(0)
 {
 }
 
-CXmlDocument::CXmlDocument(CStream* stream) : m_Root(nullptr)
+CXmlDocument::CXmlDocument(CStream* stream) : m_Root(nullptr), m_ErrorText(), m_ErrorLine(0)
 {
     Parse(stream);
+}
+
+long CXmlDocument::Fail(const char* reason, int line)
+{
+    snprintf(m_ErrorText, sizeof(m_ErrorText), "%s", reason);
+    m_ErrorLine = line;
+    return 1;
 }
 
 CXmlDocument::~CXmlDocument()
@@ -36,10 +44,10 @@ CXmlDocument::~CXmlDocument()
 long CXmlDocument::Parse(CStream* stream)
 {
     if (!stream)
-        return 1;
+        return Fail("no stream", 0);
     unsigned size = stream->GetSize();
     if (size == 0xFFFFFFFFu)
-        return 1;
+        return Fail("the stream has no size", 0);
     // The text ends at its first zero byte.
     std::vector<char> text(static_cast<size_t>(size) + 1, 0);
     if (size)
@@ -48,15 +56,17 @@ long CXmlDocument::Parse(CStream* stream)
     TiXmlDocument parsed;
     parsed.Parse(&text[0]);
     if (parsed.Error())
-        return 1;
+        return Fail(Text(parsed.ErrorDesc()), parsed.ErrorRow());
     const TiXmlNode* first = parsed.FirstChild();
     if (!first)
-        return 1;
+        return Fail("no node", 1);
     CXmlNode* root = ParseNode(first);
     if (!root)
-        return 1;
+        return Fail("no node", 1);
     delete m_Root;
     m_Root = root;
+    m_ErrorText[0] = 0;
+    m_ErrorLine = 0;
     return 0;
 }
 

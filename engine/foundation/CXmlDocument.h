@@ -25,11 +25,18 @@ public:
     // before then stays.
     long Parse(CStream* stream);
     CXmlNode* GetRoot() const;
+    // Why the last Parse failed: the parser's reason and the line it stopped at (from 1), or
+    // an empty text and 0 after a success.
+    const char* GetErrorText() const { return m_ErrorText; }
+    int GetErrorLine() const { return m_ErrorLine; }
 
 private:
     CXmlNode* ParseNode(const void* parsedNode);
+    long Fail(const char* reason, int line);
 
     CXmlNode* m_Root;
+    char m_ErrorText[128];
+    int m_ErrorLine;
 };
 }
 }

@@ -20,7 +20,7 @@ const unsigned char OldMarker[7] = {0x55, 0x6E, 0x69, 0x71, 0x75, 0x45, 0x21};
 const unsigned MainHeaderSize = 13;
 const unsigned FileHeaderSize = 32;
 const unsigned char FileBlock = 0x74;
-const unsigned char SubBlock = 0x77;
+const unsigned char EndBlock = 0x7B;
 
 const unsigned MainSolid = 0x08;
 const unsigned FileEncrypted = 0x04;
@@ -87,6 +87,8 @@ char s_ArchivePath[RarMaxPath + 1];
 char s_WantedName[RarMaxName + 1];
 char s_Password[RarMaxPassword + 1];
 FILE* s_File;
+// The archive file's buffer: big enough that the header walk seeks inside it, not in the file.
+char s_FileBuffer[0x10000];
 long s_FileSize;
 unsigned s_MainFlags;
 BlockHeader s_Header;
@@ -94,6 +96,7 @@ unsigned char* s_Window;
 unsigned s_PackedLeft;
 
 unsigned s_Crc[256];
+unsigned s_CrcWide[7][256];
 bool s_Encrypted;
 unsigned s_Key[4];
 unsigned char s_Subst[256];
@@ -116,8 +119,13 @@ void Write32(unsigned char* p, unsigned v)
     p[3] = (unsigned char)(v >> 24);
 }
 
+// The CRC-32 table, and for eight bytes a step the tables of a byte followed by 1 to 7 zero
+// bytes. They never change, so they are built once.
 void BuildCrcTable()
 {
+    static bool built = false;
+    if (built)
+        return;
     for (unsigned i = 0; i < 256; i++)
     {
         unsigned c = i;
@@ -125,13 +133,32 @@ void BuildCrcTable()
             c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
         s_Crc[i] = c;
     }
+    for (unsigned i = 0; i < 256; i++)
+    {
+        unsigned c = s_Crc[i];
+        for (int k = 0; k < 7; k++)
+        {
+            c = s_Crc[c & 0xFF] ^ (c >> 8);
+            s_CrcWide[k][i] = c;
+        }
+    }
+    built = true;
 }
 
 unsigned Crc32(const unsigned char* data, unsigned size)
 {
     unsigned c = 0xFFFFFFFFu;
-    for (unsigned i = 0; i < size; i++)
-        c = s_Crc[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    for (; size >= 8; data += 8, size -= 8)
+    {
+        unsigned low = c ^ Read32(data);
+        unsigned high = Read32(data + 4);
+        c = s_CrcWide[6][low & 0xFF] ^ s_CrcWide[5][(low >> 8) & 0xFF] ^
+            s_CrcWide[4][(low >> 16) & 0xFF] ^ s_CrcWide[3][low >> 24] ^
+            s_CrcWide[2][high & 0xFF] ^ s_CrcWide[1][(high >> 8) & 0xFF] ^
+            s_CrcWide[0][(high >> 16) & 0xFF] ^ s_Crc[high >> 24];
+    }
+    for (; size > 0; data++, size--)
+        c = s_Crc[(c ^ *data) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -220,6 +247,16 @@ void WipeCipher()
     s_Encrypted = false;
 }
 
+// Moves the archive file to position; where it already is (as after reading a block through)
+// the file is left alone, which saves the system call of a seek.
+bool SeekTo(unsigned long long position)
+{
+    long at = ftell(s_File);
+    if (at >= 0 && (unsigned long long)at == position && !feof(s_File))
+        return true;
+    return fseek(s_File, long(position), SEEK_SET) == 0;
+}
+
 void CloseArchive()
 {
     if (s_File)
@@ -236,6 +273,7 @@ bool OpenArchive(const char* path)
     s_File = Win32Path::Open(path, "rb");
     if (!s_File)
         return false;
+    setvbuf(s_File, s_FileBuffer, _IOFBF, sizeof(s_FileBuffer));
     if (fseek(s_File, 0, SEEK_END) != 0 || (s_FileSize = ftell(s_File)) < 0 ||
         fseek(s_File, long(s_StartOffset), SEEK_SET) != 0)
         return false;
@@ -256,10 +294,11 @@ bool OpenArchive(const char* path)
     s_Window = new (std::nothrow) unsigned char[RarWindowSize];
     if (!s_Window)
         return false;
-    return fseek(s_File, long(headerSize - MainHeaderSize), SEEK_CUR) == 0;
+    return SeekTo((unsigned long long)s_StartOffset + 7 + headerSize);
 }
 
-// Reads block headers until the next member (s_Header), the end of the list or a broken block.
+// Reads block headers until the next member (s_Header), the end-of-archive block, the end of the
+// data or a broken block. Every other block (sub-blocks, comments, ...) is skipped.
 WalkResult NextMember()
 {
     BlockHeader& h = s_Header;
@@ -300,11 +339,11 @@ WalkResult NextMember()
             h.nameSize = keep;
             return WalkResult::Member;
         }
-        if (h.type == SubBlock)
+        if (h.type == EndBlock)
             return WalkResult::End;
         if (h.end > (unsigned long long)s_FileSize)
             return WalkResult::End;
-        if (fseek(s_File, long(h.end), SEEK_SET) != 0)
+        if (!SeekTo(h.end))
             return WalkResult::Failed;
     }
 }
@@ -313,7 +352,7 @@ bool SeekToBlockEnd()
 {
     if (s_Header.end > (unsigned long long)s_FileSize)
         return fseek(s_File, 0, SEEK_END) == 0;
-    return fseek(s_File, long(s_Header.end), SEEK_SET) == 0;
+    return SeekTo(s_Header.end);
 }
 
 // Bytes of the current member's data that the file really holds.
@@ -411,7 +450,7 @@ int Extract(void** data, unsigned* size, long index, const char* path, const cha
                 SetCipherKey(s_Password);
                 s_Encrypted = true;
             }
-            if (fseek(s_File, long(h.start + h.headerSize), SEEK_SET) != 0)
+            if (!SeekTo((unsigned long long)h.start + h.headerSize))
                 break;
             s_PackedLeft = unsigned(available);
 

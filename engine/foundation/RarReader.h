@@ -28,7 +28,7 @@ struct RarEntry
     unsigned fileTime;
     unsigned char version;    // version needed to extract
     unsigned char method;     // 0x30 stored, else packed
-    unsigned attributes;      // 0x10 marks a directory
+    unsigned attributes;      // DOS attributes (host 0 to 2) or the file mode (Unix)
     RarEntry* next;
 };
 

@@ -13,5 +13,8 @@ typedef BOOL (*Win32OpenFileHook)(struct tagOFNA* ofn);
 
 PLATFORM_API Win32MessageBoxHook Win32Dialog_SetMessageBoxHook(Win32MessageBoxHook hook);
 PLATFORM_API Win32OpenFileHook Win32Dialog_SetOpenFileHook(Win32OpenFileHook hook);
+// While a message box is on the screen: its window rectangle (frame included, screen pixels) and
+// the id of its SDL window, for tests on another thread; FALSE while none is.
+PLATFORM_API BOOL Win32Dialog_GetOpenMessageBox(RECT* windowRect, unsigned* sdlWindowId);
 
 #endif

@@ -6,4 +6,5 @@ set(PLAYER_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CBassSong.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSidPlayer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSidSong.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StartupReport.cpp
 )

@@ -3,6 +3,7 @@
 #include "CPlayerApp.h"
 #include "CSkin.h"
 #include "CSkinFont.h"
+#include "CreditsLines.h"
 #include "DrawQuad.h"
 
 #include <math.h>
@@ -102,12 +103,11 @@ void DrawCreditsOverlay(float t, float delta, float duration)
     if (!font)
         return;
     float w = t * 3.0f;
-    font->DrawString("Coding by Tarvin Oskelund", sinf(w) * 20.0f + px + 50.0f, py + 80.0f, color);
-    font->DrawString("Skin & Design by Meri Valtanen", sinf(w + 0.5f) * 20.0f + px + 35.0f, py + 95.0f, color);
-    font->DrawString("Music by", px + 100.0f, py + 125.0f, color);
-    font->DrawString("Jorun Halvek & Ilse Marrow & Pekko Dunstrand", sinf(w + 1.0f) * 20.0f + px + 40.0f, py + 140.0f,
-                     color);
-    font->DrawString("Aino Serkola & Bram Uldervik", sinf(w + 1.5f) * 20.0f + px + 45.0f, py + 155.0f, color);
+    for (const SCreditsLine& line : CreditsLines)
+    {
+        float x = line.sways ? sinf(w + line.phase) * CreditsSway + px + line.x : px + line.x;
+        font->DrawString(line.text, x, py + line.y, color);
+    }
 }
 
 void DrawCoverOverlay(float t, float delta, float duration)

@@ -16,10 +16,12 @@
 #include "PlayerEffects.h"
 #include "PlayerOpenFile.h"
 #include "SkinRegion.h"
+#include "StartupReport.h"
 
 #include <d3dx8.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 using namespace Quendral::Kernal;
@@ -49,7 +51,7 @@ CPlayerApp::CPlayerApp()
     : m_Ready(false), m_Quit(0), m_CurrentIndex(0), m_Skin(nullptr), m_Volume(1.0f), m_EffectsOn(true),
       m_SongInfoOn(true), m_ScrollerOn(true), m_HardwareCursor(false), m_CoverTexture(nullptr), m_Scroller(nullptr),
       m_Loop(false), m_Random(false), m_SplashWidth(0), m_SplashHeight(0), m_SplashBitmap(nullptr),
-      m_SplashWindow(nullptr)
+      m_SplashWindow(nullptr), m_FramePeriod(0.0), m_NextFrame(0.0)
 {
     AddProperty("width", 1, "width", "640", CProperty::PropertyTypeInt);
     AddProperty("height", 1, "height", "480", CProperty::PropertyTypeInt);
@@ -104,6 +106,7 @@ long CPlayerApp::Create()
     }
     CXmlDocument* document = new CXmlDocument(file);
     file->Release();
+    ReportConfigError("config.xml", document);
 
     LoadSettings(document);
 
@@ -128,6 +131,8 @@ long CPlayerApp::Create()
     LoadSkin(document);
     LoadTunes(document);
     document->Release();
+    if (m_Playlist.GetCount() == 0)
+        ReportNoTunes("config.xml");
 
     CTexture* cover = nullptr;
     if (LoadTexture(&cover, CoverImage, CoverAlphaImage, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, 1,
@@ -178,8 +183,38 @@ void CPlayerApp::Run()
     while (!m_Quit)
     {
         RenderFrame();
-        Sleep(10);
+        WaitForNextFrame();
     }
+}
+
+void CPlayerApp::WaitForNextFrame()
+{
+    // Frames keep to the display's refresh: the loop sleeps through what the frame left of its
+    // period, and only yields after a frame that took the whole period. A fixed pause after each
+    // frame would cap the rate below the display's whenever a frame takes more than the period
+    // minus that pause.
+    LARGE_INTEGER counter, frequency;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    double now = static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+    if (m_FramePeriod <= 0.0)
+    {
+        D3DDISPLAYMODE desktop;
+        memset(&desktop, 0, sizeof(desktop));
+        if (!m_Direct3D || FAILED(m_Direct3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop)))
+            desktop.RefreshRate = 0;
+        // A display that tells no rate, or an implausible one, is taken as 60 Hz.
+        unsigned rate = desktop.RefreshRate >= 24 && desktop.RefreshRate <= 500 ? desktop.RefreshRate : 60;
+        m_FramePeriod = 1.0 / rate;
+        m_NextFrame = now;
+    }
+    // Behind by more than a period (a slow frame, a dialog): start the schedule again from now
+    // rather than rushing frames to catch up.
+    m_NextFrame += m_FramePeriod;
+    if (now - m_NextFrame > m_FramePeriod)
+        m_NextFrame = now;
+    double wait = m_NextFrame - now;
+    Sleep(wait > 0.0 ? static_cast<DWORD>(wait * 1000.0 + 0.5) : 0);
 }
 
 void CPlayerApp::GetSongInfoTexts(CString texts[4])
@@ -496,7 +531,10 @@ void CPlayerApp::AddTune(CXmlNode* node)
         return;
     CString path = SettingText("albumdir") + CString(file);
     if (m_Playlist.AddFile(path))
+    {
+        ReportTuneNotOpened(path);
         return;
+    }
     CPlaylistEntry* entry = m_Playlist.GetEntry(m_Playlist.GetCount() - 1);
     if (const char* author = Attribute(node, "author"))
         entry->SetAuthor(author);

@@ -41,6 +41,8 @@ public:
     // cover overlay and cursor.
     void StartPlaying();
     void RenderFrame();
+    // The main loop's pause after each frame: sleeps until the display's next refresh is due.
+    void WaitForNextFrame();
     long MessageHandler(HWND window, unsigned message, unsigned wParam, long lParam) override;
     void RestartSongTimer();
 
@@ -113,6 +115,10 @@ private:
     int m_SplashHeight;
     HBITMAP m_SplashBitmap;
     CSplashWindow* m_SplashWindow;
+    // The main loop's pacing: the display's refresh period and when the next frame is due, in
+    // seconds of the performance counter.
+    double m_FramePeriod;
+    double m_NextFrame;
 };
 
 // The one application object of the program.

@@ -99,6 +99,12 @@ int GetCurrentEffect()
     return m_CurrentEffect;
 }
 
+void SelectEffect(int effect, float effectTime)
+{
+    m_CurrentEffect = EffectFromRandom(static_cast<float>(effect));
+    m_EffectTime = effectTime;
+}
+
 float GetEffectTime()
 {
     return m_EffectTime;

@@ -28,6 +28,8 @@ void ExitEffects();
 // The effect a random value from 0 to 6 picks; 6 picks the wire.
 int EffectFromRandom(float value);
 int GetCurrentEffect();
+// Makes the given effect current as if it had run for effectTime seconds (tests and benchmarks).
+void SelectEffect(int effect, float effectTime);
 // Seconds since the current effect started.
 float GetEffectTime();
 // The window size read by InitEffects; the fade covers it.

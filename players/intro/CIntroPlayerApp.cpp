@@ -3,6 +3,7 @@
 #include "CXmlAttribute.h"
 #include "CXmlDocument.h"
 #include "CXmlNode.h"
+#include "StartupReport.h"
 #include "IntroScreen.h"
 #include "PlayerOpenFile.h"
 
@@ -61,6 +62,7 @@ long CIntroPlayerApp::Create()
     }
     CXmlDocument* document = new CXmlDocument(file);
     file->Release();
+    ReportConfigError("config.xml", document);
 
     LoadSettings(document);
     if (Open(NULL) || m_Playlist.Init())
@@ -70,6 +72,8 @@ long CIntroPlayerApp::Create()
     }
     LoadTunes(document);
     document->Release();
+    if (m_Playlist.GetCount() == 0)
+        ReportNoTunes("config.xml");
 
     if (m_Frame.Create(320, 200))
         return 1;
@@ -130,7 +134,10 @@ void CIntroPlayerApp::AddTune(CXmlNode* node)
     CString path = albumDir && albumDir->AsString(0) ? albumDir->AsString(0) : "";
     path += CString(file);
     if (m_Playlist.AddFile(path))
+    {
+        ReportTuneNotOpened(path);
         return;
+    }
     CPlaylistEntry* entry = m_Playlist.GetEntry(m_Playlist.GetCount() - 1);
     // Missing texts keep the entry's defaults.
     if (const char* author = Attribute(node, "author"))

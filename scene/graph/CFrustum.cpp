@@ -43,7 +43,10 @@ CFrustum::~CFrustum() {}
 
 void CFrustum::Update()
 {
+    // Without a device the planes stay as they are.
     IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
+    if (!device)
+        return;
     CMatrix projection;
     CMatrix view;
     projection.Identity();

@@ -28,7 +28,7 @@ public:
     CFrustum();
     ~CFrustum() override;
 
-    // From the current device's PROJECTION and VIEW transforms.
+    // From the current device's PROJECTION and VIEW transforms; nothing without a device.
     void Update();
     // From view x projection; each plane normalised by the length of its normal.
     void Update(const Kernal::CMatrix* view, const Kernal::CMatrix* projection);

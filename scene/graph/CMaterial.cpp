@@ -126,6 +126,8 @@ long CMaterial::InheritMaterial(CMaterial* source)
 void CMaterial::Enable()
 {
     IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
+    if (!device)
+        return;
 
     D3DMATERIAL8 material;
     material.Diffuse = Scaled(m_Diffuse, m_DiffuseIntensity);

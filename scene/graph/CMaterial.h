@@ -74,7 +74,8 @@ public:
     long InheritMaterial(CMaterial* source);
 
     // Puts the material on the current device. Stages are set from 0 up to the first one
-    // without a texture, which is disabled; the stages after it are left alone.
+    // without a texture, which is disabled; the stages after it are left alone. Nothing
+    // without a current device.
     void Enable();
 
 private:

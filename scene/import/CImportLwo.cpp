@@ -4,6 +4,7 @@
 
 #include "CMaterial.h"
 #include "CMesh.h"
+#include "CRenderDevice.h"
 #include "CScene.h"
 #include "CTexture.h"
 #include "CVertex.h"
@@ -195,14 +196,42 @@ CMesh* CImportLwo::Convert(unsigned int layer, CScene* scene, bool writeOnly, un
 
 CMaterial* CImportLwo::ConvertSurface(const LWLIB_SURFACE* surface)
 {
-    LightWaveConvert::STextureOptions options = {m_TextureFilter, m_MipLevels, m_MipFilter, m_Uncompressed};
-    return LightWaveConvert::ConvertSurface(m_Model, surface, m_Path, options);
+    return LightWaveConvert::ConvertSurface(m_Model, surface, LoadTexture, this);
+}
+
+Kernal::CTexture* CImportLwo::LoadTexture(void* importer, const LWLIB_TEXTURE* colour, const LWLIB_TEXTURE* alpha)
+{
+    return ((CImportLwo*)importer)->ConvertTexture(colour, alpha);
 }
 
 Kernal::CTexture* CImportLwo::ConvertTexture(const LWLIB_TEXTURE* colour, const LWLIB_TEXTURE* alpha)
 {
-    LightWaveConvert::STextureOptions options = {m_TextureFilter, m_MipLevels, m_MipFilter, m_Uncompressed};
-    return LightWaveConvert::ConvertTexture(m_Model, colour, alpha, m_Path, options);
+    Kernal::CRenderDevice* device = Kernal::CRenderDevice::GetRenderDevice();
+    const LWLIB_CLIP* colourClip = LightWaveConvert::FindClip(m_Model, colour);
+    const LWLIB_CLIP* alphaClip = LightWaveConvert::FindClip(m_Model, alpha);
+    if (!device || !colourClip || !colourClip->name)
+        return nullptr;
+    if (alphaClip && !alphaClip->name)
+        alphaClip = nullptr;
+    D3DFORMAT format = alphaClip ? D3DFMT_A8R8G8B8 : m_Uncompressed ? D3DFMT_X8R8G8B8 : D3DFMT_DXT2;
+    Kernal::CTexture* texture = nullptr;
+    if (device->LoadTexture(&texture, colourClip->name, alphaClip ? alphaClip->name : nullptr, format,
+                            D3DPOOL_MANAGED, m_TextureFilter, m_MipLevels, m_MipFilter) == 0 &&
+        texture)
+        return texture;
+
+    // Once more with the images' names beside the object file.
+    Kernal::CString colourName, alphaName;
+    MakeFileName(-1, colourClip->name, colourName);
+    if (alphaClip)
+        MakeFileName(-1, alphaClip->name, alphaName);
+    if (!*(const char*)colourName)
+        return nullptr;
+    texture = nullptr;
+    if (device->LoadTexture(&texture, colourName, alphaClip ? (const char*)alphaName : nullptr, format,
+                            D3DPOOL_MANAGED, m_TextureFilter, m_MipLevels, m_MipFilter) == 0)
+        return texture;
+    return nullptr;
 }
 
 void CImportLwo::MakeFileName(int which, char* path, Kernal::CString& out)

@@ -45,7 +45,13 @@ private:
     CImportLwo& operator=(const CImportLwo&);
 
     CMaterial* ConvertSurface(const LWLIB_SURFACE* surface);
+    // The texture of the colour texture's image with the alpha texture's image as alpha, tried
+    // under the images' names and then beside the object file; one reference, or null.
     Kernal::CTexture* ConvertTexture(const LWLIB_TEXTURE* colour, const LWLIB_TEXTURE* alpha);
+    // ConvertTexture for the surface converter, which calls back with the importer.
+    static Kernal::CTexture* LoadTexture(void* importer, const LWLIB_TEXTURE* colour, const LWLIB_TEXTURE* alpha);
+    // For which -1: the object file's drive and directory followed by the name and extension of
+    // path; empty without a path or an object file name.
     void MakeFileName(int which, char* path, Kernal::CString& out);
     Kernal::CEnvelope* ConvertEnvelope(LWLIB_ENVELOPE* envelope);
 

@@ -15,14 +15,7 @@
 #include "CImportLwo.h"
 #include "CLight.h"
 #include "CMesh.h"
-
-// Fog volumes join the import once their node kind is part of the library.
-#if __has_include("CVolumetricFog.h")
 #include "CVolumetricFog.h"
-#define SYLVARIN_IMPORT_VOLUMETRIC_FOG 1
-#else
-#define SYLVARIN_IMPORT_VOLUMETRIC_FOG 0
-#endif
 
 namespace Quendral
 {
@@ -129,14 +122,12 @@ long CImportLws::Convert(CScene** scene, unsigned int filter, unsigned int mipLe
         }
         else if (object->edge_nominal_distance != 0)
         {
-#if SYLVARIN_IMPORT_VOLUMETRIC_FOG
             CVolumetricFog* fog = ConvertVolumetricFog(object);
             if (fog)
             {
                 m_Scene->AddVolumetricFog(fog);
                 fog->Release();
             }
-#endif
         }
         else
         {
@@ -294,7 +285,6 @@ CMesh* CImportLws::ConvertMesh(LWLIB_OBJECT* object)
     return mesh;
 }
 
-#if SYLVARIN_IMPORT_VOLUMETRIC_FOG
 CVolumetricFog* CImportLws::ConvertVolumetricFog(LWLIB_OBJECT* object)
 {
     CMesh* mesh = LookUpMesh(object);
@@ -312,12 +302,6 @@ CVolumetricFog* CImportLws::ConvertVolumetricFog(LWLIB_OBJECT* object)
     LightWaveConvert::ApplyMotion(fog, &object->motion, object->motion.nchannels);
     return fog;
 }
-#else
-CVolumetricFog* CImportLws::ConvertVolumetricFog(LWLIB_OBJECT*)
-{
-    return nullptr;
-}
-#endif
 
 CLight* CImportLws::ConvertLight(LWLIB_LIGHT* light)
 {

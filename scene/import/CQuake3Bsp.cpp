@@ -12,9 +12,13 @@
 #include <d3dx8.h>
 #include <windows.h>
 
+#include <ctype.h>
 #include <limits.h>
 #include <stdint.h>
 #include <string.h>
+
+#include <string>
+#include <unordered_map>
 
 namespace Quendral
 {
@@ -150,6 +154,14 @@ T* ReadRecords(const std::vector<unsigned char>& image, const SLump& lump, int c
 bool InRange(long long first, long long count, long long total)
 {
     return first >= 0 && count >= 0 && first + count <= total;
+}
+
+std::string LowerCase(const char* text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return lower;
 }
 }
 
@@ -300,6 +312,13 @@ void CQuake3Bsp::CreateLightmapTexture(unsigned& slot, unsigned char* rgb, int w
 }
 
 bool CQuake3Bsp::LoadBsp(const char* fileName, const char* shaderScripts, const char* defaultTexture)
+{
+    bool loaded = LoadLevel(fileName, shaderScripts, defaultTexture);
+    ClearScriptFiles();
+    return loaded;
+}
+
+bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, const char* defaultTexture)
 {
     m_Loaded = false;
     m_Device = CRenderDevice::GetRenderDevice();
@@ -506,7 +525,11 @@ bool CQuake3Bsp::LoadBsp(const char* fileName, const char* shaderScripts, const 
     if (!CheckRecords())
         return false;
 
-    // Level textures: a script shader of the same name, else an image file.
+    // Level textures: a script shader of the same name, else an image file. The first entry of
+    // a name, ignoring case, names the file.
+    std::unordered_map<std::string, const SShaderInfo*> firstShaderInfo;
+    for (const SShaderInfo* entry : m_ShaderInfo)
+        firstShaderInfo.emplace(LowerCase(entry->Name), entry);
     m_TextureCount = counts[LumpTextures];
     for (int i = 0; i < m_TextureCount; ++i)
     {
@@ -516,15 +539,8 @@ bool CQuake3Bsp::LoadBsp(const char* fileName, const char* shaderScripts, const 
         texture.Flags = reader.Int();
         texture.Contents = reader.Int();
         CString name(texture.Name);
-        const SShaderInfo* info = nullptr;
-        for (const SShaderInfo* entry : m_ShaderInfo)
-        {
-            if (_stricmp(entry->Name, name) == 0)
-            {
-                info = entry;
-                break;
-            }
-        }
+        auto found = firstShaderInfo.find(LowerCase(name));
+        const SShaderInfo* info = found != firstShaderInfo.end() ? found->second : nullptr;
         if (info)
         {
             CString file = info->File;
@@ -569,12 +585,11 @@ bool CQuake3Bsp::LoadBsp(const char* fileName, const char* shaderScripts, const 
         return false;
     }
     CQuake3Vertex* vertices = static_cast<CQuake3Vertex*>(m_VertexBuffer->Lock());
-    if (vertices)
-    {
-        for (int i = 0; i < m_VertexCount; ++i)
-            vertices[i] = DrawOrder(m_Vertices[i]);
-        m_VertexBuffer->Unlock();
-    }
+    if (!vertices)
+        return false;
+    for (int i = 0; i < m_VertexCount; ++i)
+        vertices[i] = DrawOrder(m_Vertices[i]);
+    m_VertexBuffer->Unlock();
 
     if (m_MeshVertexCount > 0)
     {
@@ -627,7 +642,7 @@ bool CQuake3Bsp::CheckRecords() const
                 !InRange(f.FirstVertex, static_cast<long long>(f.PatchSize[0]) * f.PatchSize[1], m_VertexCount))
                 return false;
         }
-        if (f.Type == SQuake3Face::FaceMesh)
+        if (f.Type == SQuake3Face::FaceMesh || (f.Type == SQuake3Face::FacePolygon && f.MeshVertexCount != 0))
         {
             if (!InRange(f.FirstMeshVertex, f.MeshVertexCount, m_MeshVertexCount))
                 return false;
@@ -750,7 +765,8 @@ void CQuake3Bsp::RenderFace(int face, unsigned sort)
     if (!shader || shader->m_Sort != static_cast<int>(sort) || (shader->m_SurfaceFlags & CQuake3Shader::SurfaceNoDraw))
         return;
     m_VertexBuffer->Bind(0);
-    if (f.Type == SQuake3Face::FaceMesh && m_IndexBuffer)
+    if ((f.Type == SQuake3Face::FaceMesh || f.Type == SQuake3Face::FacePolygon) && f.MeshVertexCount > 0 &&
+        m_IndexBuffer)
         CRenderDevice::GetDirect3DDevice()->SetIndices(m_IndexBuffer, static_cast<UINT>(f.FirstVertex));
     shader->DrawFace(this, face);
 }
@@ -762,7 +778,13 @@ void CQuake3Bsp::DrawFaceGeometry(int face)
     switch (f.Type)
     {
     case SQuake3Face::FacePolygon:
-        if (f.VertexCount >= 3)
+        // Level compilers store a polygon's triangles in its mesh vertices; its vertices need
+        // not be a convex outline, so the fan serves only a polygon without them.
+        if (f.MeshVertexCount > 0)
+            device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(f.MeshVertexCount),
+                                         static_cast<UINT>(f.FirstMeshVertex),
+                                         static_cast<UINT>(f.MeshVertexCount / 3));
+        else if (f.VertexCount >= 3)
             device->DrawPrimitive(D3DPT_TRIANGLEFAN, static_cast<UINT>(f.FirstVertex),
                                   static_cast<UINT>(f.VertexCount - 2));
         break;
@@ -877,6 +899,7 @@ void CQuake3Bsp::Destroy()
     for (SShaderInfo* info : m_ShaderInfo)
         delete info;
     m_ShaderInfo.clear();
+    ClearScriptFiles();
     m_Device = nullptr;
 }
 }

@@ -189,6 +189,8 @@ protected:
     // Texture slot 512 + the face's lightmap index; may be empty.
     Kernal::CTexture* GetFaceLightmap(int face);
 
+    // A file read for its names keeps its text until Destroy or the end of LoadBsp; shaders are
+    // then parsed from that text, starting at their name.
     bool LoadShaderFile(const char* file, bool informationOnly, const char* shaderName);
     bool LoadShaderFileInfo(const char* file);
     bool LoadShader(const char* file, const char* shaderName);
@@ -258,11 +260,20 @@ protected:
     // Set by a LoadBsp that returned true, cleared by Destroy.
     bool m_Loaded;
 
+    struct SScriptFile;
+    std::vector<SScriptFile*> m_ScriptFiles;
+
 private:
     CQuake3Bsp(const CQuake3Bsp&);
     CQuake3Bsp& operator=(const CQuake3Bsp&);
+    bool LoadLevel(const char* file, const char* shaderScripts, const char* defaultTexture);
     bool CheckRecords() const;
     bool BuildPatches();
+    void ClearScriptFiles();
+    // The reader over a file's lines from line first, with depth 0; names, when given, learns
+    // the line of each shader name.
+    void ParseShaderLines(const std::vector<Kernal::CString>& lines, size_t first, const char* fileName,
+                          bool informationOnly, const char* shaderName, SScriptFile* names = nullptr);
 };
 }
 }

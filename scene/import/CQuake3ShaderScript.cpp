@@ -10,8 +10,13 @@
 #include <d3dx8.h>
 #include <windows.h>
 
+#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace Quendral
 {
@@ -111,7 +116,7 @@ void GetShaderToken(const CString& line, int n, CString& token)
     token.Clear();
     if (n < 0)
         return;
-    Kernal::CTokenizer tokenizer(line, " ");
+    Kernal::CTokenizer tokenizer(line, " \t");
     for (int i = 0; i <= n; ++i)
     {
         if (!tokenizer.Next(token))
@@ -130,7 +135,7 @@ int FindShaderKeyword(const CString& line, const char* list)
     if (*p == 0)
         return -1;
     const char* end = p;
-    while (*end && *end != ' ' && *end != '\r' && *end != '\n')
+    while (*end && *end != ' ' && *end != '\t' && *end != '\r' && *end != '\n')
         ++end;
     size_t length = static_cast<size_t>(end - p);
     int position = 0;
@@ -172,6 +177,23 @@ D3DBLEND GetBlendFactor(const CString& name)
     return D3DBLEND_ONE;
 }
 
+namespace
+{
+// The part of a line the reader takes: up to a "//" comment, without the blanks around it.
+// False for a line that held only a comment.
+bool ShaderLineRange(const char* text, unsigned size, unsigned& begin, unsigned& end)
+{
+    const char* comment = strstr(text, "//");
+    end = comment ? static_cast<unsigned>(comment - text) : size;
+    begin = 0;
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    return !comment || begin != end;
+}
+}
+
 CTexture* CQuake3Bsp::LoadStageTexture(const CString& name)
 {
     CString textureName = name;
@@ -196,23 +218,106 @@ bool CQuake3Bsp::LoadShader(const char* file, const char* shaderName)
     return true;
 }
 
+// One script file's lines as the reader takes them, read once per load.
+struct CQuake3Bsp::SScriptFile
+{
+    CString File;
+    std::vector<CString> Lines;
+    // The line of each shader name at depth 0, by the name in lower case; the first wins.
+    std::unordered_map<std::string, size_t> Names;
+};
+
+void CQuake3Bsp::ClearScriptFiles()
+{
+    for (SScriptFile* script : m_ScriptFiles)
+        delete script;
+    m_ScriptFiles.clear();
+}
+
+namespace
+{
+std::string Lower(const char* text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+}
+
 bool CQuake3Bsp::LoadShaderFile(const char* fileName, bool informationOnly, const char* shaderName)
 {
     if (!fileName)
         return false;
+    // A shader of a file read for its names starts at its name line, where the depth is 0.
+    if (!informationOnly)
+    {
+        for (const SScriptFile* script : m_ScriptFiles)
+        {
+            if (strcmp(script->File, fileName) != 0)
+                continue;
+            if (shaderName)
+            {
+                auto found = script->Names.find(Lower(shaderName));
+                if (found != script->Names.end())
+                    ParseShaderLines(script->Lines, found->second, fileName, false, shaderName);
+            }
+            return true;
+        }
+    }
     CFile file;
     if (file.Open(fileName, true) != 0)
         return false;
-    int depth = 0;
-    CQuake3Shader* shader = nullptr;
-    CQuake3ShaderStage* stage = nullptr;
+    SScriptFile* script = new SScriptFile;
+    script->File = fileName;
+    script->Lines.reserve(file.GetSize() / 8 + 16);
     CString line;
-    CString token;
+    unsigned begin;
+    unsigned end;
     while (!file.Eof())
     {
         file.ReadString(line);
-        if (line.Size() >= 2 && strstr(line, "//"))
+        // Empty lines and comments do nothing in the reader; they are not kept.
+        if (!ShaderLineRange(line, line.Size(), begin, end) || begin == end)
             continue;
+        if (begin == 0 && end == line.Size())
+        {
+            script->Lines.push_back(line);
+            continue;
+        }
+        script->Lines.emplace_back();
+        script->Lines.back().Assign(static_cast<const char*>(line) + begin, end - begin);
+    }
+    file.Close();
+    ParseShaderLines(script->Lines, 0, fileName, informationOnly, shaderName, script);
+    if (!informationOnly)
+    {
+        delete script;
+        return true;
+    }
+    for (SScriptFile*& kept : m_ScriptFiles)
+    {
+        if (strcmp(kept->File, fileName) == 0)
+        {
+            delete kept;
+            kept = script;
+            return true;
+        }
+    }
+    m_ScriptFiles.push_back(script);
+    return true;
+}
+
+void CQuake3Bsp::ParseShaderLines(const std::vector<CString>& lines, size_t first, const char* fileName,
+                                  bool informationOnly, const char* shaderName, SScriptFile* names)
+{
+    int depth = 0;
+    CQuake3Shader* shader = nullptr;
+    CQuake3ShaderStage* stage = nullptr;
+    CString token;
+    for (size_t n = first; n < lines.size(); ++n)
+    {
+        const CString& line = lines[n];
         if (ShaderLineOpensBlock(line))
         {
             if (!informationOnly && depth == 1 && shader)
@@ -226,10 +331,7 @@ bool CQuake3Bsp::LoadShaderFile(const char* fileName, bool informationOnly, cons
         if (ShaderLineClosesBlock(line))
         {
             if (!informationOnly && depth == 1 && shader)
-            {
-                file.Close();
-                return true;
-            }
+                return;
             if (depth == 2)
                 stage = nullptr;
             --depth;
@@ -245,6 +347,8 @@ bool CQuake3Bsp::LoadShaderFile(const char* fileName, bool informationOnly, cons
                 info->File = fileName;
                 info->Name = line;
                 m_ShaderInfo.push_back(info);
+                if (names)
+                    names->Names.emplace(Lower(line), n);
             }
             else if (shaderName && _stricmp(line, shaderName) == 0)
             {
@@ -473,8 +577,6 @@ bool CQuake3Bsp::LoadShaderFile(const char* fileName, bool informationOnly, cons
             }
         }
     }
-    file.Close();
-    return true;
 }
 }
 }

@@ -13,7 +13,6 @@
 #include "CHelper.h"
 #include "CMaterial.h"
 #include "CMatrix.h"
-#include "CRenderDevice.h"
 #include "CTexture.h"
 
 namespace Quendral
@@ -35,17 +34,6 @@ size_t DirectoryLength(const char* path)
         if (path[i] == '/' || path[i] == '\\' || path[i] == ':')
             length = i + 1;
     return length;
-}
-
-const LWLIB_CLIP* FindClip(const LWLIB_MODEL* model, const LWLIB_TEXTURE* texture)
-{
-    // Only image maps name a clip; procedural blocks keep an axis in the same field.
-    if (!texture || texture->type != LWLIB_ID4('I', 'M', 'A', 'P'))
-        return nullptr;
-    for (const LWLIB_CLIP* clip = model->clips; clip; clip = clip->next)
-        if (clip->index == texture->image)
-            return clip;
-    return nullptr;
 }
 
 // Colour operation of an opacity type; 0 when the type sets none.
@@ -235,39 +223,18 @@ Kernal::CString BesideFile(const char* base, const char* name)
     return out;
 }
 
-Kernal::CTexture* ConvertTexture(LWLIB_MODEL* model, const LWLIB_TEXTURE* colour, const LWLIB_TEXTURE* alpha,
-                                 const char* objectPath, const STextureOptions& options)
+const LWLIB_CLIP* FindClip(const LWLIB_MODEL* model, const LWLIB_TEXTURE* texture)
 {
-    Kernal::CRenderDevice* device = Kernal::CRenderDevice::GetRenderDevice();
-    if (!model || !device)
+    // Only image maps name a clip; procedural blocks keep an axis in the same field.
+    if (!model || !texture || texture->type != LWLIB_ID4('I', 'M', 'A', 'P'))
         return nullptr;
-    const LWLIB_CLIP* colourClip = FindClip(model, colour);
-    const LWLIB_CLIP* alphaClip = FindClip(model, alpha);
-    if (!colourClip || !colourClip->name)
-        return nullptr;
-    if (alphaClip && !alphaClip->name)
-        alphaClip = nullptr;
-    D3DFORMAT format = alphaClip ? D3DFMT_A8R8G8B8 : options.uncompressed ? D3DFMT_X8R8G8B8 : D3DFMT_DXT2;
-    Kernal::CTexture* texture = nullptr;
-    if (device->LoadTexture(&texture, colourClip->name, alphaClip ? alphaClip->name : nullptr, format,
-                            D3DPOOL_MANAGED, options.filter, options.mipLevels, options.mipFilter) == 0 &&
-        texture)
-        return texture;
-    texture = nullptr;
-    if (!model->filename || !*model->filename)
-        return nullptr;
-    Kernal::CString colourName = BesideFile(objectPath, colourClip->name);
-    Kernal::CString alphaName = alphaClip ? BesideFile(objectPath, alphaClip->name) : Kernal::CString();
-    if (!*(const char*)colourName)
-        return nullptr;
-    if (device->LoadTexture(&texture, colourName, alphaClip ? (const char*)alphaName : nullptr, format,
-                            D3DPOOL_MANAGED, options.filter, options.mipLevels, options.mipFilter) == 0)
-        return texture;
+    for (const LWLIB_CLIP* clip = model->clips; clip; clip = clip->next)
+        if (clip->index == texture->image)
+            return clip;
     return nullptr;
 }
 
-CMaterial* ConvertSurface(LWLIB_MODEL* model, const LWLIB_SURFACE* surface, const char* objectPath,
-                          const STextureOptions& options)
+CMaterial* ConvertSurface(LWLIB_MODEL* model, const LWLIB_SURFACE* surface, TextureLoader load, void* context)
 {
     if (!surface)
         return nullptr;
@@ -320,7 +287,7 @@ CMaterial* ConvertSurface(LWLIB_MODEL* model, const LWLIB_SURFACE* surface, cons
     if (surface->color_textures)
     {
         const LWLIB_TEXTURE* texture = surface->color_textures;
-        Kernal::CTexture* loaded = ConvertTexture(model, texture, transparency, objectPath, options);
+        Kernal::CTexture* loaded = load ? load(context, texture, transparency) : nullptr;
         if (loaded)
         {
             material->SetTexture(0, loaded);
@@ -349,7 +316,7 @@ CMaterial* ConvertSurface(LWLIB_MODEL* model, const LWLIB_SURFACE* surface, cons
     if (surface->reflection.textures)
     {
         const LWLIB_TEXTURE* texture = surface->reflection.textures;
-        Kernal::CTexture* loaded = ConvertTexture(model, texture, transparency, objectPath, options);
+        Kernal::CTexture* loaded = load ? load(context, texture, transparency) : nullptr;
         if (loaded)
         {
             unsigned s = stages;

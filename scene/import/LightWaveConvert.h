@@ -27,15 +27,6 @@ class COrientation;
 
 namespace LightWaveConvert
 {
-// The texture-loader values an import passes on to every texture it loads.
-struct STextureOptions
-{
-    unsigned filter;
-    unsigned mipLevels;
-    unsigned mipFilter;
-    bool uncompressed;
-};
-
 // The readers' file protocol over CFile (disk or the current archive). Mode 2 loads the whole
 // file and remembers the block in *remembered; mode 4 frees the block when it is the
 // remembered one. Each callback passes its own remembered block.
@@ -57,14 +48,17 @@ SYLVARIN_API void ApplyParam(Kernal::CColorEnvelope* holder, int channel, const 
 // is null or empty.
 SYLVARIN_API Kernal::CString BesideFile(const char* base, const char* name);
 
-// A new material with one reference for the surface of the model read from objectPath.
-SYLVARIN_API CMaterial* ConvertSurface(LWLIB_MODEL* model, const LWLIB_SURFACE* surface, const char* objectPath,
-                                       const STextureOptions& options);
-// The texture of the colour texture's image with the alpha texture's image as alpha, loaded
-// through the current render device, retried beside the object; one reference, or null.
-SYLVARIN_API Kernal::CTexture* ConvertTexture(LWLIB_MODEL* model, const LWLIB_TEXTURE* colour,
-                                              const LWLIB_TEXTURE* alpha, const char* objectPath,
-                                              const STextureOptions& options);
+// Loads the texture of the colour texture's image with the alpha texture's image (alpha may be
+// null) as its alpha: one reference for the caller, or null.
+typedef Kernal::CTexture* (*TextureLoader)(void* context, const LWLIB_TEXTURE* colour, const LWLIB_TEXTURE* alpha);
+
+// A new material with one reference for a surface of the model; its texture stages get the
+// textures that load gives.
+SYLVARIN_API CMaterial* ConvertSurface(LWLIB_MODEL* model, const LWLIB_SURFACE* surface, TextureLoader load,
+                                       void* context);
+
+// The model's first clip with the index an image texture names; null for other textures.
+SYLVARIN_API const LWLIB_CLIP* FindClip(const LWLIB_MODEL* model, const LWLIB_TEXTURE* texture);
 
 // Scene items without geometry, each new with one reference.
 SYLVARIN_API CHelper* ConvertNullObject(const LWLIB_OBJECT* object);

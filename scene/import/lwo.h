@@ -217,6 +217,11 @@ struct LWLIB_LAYER
     LWLIB_CORNER* corners;         // all corners of the layer, polygon after polygon
     int nvmaps;
     LWLIB_VMAP* vmaps;
+    // The blocks that hold every point's polygon list, every point's vertex-map links and every
+    // corner's vertex-map links; the points and corners point into them.
+    int* point_polygons;
+    LWLIB_VMAP_LINK* point_links;
+    LWLIB_VMAP_LINK* corner_links;
 };
 
 struct LWLIB_MODEL
@@ -300,7 +305,8 @@ SYLVARIN_API void lwo_free_surface(LWLIB_SURFACE* surface);
 SYLVARIN_API void lwo_free_texture(LWLIB_TEXTURE* texture);
 SYLVARIN_API void lwo_free_plugin(LWLIB_PLUGIN* plugin);
 
-// Whole object files.
+// Whole object files. False, with the model not written, without a callback, for a file the
+// callback cannot load, and for a file that is not an LWO2 form.
 SYLVARIN_API bool lwo_read_object(const char* filename, LWLIB_MODEL** model);
 SYLVARIN_API void lwo_free_object(LWLIB_MODEL* model);
 SYLVARIN_API void lwo_free_layer(LWLIB_LAYER* layer);

@@ -7,12 +7,10 @@ LWLIB_STREAM* g_lwo_stream = nullptr;
 LWLIB_FILE_CALLBACK g_lwo_callback = nullptr;
 LWLIB_MODEL* g_lwo_object = nullptr;
 int64_t g_lwo_limit = INT64_MAX;
+int64_t g_lwo_end = 0;
 bool g_lwo_short = false;
 
-namespace
-{
-// Reads count bytes up to the read limit; the bytes that are not there read as zero.
-void ReadBytes(unsigned char* buffer, int count)
+void lwo_read_bytes(unsigned char* buffer, int count)
 {
     memset(buffer, 0, (size_t)count);
     int64_t avail = lwo_remaining();
@@ -23,34 +21,36 @@ void ReadBytes(unsigned char* buffer, int count)
         g_lwo_short = true;
 }
 
+namespace
+{
 LWLIB_PLUGIN* ReadPlugin()
 {
     LWLIB_PLUGIN* plugin = (LWLIB_PLUGIN*)calloc(1, sizeof(LWLIB_PLUGIN));
     if (!plugin)
         return nullptr;
     plugin->name = lwo_read_s0();
-    plugin->flags = lwo_read_u2();
+    plugin->flags = lwo_next_u2();
     plugin->data = lwo_read_rest(&plugin->data_size);
     return plugin;
 }
 
 void ReadValue(LWLIB_SURFACE_VALUE& value)
 {
-    value.value = lwo_read_f4();
-    value.envelope = lwo_read_vx();
+    value.value = lwo_next_f4();
+    value.envelope = lwo_next_vx();
 }
 
 void ReadChannel(LWLIB_SURFACE_CHANNEL& channel)
 {
-    channel.value = lwo_read_f4();
-    channel.envelope = lwo_read_vx();
+    channel.value = lwo_next_f4();
+    channel.envelope = lwo_next_vx();
 }
 
 void ReadVector(float* v)
 {
-    v[0] = lwo_read_f4();
-    v[1] = lwo_read_f4();
-    v[2] = lwo_read_f4();
+    v[0] = lwo_next_f4();
+    v[1] = lwo_next_f4();
+    v[2] = lwo_next_f4();
 }
 
 int SignExtend16(unsigned int value)
@@ -68,18 +68,8 @@ void lwo_set_stream(LWLIB_STREAM* stream)
 {
     g_lwo_stream = stream;
     g_lwo_limit = INT64_MAX;
+    g_lwo_end = stream ? (int64_t)stream->size : 0;
     g_lwo_short = false;
-}
-
-int64_t lwo_remaining()
-{
-    if (!g_lwo_stream)
-        return 0;
-    int64_t end = g_lwo_stream->size;
-    if (g_lwo_limit < end)
-        end = g_lwo_limit;
-    int64_t left = end - g_lwo_stream->position;
-    return left > 0 ? left : 0;
 }
 
 unsigned char* lwo_read_rest(int* size)
@@ -97,43 +87,27 @@ unsigned char* lwo_read_rest(int* size)
 
 unsigned int lwo_read_u1()
 {
-    unsigned char b[1];
-    ReadBytes(b, 1);
-    return b[0];
+    return lwo_next_u1();
 }
 
 unsigned int lwo_read_u2()
 {
-    unsigned char b[2];
-    ReadBytes(b, 2);
-    return (unsigned int)b[0] << 8 | b[1];
+    return lwo_next_u2();
 }
 
 uint32_t lwo_read_u4()
 {
-    unsigned char b[4];
-    ReadBytes(b, 4);
-    return (uint32_t)b[0] << 24 | (uint32_t)b[1] << 16 | (uint32_t)b[2] << 8 | b[3];
+    return lwo_next_u4();
 }
 
 float lwo_read_f4()
 {
-    uint32_t bits = lwo_read_u4();
-    float value;
-    memcpy(&value, &bits, sizeof(value));
-    return value;
+    return lwo_next_f4();
 }
 
 uint32_t lwo_read_vx()
 {
-    unsigned int first = lwo_read_u1();
-    if (first == 0xFF)
-    {
-        unsigned char b[3];
-        ReadBytes(b, 3);
-        return (uint32_t)b[0] << 16 | (uint32_t)b[1] << 8 | b[2];
-    }
-    return first << 8 | lwo_read_u1();
+    return lwo_next_vx();
 }
 
 char* lwo_read_s0()
@@ -186,19 +160,19 @@ LWLIB_ENVELOPE* lwo_read_envelope(int32_t position, uint32_t length)
     int64_t end = (int64_t)position + length;
     CLwoLimit limit(end);
     lwo_seek(position, LWLIB_SEEK_SET);
-    envelope->index = lwo_read_vx();
+    envelope->index = lwo_next_vx();
     LWLIB_KEY* last = nullptr;
     lwo_walk_subchunks(end, [&](uint32_t id, uint32_t, int64_t) {
         switch (id)
         {
         case LWLIB_ID4('T', 'Y', 'P', 'E'):
-            envelope->type = lwo_read_u2();
+            envelope->type = lwo_next_u2();
             break;
         case LWLIB_ID4('P', 'R', 'E', ' '):
-            envelope->pre_behavior = (int)lwo_read_u2();
+            envelope->pre_behavior = (int)lwo_next_u2();
             break;
         case LWLIB_ID4('P', 'O', 'S', 'T'):
-            envelope->post_behavior = (int)lwo_read_u2();
+            envelope->post_behavior = (int)lwo_next_u2();
             break;
         case LWLIB_ID4('N', 'A', 'M', 'E'):
             free(envelope->name);
@@ -208,8 +182,8 @@ LWLIB_ENVELOPE* lwo_read_envelope(int32_t position, uint32_t length)
             LWLIB_KEY* key = (LWLIB_KEY*)calloc(1, sizeof(LWLIB_KEY));
             if (!key)
                 break;
-            key->time = lwo_read_f4();
-            key->value = lwo_read_f4();
+            key->time = lwo_next_f4();
+            key->value = lwo_next_f4();
             lwlib_list_insert_sorted(&envelope->keys, key, lwlib_compare_keys);
             ++envelope->nkeys;
             last = key;
@@ -218,13 +192,13 @@ LWLIB_ENVELOPE* lwo_read_envelope(int32_t position, uint32_t length)
         case LWLIB_ID4('S', 'P', 'A', 'N'): {
             if (!last)
                 break;
-            uint32_t shape = lwo_read_u4();
+            uint32_t shape = lwo_next_u4();
             int n = (int)(lwo_remaining() / 4);
             if (n > 4)
                 n = 4;
             float p[4] = {0, 0, 0, 0};
             for (int i = 0; i < n; ++i)
-                p[i] = lwo_read_f4();
+                p[i] = lwo_next_f4();
             switch (shape)
             {
             case LWLIB_ID4('T', 'C', 'B', ' '):
@@ -277,13 +251,13 @@ LWLIB_CLIP* lwo_read_clip(int32_t position, uint32_t length)
     int64_t end = (int64_t)position + length;
     CLwoLimit limit(end);
     lwo_seek(position, LWLIB_SEEK_SET);
-    clip->index = lwo_read_u4();
+    clip->index = lwo_next_u4();
     if (lwo_remaining() < 6)
         return clip;
 
     // The source sub-chunk comes first.
-    clip->type = lwo_read_u4();
-    uint32_t source_length = lwo_read_u2();
+    clip->type = lwo_next_u4();
+    uint32_t source_length = lwo_next_u2();
     int64_t source_end = (int64_t)lwo_tell() + source_length;
     {
         CLwoLimit source(source_end);
@@ -294,11 +268,11 @@ LWLIB_CLIP* lwo_read_clip(int32_t position, uint32_t length)
             lwlib_fix_path(&clip->name);
             break;
         case LWLIB_ID4('I', 'S', 'E', 'Q'):
-            clip->third_value = lwo_read_u1();
-            clip->sequence[0] = lwo_read_u1();
-            clip->sequence[1] = lwo_read_u2();
-            clip->sequence[2] = lwo_read_u2();
-            clip->sequence[3] = lwo_read_u2();
+            clip->third_value = lwo_next_u1();
+            clip->sequence[0] = lwo_next_u1();
+            clip->sequence[1] = lwo_next_u2();
+            clip->sequence[2] = lwo_next_u2();
+            clip->sequence[3] = lwo_next_u2();
             clip->name = lwo_read_s0();
             clip->second_string = lwo_read_s0();
             break;
@@ -309,12 +283,12 @@ LWLIB_CLIP* lwo_read_clip(int32_t position, uint32_t length)
             clip->third_data = lwo_read_rest(&clip->third_size);
             break;
         case LWLIB_ID4('X', 'R', 'E', 'F'):
-            clip->second_value = lwo_read_u4();
+            clip->second_value = lwo_next_u4();
             clip->name = lwo_read_s0();
             break;
         case LWLIB_ID4('S', 'T', 'C', 'C'):
-            clip->second_value = lwo_read_u2();
-            clip->third_value = lwo_read_u2();
+            clip->second_value = lwo_next_u2();
+            clip->third_value = lwo_next_u2();
             clip->name = lwo_read_s0();
             lwlib_fix_path(&clip->name);
             break;
@@ -326,32 +300,32 @@ LWLIB_CLIP* lwo_read_clip(int32_t position, uint32_t length)
         switch (id)
         {
         case LWLIB_ID4('T', 'I', 'M', 'E'):
-            clip->start_time = lwo_read_f4();
-            clip->duration = lwo_read_f4();
-            clip->frame_rate = lwo_read_f4();
+            clip->start_time = lwo_next_f4();
+            clip->duration = lwo_next_f4();
+            clip->frame_rate = lwo_next_f4();
             break;
         case LWLIB_ID4('C', 'O', 'N', 'T'):
-            clip->contrast = lwo_read_f4();
-            clip->contrast_envelope = lwo_read_vx();
+            clip->contrast = lwo_next_f4();
+            clip->contrast_envelope = lwo_next_vx();
             break;
         case LWLIB_ID4('B', 'R', 'I', 'T'):
-            clip->brightness = lwo_read_f4();
-            clip->brightness_envelope = lwo_read_vx();
+            clip->brightness = lwo_next_f4();
+            clip->brightness_envelope = lwo_next_vx();
             break;
         case LWLIB_ID4('S', 'A', 'T', 'R'):
-            clip->saturation = lwo_read_f4();
-            clip->saturation_envelope = lwo_read_vx();
+            clip->saturation = lwo_next_f4();
+            clip->saturation_envelope = lwo_next_vx();
             break;
         case LWLIB_ID4('H', 'U', 'E', ' '):
-            clip->hue = lwo_read_f4();
-            clip->hue_envelope = lwo_read_vx();
+            clip->hue = lwo_next_f4();
+            clip->hue_envelope = lwo_next_vx();
             break;
         case LWLIB_ID4('G', 'A', 'M', 'M'):
-            clip->gamma = lwo_read_f4();
-            clip->gamma_envelope = lwo_read_vx();
+            clip->gamma = lwo_next_f4();
+            clip->gamma_envelope = lwo_next_vx();
             break;
         case LWLIB_ID4('N', 'E', 'G', 'A'):
-            clip->negative = lwo_read_u2();
+            clip->negative = lwo_next_u2();
             break;
         case LWLIB_ID4('I', 'F', 'L', 'T'):
         case LWLIB_ID4('P', 'F', 'L', 'T'): {
@@ -404,22 +378,22 @@ void ReadTmap(LWLIB_TEXTURE* texture, int64_t end)
         {
         case LWLIB_ID4('S', 'I', 'Z', 'E'):
             ReadVector(texture->size);
-            texture->size_envelope = lwo_read_vx();
+            texture->size_envelope = lwo_next_vx();
             break;
         case LWLIB_ID4('C', 'N', 'T', 'R'):
             ReadVector(texture->center);
-            texture->center_envelope = lwo_read_vx();
+            texture->center_envelope = lwo_next_vx();
             break;
         case LWLIB_ID4('R', 'O', 'T', 'A'):
             ReadVector(texture->rotation);
-            texture->rotation_envelope = lwo_read_vx();
+            texture->rotation_envelope = lwo_next_vx();
             break;
         case LWLIB_ID4('O', 'R', 'E', 'F'):
             free(texture->ref_object);
             texture->ref_object = lwo_read_s0();
             break;
         case LWLIB_ID4('C', 'S', 'Y', 'S'):
-            texture->coord_system = lwo_read_u2();
+            texture->coord_system = lwo_next_u2();
             break;
         }
     });
@@ -435,7 +409,7 @@ void lwo_read_tmap(LWLIB_TEXTURE* texture, int64_t end)
 // header's true end; attributes are read up to that end.
 void lwo_read_texture_header(LWLIB_TEXTURE* texture, int64_t header_start, int64_t block_end)
 {
-    uint32_t header_length = lwo_read_u2();
+    uint32_t header_length = lwo_next_u2();
     int64_t header_end = header_start + 6 + header_length;
     if (header_end > block_end)
         header_end = block_end;
@@ -446,21 +420,21 @@ void lwo_read_texture_header(LWLIB_TEXTURE* texture, int64_t header_start, int64
             switch (id)
             {
             case LWLIB_ID4('C', 'H', 'A', 'N'):
-                texture->channel = lwo_read_u4();
+                texture->channel = lwo_next_u4();
                 break;
             case LWLIB_ID4('O', 'P', 'A', 'C'):
-                texture->opacity_type = SignExtend16(lwo_read_u2());
-                texture->opacity = lwo_read_f4();
-                texture->opacity_envelope = lwo_read_vx();
+                texture->opacity_type = SignExtend16(lwo_next_u2());
+                texture->opacity = lwo_next_f4();
+                texture->opacity_envelope = lwo_next_vx();
                 break;
             case LWLIB_ID4('E', 'N', 'A', 'B'):
-                texture->enable = lwo_read_u2();
+                texture->enable = lwo_next_u2();
                 break;
             case LWLIB_ID4('N', 'E', 'G', 'A'):
-                texture->negative = lwo_read_u2();
+                texture->negative = lwo_next_u2();
                 break;
             case LWLIB_ID4('A', 'X', 'I', 'S'):
-                texture->displacement_axis = lwo_read_u2();
+                texture->displacement_axis = lwo_next_u2();
                 break;
             }
         });
@@ -474,44 +448,44 @@ void lwo_read_imap(LWLIB_TEXTURE* texture, int64_t end)
         switch (id)
         {
         case LWLIB_ID4('P', 'R', 'O', 'J'):
-            texture->projection = lwo_read_u2();
+            texture->projection = lwo_next_u2();
             break;
         case LWLIB_ID4('A', 'X', 'I', 'S'):
-            texture->axis = lwo_read_u2();
+            texture->axis = lwo_next_u2();
             break;
         case LWLIB_ID4('I', 'M', 'A', 'G'):
-            texture->image = lwo_read_vx();
+            texture->image = lwo_next_vx();
             break;
         case LWLIB_ID4('W', 'R', 'A', 'P'):
-            texture->wrap_width = lwo_read_u2();
-            texture->wrap_height = lwo_read_u2();
+            texture->wrap_width = lwo_next_u2();
+            texture->wrap_height = lwo_next_u2();
             break;
         case LWLIB_ID4('W', 'R', 'P', 'W'):
-            texture->wrap_width_amount = lwo_read_f4();
-            texture->wrap_width_envelope = lwo_read_vx();
+            texture->wrap_width_amount = lwo_next_f4();
+            texture->wrap_width_envelope = lwo_next_vx();
             break;
         case LWLIB_ID4('W', 'R', 'P', 'H'):
-            texture->wrap_height_amount = lwo_read_f4();
-            texture->wrap_height_envelope = lwo_read_vx();
+            texture->wrap_height_amount = lwo_next_f4();
+            texture->wrap_height_envelope = lwo_next_vx();
             break;
         case LWLIB_ID4('S', 'T', 'C', 'K'):
-            texture->sticky = lwo_read_f4();
-            texture->sticky_envelope = lwo_read_vx();
+            texture->sticky = lwo_next_f4();
+            texture->sticky_envelope = lwo_next_vx();
             break;
         case LWLIB_ID4('T', 'A', 'M', 'P'):
-            texture->amplitude = lwo_read_f4();
-            texture->amplitude_envelope = lwo_read_vx();
+            texture->amplitude = lwo_next_f4();
+            texture->amplitude_envelope = lwo_next_vx();
             break;
         case LWLIB_ID4('V', 'M', 'A', 'P'):
             free(texture->vmap_name);
             texture->vmap_name = lwo_read_s0();
             break;
         case LWLIB_ID4('A', 'A', 'S', 'T'):
-            texture->aa_flags = lwo_read_u2();
-            texture->aa_strength = lwo_read_f4();
+            texture->aa_flags = lwo_next_u2();
+            texture->aa_strength = lwo_next_f4();
             break;
         case LWLIB_ID4('P', 'I', 'X', 'B'):
-            texture->pixel_blending = lwo_read_u2();
+            texture->pixel_blending = lwo_next_u2();
             break;
         case LWLIB_ID4('T', 'M', 'A', 'P'):
             ReadTmap(texture, stop);
@@ -524,7 +498,7 @@ void lwo_read_proc(LWLIB_TEXTURE* texture, int64_t end)
 {
     lwo_walk_subchunks(end, [&](uint32_t id, uint32_t, int64_t stop) {
         if (id == LWLIB_ID4('A', 'X', 'I', 'S'))
-            texture->image = lwo_read_u2();
+            texture->image = lwo_next_u2();
         else if (id == LWLIB_ID4('T', 'M', 'A', 'P'))
             ReadTmap(texture, stop);
     });
@@ -568,14 +542,14 @@ LWLIB_PLUGIN* lwo_read_shader(int32_t position, uint32_t length)
         return nullptr;
     int64_t end = (int64_t)position + length;
     CLwoLimit limit(end);
-    uint32_t header_length = lwo_read_u2();
+    uint32_t header_length = lwo_next_u2();
     {
         CLwoLimit header((int64_t)position + 6 + header_length);
         shader->ord = lwo_read_s0();
     }
     lwo_walk_subchunks(end, [&](uint32_t id, uint32_t, int64_t) {
         if (id == LWLIB_ID4('E', 'N', 'A', 'B'))
-            shader->flags = lwo_read_u2();
+            shader->flags = lwo_next_u2();
         else if (id == LWLIB_ID4('F', 'U', 'N', 'C'))
         {
             free(shader->name);
@@ -637,7 +611,7 @@ LWLIB_SURFACE* lwo_read_surface(int32_t position, uint32_t length)
         {
         case LWLIB_ID4('C', 'O', 'L', 'R'):
             ReadVector(surface->color);
-            surface->color_envelope = lwo_read_vx();
+            surface->color_envelope = lwo_next_vx();
             break;
         case LWLIB_ID4('D', 'I', 'F', 'F'): ReadChannel(surface->diffuse); break;
         case LWLIB_ID4('L', 'U', 'M', 'I'): ReadChannel(surface->luminosity); break;
@@ -653,38 +627,38 @@ LWLIB_SURFACE* lwo_read_surface(int32_t position, uint32_t length)
         case LWLIB_ID4('A', 'D', 'T', 'R'): ReadValue(surface->additive_transparency); break;
         case LWLIB_ID4('S', 'H', 'R', 'P'): ReadValue(surface->diffuse_sharpness); break;
         case LWLIB_ID4('G', 'V', 'A', 'L'): ReadValue(surface->glow); break;
-        case LWLIB_ID4('R', 'F', 'O', 'P'): surface->reflection_options = lwo_read_u2(); break;
-        case LWLIB_ID4('T', 'R', 'O', 'P'): surface->transparency_options = lwo_read_u2(); break;
-        case LWLIB_ID4('S', 'I', 'D', 'E'): surface->sidedness = (int)lwo_read_u2(); break;
-        case LWLIB_ID4('R', 'I', 'M', 'G'): surface->reflection_image = lwo_read_vx(); break;
-        case LWLIB_ID4('T', 'I', 'M', 'G'): surface->transparency_image = lwo_read_vx(); break;
-        case LWLIB_ID4('R', 'S', 'A', 'N'): surface->reflection_seam_angle = lwo_read_f4(); break;
-        case LWLIB_ID4('S', 'M', 'A', 'N'): surface->smoothing_angle = lwo_read_f4(); break;
+        case LWLIB_ID4('R', 'F', 'O', 'P'): surface->reflection_options = lwo_next_u2(); break;
+        case LWLIB_ID4('T', 'R', 'O', 'P'): surface->transparency_options = lwo_next_u2(); break;
+        case LWLIB_ID4('S', 'I', 'D', 'E'): surface->sidedness = (int)lwo_next_u2(); break;
+        case LWLIB_ID4('R', 'I', 'M', 'G'): surface->reflection_image = lwo_next_vx(); break;
+        case LWLIB_ID4('T', 'I', 'M', 'G'): surface->transparency_image = lwo_next_vx(); break;
+        case LWLIB_ID4('R', 'S', 'A', 'N'): surface->reflection_seam_angle = lwo_next_f4(); break;
+        case LWLIB_ID4('S', 'M', 'A', 'N'): surface->smoothing_angle = lwo_next_f4(); break;
         case LWLIB_ID4('A', 'L', 'P', 'H'):
-            surface->alpha_mode = lwo_read_u2();
-            surface->alpha = lwo_read_f4();
+            surface->alpha_mode = lwo_next_u2();
+            surface->alpha = lwo_next_f4();
             break;
-        case LWLIB_ID4('A', 'V', 'A', 'L'): surface->alpha = lwo_read_f4(); break;
+        case LWLIB_ID4('A', 'V', 'A', 'L'): surface->alpha = lwo_next_f4(); break;
         case LWLIB_ID4('L', 'I', 'N', 'E'):
             surface->line_flag = 1;
             if (length > 1)
-                surface->line_flags = lwo_read_u2();
+                surface->line_flags = lwo_next_u2();
             if (length > 5)
-                surface->line_size = lwo_read_f4();
+                surface->line_size = lwo_next_f4();
             if (length > 7)
-                surface->line_size_envelope = lwo_read_vx();
+                surface->line_size_envelope = lwo_next_vx();
             break;
         case LWLIB_ID4('V', 'C', 'O', 'L'):
-            surface->vcol_intensity = lwo_read_f4();
-            surface->vcol_envelope = lwo_read_vx();
-            surface->vcol_type = lwo_read_u4();
+            surface->vcol_intensity = lwo_next_f4();
+            surface->vcol_envelope = lwo_next_vx();
+            surface->vcol_type = lwo_next_u4();
             free(surface->vcol_name);
             surface->vcol_name = lwo_read_s0();
             break;
         case LWLIB_ID4('B', 'L', 'O', 'K'): {
             int32_t block = lwo_tell();
             uint32_t block_length = (uint32_t)(stop - block);
-            uint32_t header = lwo_read_u4();
+            uint32_t header = lwo_next_u4();
             if (header == LWLIB_ID4('I', 'M', 'A', 'P') || header == LWLIB_ID4('P', 'R', 'O', 'C') ||
                 header == LWLIB_ID4('G', 'R', 'A', 'D'))
             {

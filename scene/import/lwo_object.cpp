@@ -21,41 +21,46 @@ bool Grow(void** array, size_t count, size_t element)
     return true;
 }
 
-// Bytes of a polygon's corner list, walked without storing it; false when it runs short.
-bool SkipPolygon(unsigned int* corners)
+// The vector operations of lwlib.cpp, written here again so that they inline.
+float Dot(const float* a, const float* b)
 {
-    unsigned int word = lwo_read_u2();
-    if (g_lwo_short)
-        return false;
-    *corners = word & 0x3FF;
-    for (unsigned int i = 0; i < *corners; ++i)
-        lwo_read_vx();
-    return !g_lwo_short;
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-bool LinkVmap(int* count, LWLIB_VMAP_LINK** links, int* capacity, LWLIB_VMAP* vmap, int entry)
+void Cross(const float* a, const float* b, float* out)
 {
-    if (*count == *capacity)
-        return false;
-    (*links)[*count].vmap = vmap;
-    (*links)[*count].entry = entry;
-    ++*count;
-    return true;
+    float x = a[1] * b[2] - a[2] * b[1];
+    float y = a[2] * b[0] - a[0] * b[2];
+    float z = a[0] * b[1] - a[1] * b[0];
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
+
+void Normalize(float* v)
+{
+    float length = sqrtf(Dot(v, v));
+    if (length > 0)
+    {
+        v[0] /= length;
+        v[1] /= length;
+        v[2] /= length;
+    }
 }
 }
 
 void lwo_read_layer(int32_t position, uint32_t length)
 {
     LWLIB_LAYER* layer = g_CurrentLayer;
-    layer->number = (int)lwo_read_u2();
-    layer->flags = (int)lwo_read_u2();
-    layer->pivot[0] = lwo_read_f4();
-    layer->pivot[1] = lwo_read_f4();
-    layer->pivot[2] = lwo_read_f4();
+    layer->number = (int)lwo_next_u2();
+    layer->flags = (int)lwo_next_u2();
+    layer->pivot[0] = lwo_next_f4();
+    layer->pivot[1] = lwo_next_f4();
+    layer->pivot[2] = lwo_next_f4();
     free(layer->name);
     layer->name = lwo_read_s0();
     if (lwo_remaining() > 0)
-        layer->parent = (int)(int16_t)(uint16_t)lwo_read_u2();
+        layer->parent = (int)(int16_t)(uint16_t)lwo_next_u2();
     else
         layer->parent = -1;
 }
@@ -72,12 +77,14 @@ void lwo_read_points(int32_t position, uint32_t length)
         return;
     LWLIB_POINT* point = layer->points + layer->npoints;
     memset(point, 0, (size_t)count * sizeof(LWLIB_POINT));
+    CLwoCursor cursor;
     for (int64_t i = 0; i < count; ++i, ++point)
     {
-        point->pos[0] = lwo_read_f4();
-        point->pos[1] = lwo_read_f4();
-        point->pos[2] = lwo_read_f4();
+        point->pos[0] = cursor.F4();
+        point->pos[1] = cursor.F4();
+        point->pos[2] = cursor.F4();
     }
+    cursor.Commit();
     layer->npoints += (int)count;
 }
 
@@ -108,30 +115,38 @@ void lwo_read_polygons(int32_t position, uint32_t length)
     LWLIB_LAYER* layer = g_CurrentLayer;
     if (lwo_remaining() <= 0)
         return;
-    uint32_t type = lwo_read_u4();
-    int32_t first = lwo_tell();
+    uint32_t type = lwo_next_u4();
 
     // Count the polygons whose corner lists are complete.
     int64_t npolygons = 0, ncorners = 0;
-    unsigned int corners;
-    g_lwo_short = false;
-    while (lwo_remaining() > 0 && SkipPolygon(&corners))
     {
-        ++npolygons;
-        ncorners += corners;
+        CLwoCursor walk;
+        unsigned int word;
+        while (walk.U2(&word))
+        {
+            unsigned int count = word & 0x3FF;
+            unsigned int c = 0;
+            uint32_t index;
+            while (c < count && walk.VX(&index))
+                ++c;
+            if (c < count)
+                break;
+            ++npolygons;
+            ncorners += count;
+        }
     }
-    g_lwo_short = false;
-    lwo_seek(first, LWLIB_SEEK_SET);
     if (npolygons == 0 || ncorners == 0)
         return;
     if (!lwo_alloc_polygons(layer, (int)npolygons, (int)ncorners))
         return;
 
+    CLwoCursor read;
     int cursor = layer->ncorners;
     for (int64_t i = 0; i < npolygons; ++i)
     {
         LWLIB_POLYGON* polygon = &layer->polygons[layer->npolygons];
-        unsigned int word = lwo_read_u2();
+        unsigned int word = 0;
+        read.U2(&word);
         polygon->flags = (int)(word & 0xFC00);
         polygon->type = type;
         polygon->corners = layer->corners + cursor;
@@ -139,7 +154,9 @@ void lwo_read_polygons(int32_t position, uint32_t length)
         bool valid = true;
         for (int c = 0; c < count; ++c)
         {
-            int index = (int)lwo_read_vx() + layer->point_offset;
+            uint32_t vx = 0;
+            read.VX(&vx);
+            int index = (int)vx + layer->point_offset;
             if (index < 0 || index >= layer->npoints)
                 valid = false;
             polygon->corners[c].index = index;
@@ -154,6 +171,7 @@ void lwo_read_polygons(int32_t position, uint32_t length)
             memset(polygon->corners, 0, (size_t)count * sizeof(LWLIB_CORNER));
         ++layer->npolygons;
     }
+    read.Commit();
     layer->ncorners = cursor;
 }
 
@@ -161,7 +179,7 @@ void lwo_read_polygon_tags(int32_t position, uint32_t length)
 {
     LWLIB_LAYER* layer = g_CurrentLayer;
     LWLIB_MODEL* model = g_lwo_object;
-    uint32_t type = lwo_read_u4();
+    uint32_t type = lwo_next_u4();
     int field;
     if (type == LWLIB_ID4('S', 'U', 'R', 'F'))
         field = 0;
@@ -171,13 +189,13 @@ void lwo_read_polygon_tags(int32_t position, uint32_t length)
         field = 2;
     else
         return;
-    g_lwo_short = false;
-    while (lwo_remaining() > 0)
+    CLwoCursor cursor;
+    uint32_t vx;
+    unsigned int u2;
+    while (cursor.VX(&vx) && cursor.U2(&u2))
     {
-        int64_t index = (int64_t)lwo_read_vx() + layer->polygon_offset;
-        int value = (int)lwo_read_u2() + model->tag_offset;
-        if (g_lwo_short)
-            break;
+        int64_t index = (int64_t)vx + layer->polygon_offset;
+        int value = (int)u2 + model->tag_offset;
         if (index < 0 || index >= layer->npolygons)
             continue;
         LWLIB_POLYGON* polygon = &layer->polygons[index];
@@ -188,7 +206,7 @@ void lwo_read_polygon_tags(int32_t position, uint32_t length)
         else
             polygon->smoothing_group = value;
     }
-    g_lwo_short = false;
+    cursor.Commit();
 }
 
 void lwo_read_tags(int32_t position, uint32_t length)
@@ -223,27 +241,22 @@ LWLIB_VMAP* lwo_read_vmap(int32_t position, uint32_t length, int per_polygon)
     if (!vmap)
         return nullptr;
     vmap->per_polygon = per_polygon;
-    vmap->type = lwo_read_u4();
-    vmap->dim = (int)lwo_read_u2();
+    vmap->type = lwo_next_u4();
+    vmap->dim = (int)lwo_next_u2();
     vmap->name = lwo_read_s0();
-    int32_t first = lwo_tell();
 
     // Count the entries that are complete.
     int64_t count = 0;
     int64_t row = (int64_t)vmap->dim * 4;
-    g_lwo_short = false;
-    while (lwo_remaining() > 0)
     {
-        lwo_read_vx();
-        if (per_polygon)
-            lwo_read_vx();
-        if (g_lwo_short || lwo_remaining() < row)
-            break;
-        lwo_seek(row, LWLIB_SEEK_CUR);
-        ++count;
+        CLwoCursor walk;
+        uint32_t index;
+        while (walk.Left() > 0 && walk.VX(&index) && (!per_polygon || walk.VX(&index)) && walk.Left() >= row)
+        {
+            walk.Skip(row);
+            ++count;
+        }
     }
-    g_lwo_short = false;
-    lwo_seek(first, LWLIB_SEEK_SET);
     if (count == 0)
         return vmap;
 
@@ -252,14 +265,22 @@ LWLIB_VMAP* lwo_read_vmap(int32_t position, uint32_t length, int per_polygon)
     vmap->values = vmap->dim ? (float*)calloc((size_t)(count * vmap->dim), sizeof(float)) : nullptr;
     if (!vmap->points || (per_polygon && !vmap->polygons) || (vmap->dim && !vmap->values))
         return vmap;
+    CLwoCursor read;
+    float* values = vmap->values;
     for (int64_t i = 0; i < count; ++i)
     {
-        vmap->points[i] = (int)lwo_read_vx();
+        uint32_t index = 0;
+        read.VX(&index);
+        vmap->points[i] = (int)index;
         if (per_polygon)
-            vmap->polygons[i] = (int)lwo_read_vx();
+        {
+            read.VX(&index);
+            vmap->polygons[i] = (int)index;
+        }
         for (int d = 0; d < vmap->dim; ++d)
-            vmap->values[i * vmap->dim + d] = lwo_read_f4();
+            *values++ = read.F4();
     }
+    read.Commit();
     vmap->nentries = (int)count;
     return vmap;
 }
@@ -297,37 +318,49 @@ void lwo_get_polygon_normals(LWLIB_LAYER* layer)
         const float* pl = layer->points[polygon->corners[polygon->ncorners - 1].index].pos;
         float a[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
         float b[3] = {pl[0] - p0[0], pl[1] - p0[1], pl[2] - p0[2]};
-        lwlib_cross(a, b, polygon->normal);
-        lwlib_normalize(polygon->normal);
+        Cross(a, b, polygon->normal);
+        Normalize(polygon->normal);
     }
 }
 
 bool lwo_get_point_polygons(LWLIB_LAYER* layer)
 {
+    // Every point's list lives in one block that the layer owns.
+    size_t total = 0;
     for (int i = 0; i < layer->npolygons; ++i)
-        for (int c = 0; c < layer->polygons[i].ncorners; ++c)
-            ++layer->points[layer->polygons[i].corners[c].index].npolygons;
+    {
+        const LWLIB_POLYGON& polygon = layer->polygons[i];
+        for (int c = 0; c < polygon.ncorners; ++c)
+            ++layer->points[polygon.corners[c].index].npolygons;
+        total += (size_t)polygon.ncorners;
+    }
+    if (total == 0)
+        return true;
+    int* block = (int*)malloc(total * sizeof(int));
+    if (!block)
+    {
+        for (int i = 0; i < layer->npoints; ++i)
+            layer->points[i].npolygons = 0;
+        return false;
+    }
+    free(layer->point_polygons);
+    layer->point_polygons = block;
     for (int i = 0; i < layer->npoints; ++i)
     {
         LWLIB_POINT* point = &layer->points[i];
-        if (point->npolygons == 0)
-            continue;
-        point->polygons = (int*)calloc((size_t)point->npolygons, sizeof(int));
-        if (!point->polygons)
-        {
-            for (int j = i; j < layer->npoints; ++j)
-                layer->points[j].npolygons = 0;
-            return false;
-        }
+        point->polygons = point->npolygons ? block : nullptr;
+        block += point->npolygons;
         point->npolygons = 0;
     }
     for (int i = 0; i < layer->npolygons; ++i)
-        for (int c = 0; c < layer->polygons[i].ncorners; ++c)
+    {
+        const LWLIB_POLYGON& polygon = layer->polygons[i];
+        for (int c = 0; c < polygon.ncorners; ++c)
         {
-            LWLIB_POINT* point = &layer->points[layer->polygons[i].corners[c].index];
-            if (point->polygons)
-                point->polygons[point->npolygons++] = i;
+            LWLIB_POINT* point = &layer->points[polygon.corners[c].index];
+            point->polygons[point->npolygons++] = i;
         }
+    }
     return true;
 }
 
@@ -395,61 +428,130 @@ bool lwo_resolve_polygon_surfaces(LWLIB_LAYER* layer, LWLIB_MODEL* model)
     return ok;
 }
 
+namespace
+{
+// The smallest d in [-1, 1] whose arc cosine is not greater than the angle. acosf never rises on
+// [-1, 1], so for a d in that range acosf(d) <= angle exactly when d >= the result.
+float SmoothingThreshold(float angle)
+{
+    // Floats of [-1, 1] in their order as unsigned keys.
+    auto key = [](float f) {
+        uint32_t bits;
+        memcpy(&bits, &f, sizeof(bits));
+        return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+    };
+    auto value = [](uint32_t k) {
+        uint32_t bits = k & 0x80000000u ? k & 0x7FFFFFFFu : ~k;
+        float f;
+        memcpy(&f, &bits, sizeof(f));
+        return f;
+    };
+    // acosf(1) is 0, below any angle that smooths.
+    uint32_t low = key(-1.0f), high = key(1.0f);
+    while (low < high)
+    {
+        uint32_t middle = low + (high - low) / 2;
+        if (acosf(value(middle)) <= angle)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return value(low);
+}
+
+// Thresholds of the last few smoothing angles seen.
+class CThresholds
+{
+public:
+    float Get(float angle)
+    {
+        for (int i = 0; i < m_Count; ++i)
+            if (m_Angle[i] == angle)
+                return m_Threshold[i];
+        int slot = m_Count < kSize ? m_Count++ : (m_Next++ % kSize);
+        m_Angle[slot] = angle;
+        m_Threshold[slot] = SmoothingThreshold(angle);
+        return m_Threshold[slot];
+    }
+
+private:
+    static const int kSize = 8;
+    float m_Angle[kSize];
+    float m_Threshold[kSize];
+    int m_Count = 0;
+    unsigned m_Next = 0;
+};
+}
+
 void lwo_get_vertex_normals(LWLIB_LAYER* layer)
 {
+    CThresholds thresholds;
     for (int i = 0; i < layer->npolygons; ++i)
     {
         LWLIB_POLYGON* polygon = &layer->polygons[i];
         float angle = polygon->surface ? polygon->surface->smoothing_angle : 0;
+        bool smooth = angle > 0;
+        float threshold = smooth ? thresholds.Get(angle) : 0;
         for (int c = 0; c < polygon->ncorners; ++c)
         {
             LWLIB_CORNER* corner = &polygon->corners[c];
             memcpy(corner->normal, polygon->normal, sizeof(corner->normal));
-            if (!(angle > 0))
+            if (!smooth)
                 continue;
-            LWLIB_POINT* point = &layer->points[corner->index];
+            const LWLIB_POINT* point = &layer->points[corner->index];
             for (int k = 0; k < point->npolygons; ++k)
             {
                 int q = point->polygons[k];
                 if (q == i)
                     continue;
-                LWLIB_POLYGON* other = &layer->polygons[q];
+                const LWLIB_POLYGON* other = &layer->polygons[q];
                 if (other->smoothing_group != polygon->smoothing_group)
                     continue;
-                float between = acosf(lwlib_dot(polygon->normal, other->normal));
-                if (!(between <= angle))
+                // Only an angle known to be greater than the limit keeps the neighbour out: a dot
+                // product outside [-1, 1] (just above 1 for two faces in one plane) or NaN has
+                // no angle, and counts.
+                float d = Dot(polygon->normal, other->normal);
+                if (d >= -1 && d < threshold)
                     continue;
                 corner->normal[0] += other->normal[0];
                 corner->normal[1] += other->normal[1];
                 corner->normal[2] += other->normal[2];
             }
-            lwlib_normalize(corner->normal);
+            Normalize(corner->normal);
         }
     }
 }
 
 bool lwo_get_point_vmaps(LWLIB_LAYER* layer)
 {
-    // Entries naming a point the layer does not have are left out.
+    // Entries naming a point the layer does not have are left out. The links of every point
+    // live in one block that the layer owns.
+    size_t total = 0;
     for (LWLIB_VMAP* vmap = layer->vmaps; vmap; vmap = vmap->next)
         if (!vmap->per_polygon)
             for (int e = 0; e < vmap->nentries; ++e)
                 if (vmap->points[e] >= 0 && vmap->points[e] < layer->npoints)
+                {
                     ++layer->points[vmap->points[e]].nvmaps;
-    int* capacity = (int*)calloc((size_t)layer->npoints + 1, sizeof(int));
-    if (!capacity)
+                    ++total;
+                }
+    if (total == 0)
+        return true;
+    LWLIB_VMAP_LINK* block = (LWLIB_VMAP_LINK*)malloc(total * sizeof(LWLIB_VMAP_LINK));
+    if (!block)
+    {
+        for (int i = 0; i < layer->npoints; ++i)
+            layer->points[i].nvmaps = 0;
         return false;
-    bool ok = true;
+    }
+    free(layer->point_links);
+    layer->point_links = block;
     for (int i = 0; i < layer->npoints; ++i)
     {
         LWLIB_POINT* point = &layer->points[i];
-        capacity[i] = point->nvmaps;
+        point->vmaps = point->nvmaps ? block : nullptr;
+        block += point->nvmaps;
         point->nvmaps = 0;
-        if (capacity[i] && !(point->vmaps = (LWLIB_VMAP_LINK*)calloc((size_t)capacity[i], sizeof(LWLIB_VMAP_LINK))))
-        {
-            capacity[i] = 0;
-            ok = false;
-        }
     }
     for (LWLIB_VMAP* vmap = layer->vmaps; vmap; vmap = vmap->next)
         if (!vmap->per_polygon)
@@ -457,10 +559,14 @@ bool lwo_get_point_vmaps(LWLIB_LAYER* layer)
             {
                 int p = vmap->points[e];
                 if (p >= 0 && p < layer->npoints)
-                    LinkVmap(&layer->points[p].nvmaps, &layer->points[p].vmaps, &capacity[p], vmap, e);
+                {
+                    LWLIB_POINT* point = &layer->points[p];
+                    point->vmaps[point->nvmaps].vmap = vmap;
+                    point->vmaps[point->nvmaps].entry = e;
+                    ++point->nvmaps;
+                }
             }
-    free(capacity);
-    return ok;
+    return true;
 }
 
 namespace
@@ -481,37 +587,44 @@ LWLIB_CORNER* EntryCorner(LWLIB_LAYER* layer, LWLIB_VMAP* vmap, int e)
 
 bool lwo_get_polygon_vmaps(LWLIB_LAYER* layer)
 {
+    // The links of every corner live in one block that the layer owns.
+    size_t total = 0;
     for (LWLIB_VMAP* vmap = layer->vmaps; vmap; vmap = vmap->next)
         if (vmap->per_polygon && vmap->polygons)
             for (int e = 0; e < vmap->nentries; ++e)
                 if (LWLIB_CORNER* corner = EntryCorner(layer, vmap, e))
+                {
                     ++corner->nvmaps;
-    int* capacity = (int*)calloc((size_t)layer->ncorners + 1, sizeof(int));
-    if (!capacity)
+                    ++total;
+                }
+    if (total == 0)
+        return true;
+    LWLIB_VMAP_LINK* block = (LWLIB_VMAP_LINK*)malloc(total * sizeof(LWLIB_VMAP_LINK));
+    if (!block)
+    {
+        for (int i = 0; i < layer->ncorners; ++i)
+            layer->corners[i].nvmaps = 0;
         return false;
-    bool ok = true;
+    }
+    free(layer->corner_links);
+    layer->corner_links = block;
     for (int i = 0; i < layer->ncorners; ++i)
     {
         LWLIB_CORNER* corner = &layer->corners[i];
-        capacity[i] = corner->nvmaps;
+        corner->vmaps = corner->nvmaps ? block : nullptr;
+        block += corner->nvmaps;
         corner->nvmaps = 0;
-        if (capacity[i] &&
-            !(corner->vmaps = (LWLIB_VMAP_LINK*)calloc((size_t)capacity[i], sizeof(LWLIB_VMAP_LINK))))
-        {
-            capacity[i] = 0;
-            ok = false;
-        }
     }
     for (LWLIB_VMAP* vmap = layer->vmaps; vmap; vmap = vmap->next)
         if (vmap->per_polygon && vmap->polygons)
             for (int e = 0; e < vmap->nentries; ++e)
                 if (LWLIB_CORNER* corner = EntryCorner(layer, vmap, e))
                 {
-                    int c = (int)(corner - layer->corners);
-                    LinkVmap(&corner->nvmaps, &corner->vmaps, &capacity[c], vmap, e);
+                    corner->vmaps[corner->nvmaps].vmap = vmap;
+                    corner->vmaps[corner->nvmaps].entry = e;
+                    ++corner->nvmaps;
                 }
-    free(capacity);
-    return ok;
+    return true;
 }
 
 namespace
@@ -558,8 +671,8 @@ void ReadChunks(LWLIB_MODEL* model, uint32_t size)
     lwo_seek(12, LWLIB_SEEK_SET);
     while ((int64_t)lwo_tell() + 8 <= (int64_t)size)
     {
-        uint32_t id = lwo_read_u4();
-        uint32_t length = lwo_read_u4();
+        uint32_t id = lwo_next_u4();
+        uint32_t length = lwo_next_u4();
         int32_t start = lwo_tell();
         int64_t stop = (int64_t)start + length;
         if (stop > (int64_t)size)
@@ -571,7 +684,7 @@ void ReadChunks(LWLIB_MODEL* model, uint32_t size)
             {
             case LWLIB_ID4('B', 'B', 'O', 'X'):
                 for (int i = 0; i < 6; ++i)
-                    g_CurrentLayer->bbox[i] = lwo_read_f4();
+                    g_CurrentLayer->bbox[i] = lwo_next_f4();
                 break;
             case LWLIB_ID4('C', 'L', 'I', 'P'):
                 if (LWLIB_CLIP* clip = lwo_read_clip(start, length))
@@ -643,6 +756,13 @@ bool lwo_read_object(const char* filename, LWLIB_MODEL** out)
         return false;
     if (size < 0 || !data)
         size = 0;
+    // Only LWO2 objects are read: an older LWOB object, any other form and a file shorter than
+    // the header are refused rather than read as nonsense polygons.
+    if (size < 12 || memcmp(data, "FORM", 4) != 0 || memcmp(data + 8, "LWO2", 4) != 0)
+    {
+        g_lwo_callback(filename, LWLIB_FILE_RELEASE, &data, &size);
+        return false;
+    }
 
     LWLIB_STREAM* stream = lwlib_stream_create(data, (uint32_t)size);
     LWLIB_MODEL* model = (LWLIB_MODEL*)calloc(1, sizeof(LWLIB_MODEL));
@@ -705,14 +825,10 @@ void lwo_free_layer(LWLIB_LAYER* layer)
     if (!layer)
         return;
     free(layer->name);
-    for (int i = 0; i < layer->npoints; ++i)
-    {
-        free(layer->points[i].polygons);
-        free(layer->points[i].vmaps);
-    }
+    free(layer->point_polygons);
+    free(layer->point_links);
+    free(layer->corner_links);
     free(layer->points);
-    for (int i = 0; i < layer->ncorners; ++i)
-        free(layer->corners[i].vmaps);
     free(layer->corners);
     free(layer->polygons);
     lwlib_list_free(layer->vmaps, lwo_free_vmap);

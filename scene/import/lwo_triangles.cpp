@@ -11,6 +11,29 @@ const float kPi = 3.14159265358979f;
 // Running triangle index of the build in progress; one build runs at a time.
 int g_TriangleIndex = 0;
 
+// For the polygons of one surface in one layer: which of the layer's maps give the texture's UV
+// values and which the surface's vertex colours, so that names are compared once per map and
+// not once per corner. Kept from polygon to polygon only within lwo_build_triangles.
+struct SVmapMatch
+{
+    const LWLIB_VMAP* vmap;
+    bool uv;
+    bool colour;
+};
+const int kMatchSlots = 32;
+struct SMatches
+{
+    bool building;
+    const LWLIB_LAYER* layer;
+    const LWLIB_VMAP* vmaps;
+    int nvmaps;
+    const LWLIB_SURFACE* surface;
+    const char* uvName;
+    const char* colourName;
+    int count;   // -1 when the layer has more maps than slots
+    SVmapMatch match[kMatchSlots];
+} g_Matches;
+
 bool NameIs(const char* a, const char* b)
 {
     return a && b && lwlib_stricmp(a, b) == 0;
@@ -23,6 +46,62 @@ const float* LinkValues(const LWLIB_VMAP_LINK& link, int dim)
     if (!vmap || !vmap->values || vmap->dim < dim || link.entry < 0 || link.entry >= vmap->nentries)
         return nullptr;
     return vmap->values + (size_t)link.entry * vmap->dim;
+}
+
+bool IsUvMap(const LWLIB_VMAP* vmap, const char* uvName)
+{
+    return vmap->type == LWLIB_ID4('T', 'X', 'U', 'V') && NameIs(vmap->name, uvName);
+}
+
+bool IsColourMap(const LWLIB_VMAP* vmap, const char* colourName)
+{
+    return colourName && NameIs(vmap->name, colourName);
+}
+
+const SMatches& Matches(const LWLIB_LAYER* layer, const LWLIB_SURFACE* surface, const char* uvName)
+{
+    SMatches& m = g_Matches;
+    if (m.building && m.layer == layer && m.vmaps == layer->vmaps && m.nvmaps == layer->nvmaps && m.surface == surface &&
+        m.uvName == uvName && m.colourName == surface->vcol_name)
+        return m;
+    m.layer = layer;
+    m.vmaps = layer->vmaps;
+    m.nvmaps = layer->nvmaps;
+    m.surface = surface;
+    m.uvName = uvName;
+    m.colourName = surface->vcol_name;
+    m.count = 0;
+    for (const LWLIB_VMAP* vmap = layer->vmaps; vmap; vmap = vmap->next)
+    {
+        if (m.count == kMatchSlots)
+        {
+            m.count = -1;
+            break;
+        }
+        m.match[m.count++] = {vmap, IsUvMap(vmap, uvName), IsColourMap(vmap, m.colourName)};
+    }
+    return m;
+}
+
+// The match of a linked map; null when the map is not in the table.
+const SVmapMatch* Find(const SMatches& m, const LWLIB_VMAP* vmap)
+{
+    for (int i = 0; i < m.count; ++i)
+        if (m.match[i].vmap == vmap)
+            return &m.match[i];
+    return nullptr;
+}
+
+bool LinkIsUv(const SMatches& m, const LWLIB_VMAP* vmap)
+{
+    const SVmapMatch* match = Find(m, vmap);
+    return match ? match->uv : IsUvMap(vmap, m.uvName);
+}
+
+bool LinkIsColour(const SMatches& m, const LWLIB_VMAP* vmap)
+{
+    const SVmapMatch* match = Find(m, vmap);
+    return match ? match->colour : IsColourMap(vmap, m.colourName);
 }
 
 void Relative(const LWLIB_TEXTURE* texture, const float* pos, float* out)
@@ -310,13 +389,18 @@ void lwo_add_polygon_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer, LWLIB_TRI
         memcpy(triangle->normal, polygon->normal, sizeof(triangle->normal));
         for (int c = 0; c < 3; ++c)
         {
+            // Every field is written: white, no weight, u and v 0 until a surface says more.
             LWLIB_TRIANGLE_CORNER& out = triangle->corner[c];
             triangle->index[c] = corners[c]->index;
             memcpy(out.pos, points[corners[c]->index].pos, sizeof(out.pos));
             memcpy(out.normal, corners[c]->normal, sizeof(out.normal));
+            out.weight = 0;
+            out.color[0] = out.color[1] = out.color[2] = out.color[3] = 1;
+            out.uv[0] = out.uv[1] = 0;
         }
         if (!surface)
             continue;
+        const SMatches& matches = Matches(layer, surface, texture ? texture->vmap_name : nullptr);
 
         if (!texture)
         {
@@ -332,8 +416,7 @@ void lwo_add_polygon_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer, LWLIB_TRI
                 const LWLIB_POINT& point = points[triangle->index[c]];
                 for (int l = 0; l < point.nvmaps; ++l)
                 {
-                    const LWLIB_VMAP* vmap = point.vmaps[l].vmap;
-                    if (vmap->type != LWLIB_ID4('T', 'X', 'U', 'V') || !NameIs(vmap->name, texture->vmap_name))
+                    if (!LinkIsUv(matches, point.vmaps[l].vmap))
                         continue;
                     if (const float* v = LinkValues(point.vmaps[l], 2))
                     {
@@ -357,7 +440,7 @@ void lwo_add_polygon_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer, LWLIB_TRI
             for (int l = 0; l < point.nvmaps; ++l)
             {
                 const LWLIB_VMAP* vmap = point.vmaps[l].vmap;
-                if (surface->vcol_name && NameIs(vmap->name, surface->vcol_name))
+                if (LinkIsColour(matches, vmap))
                 {
                     const float* v;
                     if (vmap->type == LWLIB_ID4('R', 'G', 'B', ' ') && (v = LinkValues(point.vmaps[l], 3)))
@@ -385,21 +468,21 @@ LWLIB_TRIANGLES* lwo_build_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer)
     LWLIB_TRIANGLES* result = (LWLIB_TRIANGLES*)calloc(1, sizeof(LWLIB_TRIANGLES));
     if (!result)
         return nullptr;
-    result->triangles = (LWLIB_TRIANGLE*)calloc((size_t)count, sizeof(LWLIB_TRIANGLE));
+    // Each triangle is written whole by lwo_add_polygon_triangles, one per counted fan piece.
+    result->triangles = (LWLIB_TRIANGLE*)malloc((size_t)count * sizeof(LWLIB_TRIANGLE));
     if (!result->triangles)
     {
         free(result);
         return nullptr;
     }
     result->ntriangles = count;
-    for (int t = 0; t < count; ++t)
-        for (int c = 0; c < 3; ++c)
-            for (int i = 0; i < 4; ++i)
-                result->triangles[t].corner[c].color[i] = 1;
 
     g_TriangleIndex = 0;
+    g_Matches.layer = nullptr;
+    g_Matches.building = true;
     for (int i = 0; i < layer->npolygons; ++i)
         lwo_add_polygon_triangles(model, layer, result, &layer->polygons[i], layer->points);
+    g_Matches.building = false;
     AddMorphTargets(layer, result);
     return result;
 }

@@ -158,7 +158,7 @@ int Int(int i)
 }
 
 // Up to eight hexadecimal digits.
-uint32_t ItemId(const char* text)
+uint32_t lws_parse_item_id(const char* text)
 {
     uint32_t id = 0;
     for (int i = 0; i < 8; ++i)
@@ -180,7 +180,7 @@ uint32_t ItemId(const char* text)
 
 // Envelope block after the line that announced it: an opening line, a key count, then Key and
 // Behaviors lines until the depth comes back to (or below) where it started, or the data ends.
-LWLIB_ENVELOPE* ReadEnvelope()
+LWLIB_ENVELOPE* lws_read_envelope()
 {
     int depth = g_Depth;
     LWLIB_ENVELOPE* envelope = (LWLIB_ENVELOPE*)calloc(1, sizeof(LWLIB_ENVELOPE));
@@ -236,7 +236,7 @@ void ReadParam(LWLIB_PARAM* param)
     if (TokenIs(1, "(envelope)"))
     {
         lwlib_free_envelope(param->envelope);
-        param->envelope = ReadEnvelope();
+        param->envelope = lws_read_envelope();
     }
     else
         param->value = Float(1);
@@ -249,7 +249,7 @@ void ReadColor(LWLIB_PARAM* color)
         for (int i = 0; i < 3; ++i)
         {
             lwlib_free_envelope(color[i].envelope);
-            color[i].envelope = ReadEnvelope();
+            color[i].envelope = lws_read_envelope();
         }
     }
     else
@@ -257,7 +257,7 @@ void ReadColor(LWLIB_PARAM* color)
             color[i].value = Float(1 + i);
 }
 
-void ReadMotion(LWLIB_MOTION* motion)
+void lws_read_motion(LWLIB_MOTION* motion)
 {
     g_Motion = motion;
     if (!ReadLine())
@@ -269,7 +269,7 @@ void ReadMotion(LWLIB_MOTION* motion)
     {
         if (!ReadLine())
             return;
-        LWLIB_ENVELOPE* envelope = ReadEnvelope();
+        LWLIB_ENVELOPE* envelope = lws_read_envelope();
         if (!envelope)
             continue;
         lwlib_list_append(&motion->channels, envelope);
@@ -307,7 +307,38 @@ template <class F> void ReadItemBlock(F apply)
     }
 }
 
-void ReadObject(bool null_object)
+bool IsHexNumber(const char* text)
+{
+    if (!*text)
+        return false;
+    for (; *text; ++text)
+        if (!((*text >= '0' && *text <= '9') || (*text >= 'a' && *text <= 'f') || (*text >= 'A' && *text <= 'F')))
+            return false;
+    return true;
+}
+
+// The object file of a LoadObjectLayer line. Older scenes write the layer and the file name
+// ("LoadObjectLayer 1 cube.lwo"); newer ones put an item number between them
+// ("LoadObjectLayer 1 10000000 cube.lwo"), and their file name is the rest of the line, spaces
+// and all (trailing spaces dropped).
+char* ObjectFileName()
+{
+    if (g_TokenCount < 4 || !IsHexNumber(Token(2)))
+        return lwlib_strdup(Token(2));
+    const char* start = g_RawLine + (g_Tokens[3] - g_Line);
+    size_t length = strlen(start);
+    while (length > 0 && start[length - 1] == ' ')
+        --length;
+    char* name = (char*)malloc(length + 1);
+    if (name)
+    {
+        memcpy(name, start, length);
+        name[length] = 0;
+    }
+    return name;
+}
+
+void lws_read_object(bool null_object)
 {
     LWLIB_OBJECT* object = (LWLIB_OBJECT*)calloc(1, sizeof(LWLIB_OBJECT));
     if (!object)
@@ -318,7 +349,7 @@ void ReadObject(bool null_object)
     else
     {
         object->layer = Int(1);
-        object->name = lwlib_strdup(Token(2));
+        object->name = ObjectFileName();
         lwlib_fix_path(&object->name);
     }
     lwlib_list_append(&g_Scene->objects, object);
@@ -329,11 +360,11 @@ void ReadObject(bool null_object)
         if (TokenIs(0, "ShowObject"))
             ReadShow(object->show);
         else if (TokenIs(0, "ObjectMotion"))
-            ReadMotion(&object->motion);
+            lws_read_motion(&object->motion);
     });
 }
 
-void ReadBone()
+void lws_read_bone()
 {
     if (!g_Object)
         return;
@@ -348,7 +379,7 @@ void ReadBone()
         if (TokenIs(0, "ShowBone"))
             ReadShow(bone->show);
         else if (TokenIs(0, "BoneMotion"))
-            ReadMotion(&bone->motion);
+            lws_read_motion(&bone->motion);
         else if (TokenIs(0, "BoneName"))
             ReplaceString(&bone->name, Token(1));
         else if (TokenIs(0, "BoneActive"))
@@ -386,7 +417,7 @@ void ReadBone()
     });
 }
 
-void ReadLight()
+void lws_read_light()
 {
     LWLIB_LIGHT* light = (LWLIB_LIGHT*)calloc(1, sizeof(LWLIB_LIGHT));
     if (!light)
@@ -399,13 +430,13 @@ void ReadLight()
         if (TokenIs(0, "ShowLight"))
             ReadShow(light->show);
         else if (TokenIs(0, "LightMotion"))
-            ReadMotion(&light->motion);
+            lws_read_motion(&light->motion);
         else if (TokenIs(0, "LightName"))
             ReplaceString(&light->name, Token(1));
     });
 }
 
-void ReadCamera()
+void lws_read_camera()
 {
     LWLIB_CAMERA* camera = (LWLIB_CAMERA*)calloc(1, sizeof(LWLIB_CAMERA));
     if (!camera)
@@ -418,7 +449,7 @@ void ReadCamera()
         if (TokenIs(0, "ShowCamera"))
             ReadShow(camera->show);
         else if (TokenIs(0, "CameraMotion"))
-            ReadMotion(&camera->motion);
+            lws_read_motion(&camera->motion);
         else if (TokenIs(0, "CameraName"))
             ReplaceString(&camera->name, Token(1));
     });
@@ -464,7 +495,24 @@ char* QuotedName()
     return name;
 }
 
-void ReadMorphMixer()
+// One channel of the morph mixer: a skipped line, the line with the quoted name, the value line,
+// the envelope block and one more skipped line.
+LWLIB_MORPH_CHANNEL* lws_read_morph_channel()
+{
+    ReadLine();
+    ReadLine();
+    LWLIB_MORPH_CHANNEL* channel = (LWLIB_MORPH_CHANNEL*)calloc(1, sizeof(LWLIB_MORPH_CHANNEL));
+    if (!channel)
+        return nullptr;
+    channel->name = QuotedName();
+    ReadLine();
+    channel->value = Float(0);
+    channel->envelope = lws_read_envelope();
+    ReadLine();
+    return channel;
+}
+
+void lws_read_morph_mixer()
 {
     if (!g_Object)
         return;
@@ -482,16 +530,9 @@ void ReadMorphMixer()
         ReadLine();
     for (int i = 0; i < count && !lwlib_stream_eof(g_Stream); ++i)
     {
-        ReadLine();
-        ReadLine();
-        LWLIB_MORPH_CHANNEL* channel = (LWLIB_MORPH_CHANNEL*)calloc(1, sizeof(LWLIB_MORPH_CHANNEL));
+        LWLIB_MORPH_CHANNEL* channel = lws_read_morph_channel();
         if (!channel)
             return;
-        channel->name = QuotedName();
-        ReadLine();
-        channel->value = Float(0);
-        channel->envelope = ReadEnvelope();
-        ReadLine();
         lwlib_list_append(&mixer->channels, channel);
         ++mixer->nchannels;
     }
@@ -499,7 +540,7 @@ void ReadMorphMixer()
 
 void SetItemId(bool parent)
 {
-    uint32_t id = ItemId(Token(1));
+    uint32_t id = lws_parse_item_id(Token(1));
     uint32_t* field = nullptr;
     switch (g_ItemType)
     {
@@ -553,13 +594,13 @@ void ApplyKeyword(int keyword)
     case 8: s->current_object = Int(1); break;
     case 9: s->current_light = Int(1); break;
     case 10: s->current_camera = Int(1); break;
-    case 11: ReadObject(false); break;
-    case 12: ReadObject(true); break;
-    case 13: ReadBone(); break;
-    case 14: ReadLight(); break;
+    case 11: lws_read_object(false); break;
+    case 12: lws_read_object(true); break;
+    case 13: lws_read_bone(); break;
+    case 14: lws_read_light(); break;
     case 15: ReadColor(s->ambient_color); break;
     case 16: ReadParam(&s->ambient_intensity); break;
-    case 17: ReadCamera(); break;
+    case 17: lws_read_camera(); break;
     case 18: SetItemId(false); break;
     case 19: SetItemId(true); break;
     case 20: if (l) ReadColor(l->color); break;
@@ -611,7 +652,7 @@ void ApplyKeyword(int keyword)
     case 49: if (g_Morph) g_Morph->mtse = Int(1); break;
     case 50:
         if (TokenIs(1, "DisplacementHandler") && TokenIs(3, "LW_MorphMixer"))
-            ReadMorphMixer();
+            lws_read_morph_mixer();
         break;
     case 51: if (o) o->shadow_options = Int(1); break;
     case 52: if (o) o->polygon_edge_flags = Int(1); break;
@@ -628,7 +669,7 @@ char* Format(const char* format, int n, const char* text)
     return name;
 }
 
-void NameItems(LWLIB_SCENE* scene)
+void lws_name_items(LWLIB_SCENE* scene)
 {
     int helpers = 0, meshes = 0;
     for (LWLIB_OBJECT* object = scene->objects; object; object = object->next)
@@ -717,7 +758,7 @@ bool lws_read_scene(const char* filename, LWLIB_SCENE** out)
     g_Stream = nullptr;
     g_TokenCount = 0;
     lwlib_stream_free(stream);
-    NameItems(scene);
+    lws_name_items(scene);
     g_Scene = nullptr;
     g_Object = nullptr;
     g_Bone = nullptr;

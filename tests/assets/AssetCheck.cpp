@@ -23,6 +23,8 @@
 #include <sndfile.h>
 #include <tinyxml.h>
 
+#include "CreditsLines.h"
+
 namespace {
 
 int g_Failures = 0;
@@ -272,6 +274,29 @@ std::string Channel0(const std::string& v)
     return v.substr(0, v.find(','));
 }
 
+// Every credits line, drawn with the skin's font, stays inside the panel's rounded border at
+// either end of its sway.
+void CheckCredits(const std::map<int, int>& glyphWidths, int charSpace, int panelWidth, int panelHeight)
+{
+    const int border = 12;
+    if (panelWidth <= 0 || glyphWidths.empty())
+        return;
+    for (const SCreditsLine& line : CreditsLines) {
+        int width = 0;
+        for (const char* c = line.text; *c; ++c) {
+            auto glyph = glyphWidths.find(static_cast<unsigned char>(*c));
+            width += (glyph == glyphWidths.end() ? 0 : glyph->second) + (c[1] ? charSpace : 0);
+        }
+        float sway = line.sways ? CreditsSway : 0.0f;
+        float left = line.x - sway, right = line.x + sway + width;
+        if (left < border || right > panelWidth - border)
+            Fail("credits line \"" + std::string(line.text) + "\" spans " + std::to_string(left) + " to " +
+                 std::to_string(right) + " of its panel's " + std::to_string(panelWidth) + " pixels");
+        if (line.y < border || line.y + 16 > panelHeight - border)
+            Fail("credits line \"" + std::string(line.text) + "\" lies outside its panel's height");
+    }
+}
+
 void CheckSkin(const std::string& root, const std::string& skinDir, const TiXmlElement* skin, int width, int height)
 {
     auto path = [&](const std::string& name) { return root + skinDir + Channel0(name); };
@@ -284,6 +309,9 @@ void CheckSkin(const std::string& root, const std::string& skinDir, const TiXmlE
     Image windowAlpha;
     std::vector<std::pair<std::string, std::vector<int>>> textAreas;
     std::set<int> codes;
+    std::map<int, int> glyphWidths;
+    int charSpace = 0;
+    int panelWidth = 0, panelHeight = 0;
     std::map<std::string, int> counts;
     for (const TiXmlElement* e = skin->FirstChildElement(); e; e = e->NextSiblingElement()) {
         std::string kind = e->Value();
@@ -328,6 +356,7 @@ void CheckSkin(const std::string& root, const std::string& skinDir, const TiXmlE
                 Fail("font image is not 1024 by 16 pixels");
             if (Attr(e, "charspace").empty())
                 Fail("font without charspace");
+            charSpace = std::atoi(Attr(e, "charspace").c_str());
             for (const TiXmlElement* c = e->FirstChildElement("char"); c; c = c->NextSiblingElement("char")) {
                 int code = std::atoi(Attr(c, "ascii").c_str()), left = -1, w = -1;
                 std::sscanf(Attr(c, "value").c_str(), "%d,%d", &left, &w);
@@ -344,12 +373,17 @@ void CheckSkin(const std::string& root, const std::string& skinDir, const TiXmlE
                         }
                 }
                 codes.insert(code);
+                glyphWidths[code] = w;
             }
         } else if (kind == "infopanel" || kind == "cursor") {
             LoadPair(path(Attr(e, "image")), img, alpha);
             int x = 0, y = 0;
             if (kind == "infopanel" && std::sscanf(Attr(e, "pos").c_str(), "%d,%d", &x, &y) == 2)
                 textAreas.push_back({"credits panel", {x, y, x + img.width, y + img.height}});
+            if (kind == "infopanel") {
+                panelWidth = img.width;
+                panelHeight = img.height;
+            }
             if (kind == "cursor" && (img.width > 64 || img.height > 64))
                 Fail("cursor image is larger than a cursor");
         } else if (kind == "scroller") {
@@ -378,6 +412,7 @@ void CheckSkin(const std::string& root, const std::string& skinDir, const TiXmlE
         if (worst > 140)
             Fail("the window image covers the " + area.first);
     }
+    CheckCredits(glyphWidths, charSpace, panelWidth, panelHeight);
     for (int c = 32; c <= 126; ++c)
         if (!codes.count(c))
             Fail("font has no glyph for code " + std::to_string(c));

@@ -1,7 +1,7 @@
 # The committed default data: consistent with its config.xml, and equal to a fresh generator run.
 if(TARGET AssetGenerator)
     add_executable(AssetCheck ${CMAKE_CURRENT_LIST_DIR}/AssetCheck.cpp)
-    target_include_directories(AssetCheck PRIVATE ${SIDPLAY_INCLUDE_DIR})
+    target_include_directories(AssetCheck PRIVATE ${SIDPLAY_INCLUDE_DIR} ${CMAKE_SOURCE_DIR}/players/disk3d)
     target_link_libraries(AssetCheck PRIVATE JPEG::JPEG PkgConfig::OPENMPT PkgConfig::SNDFILE PkgConfig::TINYXML
         ${SIDPLAY_LIBRARY})
     add_test(NAME Assets.Consistent COMMAND AssetCheck ${CMAKE_SOURCE_DIR}/assets)

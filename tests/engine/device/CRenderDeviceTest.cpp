@@ -261,6 +261,11 @@ TEST(CRenderDevice, OpenAppliesAndPushesTheDefaults)
     mode.height = 64;
     ASSERT_EQ(device.Open(&mode, "defaults", nullptr), 0);
     IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+    // A window gets stencil bits when the adapter offers them, as full screen does.
+    D3DSURFACE_DESC depth;
+    ASSERT_EQ(device.GetDefaultDepthSurface()->GetDesc(&depth), D3D_OK);
+    EXPECT_EQ(depth.Format, D3DFMT_D24S8);
+    EXPECT_EQ(depth.Width, 64u);
     for (const StateValue& s : DefaultRenderStates)
     {
         DWORD value = 0xDEADBEEF;
@@ -293,6 +298,59 @@ TEST(CRenderDevice, OpenAppliesAndPushesTheDefaults)
     EXPECT_EQ(device.GetVertexShader(static_cast<CRenderDevice::EVertexShaderType>(1)), 0u);
     device.Close();
     EXPECT_EQ(device.GetVertexShader(CRenderDevice::VertexShaderTypeFog), 0u);
+}
+
+namespace
+{
+// Reads its own Direct3D device, current or not.
+class CDirectDevice : public CRenderDevice
+{
+public:
+    IDirect3DDevice8* Direct3D() const { return m_Device; }
+};
+
+// True when the device holds that handle as the fog shader.
+bool HoldsFogShader(const CDirectDevice& device, DWORD handle)
+{
+    DWORD function[64] = {0};
+    DWORD size = sizeof(function);
+    return device.Direct3D() != nullptr &&
+           SUCCEEDED(device.Direct3D()->GetVertexShaderFunction(handle, function, &size)) && size > 4 &&
+           function[0] == CRenderDevice::FogVertexShaderFunction[0];
+}
+}
+
+TEST(CRenderDevice, EachDeviceKeepsItsOwnFogShader)
+{
+    CRenderMode mode;
+    mode.width = 32;
+    mode.height = 32;
+    // Closing either device, the current one or the other, leaves the second one's shader.
+    for (bool closeCurrent : {false, true})
+    {
+        SCOPED_TRACE(closeCurrent);
+        CDirectDevice first;
+        CDirectDevice second;
+        ASSERT_EQ(first.Open(&mode, "first", nullptr), 0);
+        ASSERT_EQ(second.Open(&mode, "second", nullptr), 0);
+        const DWORD firstShader = first.GetVertexShader(CRenderDevice::VertexShaderTypeFog);
+        const DWORD secondShader = second.GetVertexShader(CRenderDevice::VertexShaderTypeFog);
+        EXPECT_TRUE(HoldsFogShader(first, firstShader));
+        EXPECT_TRUE(HoldsFogShader(second, secondShader));
+        EXPECT_EQ(CRenderDevice::FogVertexShaderHandle, secondShader);
+
+        CDirectDevice& closed = closeCurrent ? second : first;
+        CDirectDevice& kept = closeCurrent ? first : second;
+        const DWORD keptShader = closeCurrent ? firstShader : secondShader;
+        closed.Close();
+        EXPECT_EQ(closed.GetVertexShader(CRenderDevice::VertexShaderTypeFog), 0u);
+        EXPECT_EQ(kept.GetVertexShader(CRenderDevice::VertexShaderTypeFog), keptShader);
+        EXPECT_TRUE(HoldsFogShader(kept, keptShader));
+        // No device is current after any Close, so neither is a process-wide handle.
+        EXPECT_EQ(CRenderDevice::FogVertexShaderHandle, 0u);
+        kept.Close();
+        EXPECT_EQ(kept.GetVertexShader(CRenderDevice::VertexShaderTypeFog), 0u);
+    }
 }
 
 TEST(CRenderDevice, SecondOpenReplacesAndNullModeKeeps)

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace Quendral::Kernal;
@@ -199,6 +201,36 @@ TEST(TextureImage, ReaderIsChosenByExtensionIgnoringCase)
     EXPECT_EQ(LoadTextureToMemory(nullptr, &pixels, &w, &h), 1);
     EXPECT_EQ(LoadTextureToMemory(jpegPath.c_str(), nullptr, &w, &h), 1);
     EXPECT_EQ(LoadTextureToMemory(jpegPath.c_str(), &pixels, nullptr, &h), 1);
+}
+
+TEST(TextureImage, PathsLongerThanTheOldLimitLoad)
+{
+    // Folders of up to 60 characters until the files' paths are over 280 characters long; one
+    // folder name carries a dot, which must not be taken for the extension.
+    std::string dir = TestSupport::TempDir() + "/" + std::string(55, 'd') + ".v2";
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    while (dir.size() < 272)
+    {
+        dir += "/" + std::string(std::min<size_t>(59, 272 - dir.size()), 'e');
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0) << dir;
+    }
+    std::string tga = Write(dir, "colour.tga", Tga(Header(2, 2, 2, 24), Tga24Pixels));
+    std::string black = Write(dir, "black.tga", Tga(Header(2, 1, 1, 24), {0, 0, 0}));
+    std::string jpeg = dir + "/wall.JPG";
+    ASSERT_TRUE(ImageFixtures::WriteJpeg(jpeg, 8, 8, 3, Solid(64, Green)));
+    ASSERT_GE(jpeg.size(), 280u);
+
+    EXPECT_EQ(Load(tga), Tga24Expected);
+    unsigned w = 0, h = 0;
+    EXPECT_EQ(Load(jpeg, &w, &h).size(), 64u);
+    EXPECT_EQ(w, 8u);
+    // The alpha image is read from there too: black gives alpha 0.
+    uint32_t* image = LoadColorAndAlpha(tga.c_str(), black.c_str(), &w, &h);
+    ASSERT_NE(image, nullptr);
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(image[i], Tga24Expected[i] & 0xFFFFFFu);
+    ::operator delete(image);
+    EXPECT_TRUE(Load(dir + "/missing.tga").empty());
 }
 
 TEST(TextureImage, JpegDecodesColourAndGrey)

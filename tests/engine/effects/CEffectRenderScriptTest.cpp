@@ -365,3 +365,63 @@ TEST_F(Script, NullDocumentsReadNothing)
     EXPECT_EQ(render->LoadLayers(nullptr), 0);
     EXPECT_EQ(render->GetLayerCount(), 0u);
 }
+
+TEST_F(Script, PlaysFrameByFrameWithAnimatedProperties)
+{
+    // A layer from 1 to 10 s; its effect from 0.5 to 8 s of layer time with a linear key pair
+    // from 0 to 2 over four seconds and an expression; a child from 1 to 2 s of effect time.
+    ASSERT_TRUE(Load(render, R"(<Quendral><Layers>
+  <Layer name='L' start='1' end='10'>
+    <Effect import='BLUR' start='0.5' end='8'>
+      <Property name='color' value='0.1,0.2,0.3'>
+        <Keyframe channel='1' pre='1' post='1'>
+          <Key time='0' interpolation='3' tcb='0,0,0' value='0'/>
+          <Key time='4' interpolation='3' tcb='0,0,0' value='2'/>
+        </Keyframe>
+      </Property>
+      <Property name='count' value='7'><Expression channel='0' value='TIME*2'/></Property>
+      <Effect import='Glow' start='1' end='2'>
+        <Property name='count' value='-1'><Expression channel='0' value='TIME*10'/></Property>
+      </Effect>
+    </Effect>
+  </Layer>
+</Layers></Quendral>)"));
+    ASSERT_EQ(render->GetLayerCount(), 1u);
+    ASSERT_EQ(render->GetLayer(0)->GetEffectCount(), 1u);
+    CEffect* blur = render->GetLayer(0)->GetEffect(0);
+    ASSERT_EQ(blur->GetEffectCount(), 1u);
+    CEffect* glow = blur->GetEffect(0);
+
+    // Values outside a window stay as the last frame inside it left them.
+    float color = 0.2f;
+    int count = 7;
+    int glowCount = -1;
+    render->StartTimer();
+    for (float start : {0.5f, 2.0f, 3.0f, 3.4f, 6.0f, 9.8f, 10.5f})
+    {
+        render->SetTime(start);
+        render->Update();
+        render->Render();
+        // Update adds the frame's delta to the time set.
+        const float time = render->GetTime();
+        ASSERT_GE(time, start);
+        ASSERT_LT(time, start + 0.1f);
+        const float layerTime = time - 1.0f;
+        if (time <= 10.0f && layerTime >= 0.5f && layerTime <= 8.0f)
+        {
+            const float effectTime = layerTime - 0.5f;
+            color = effectTime >= 4.0f ? 2.0f : effectTime * 0.5f;
+            count = static_cast<int>(effectTime * 2.0f);
+            if (effectTime >= 1.0f && effectTime <= 2.0f)
+                glowCount = static_cast<int>((effectTime - 1.0f) * 10.0f);
+        }
+        SCOPED_TRACE(time);
+        EXPECT_NEAR(blur->Property("color")->AsFloat(1), color, 1e-5f);
+        EXPECT_FLOAT_EQ(blur->Property("color")->AsFloat(0), 0.1f);
+        EXPECT_EQ(blur->Property("count")->AsInt(0), count);
+        EXPECT_EQ(glow->Property("count")->AsInt(0), glowCount);
+    }
+    // The frames reached every window, so each value moved from where the script put it.
+    EXPECT_EQ(count, 9);
+    EXPECT_EQ(glowCount, 9);
+}

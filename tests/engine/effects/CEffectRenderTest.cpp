@@ -275,8 +275,15 @@ TEST_F(Runtime, RenderPrintsTheConsoleLineOnlyWithAFaceName)
         render->Shutdown();
     }
 
+    // Without a console font Print draws nothing at all.
     CColor white(1.0f, 1.0f, 1.0f, 1.0f);
-    render->Print(0.5f, 0.5f, &white, "%s", "no font");
+    ASSERT_EQ(render->GetFont(), nullptr);
+    IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000u, 1.0f, 0), D3D_OK);
+    device->BeginScene();
+    render->Print(0.0f, 0.0f, &white, "%s", "no font");
+    device->EndScene();
+    EXPECT_EQ(LitPixels(device, 0, 0, 640, 480), 0);
 }
 
 TEST_F(Runtime, ResourceIdsAndLookups)

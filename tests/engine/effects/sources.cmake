@@ -6,4 +6,5 @@ set(ENGINE_EFFECTS_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CSoundDeviceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CEffectRenderScriptTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CEffectRenderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CEffectRenderConsoleTest.cpp
 )

@@ -153,3 +153,112 @@ TEST(CFile, ReadsMembersOfTheCurrentArchive)
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(CFile::m_Archive, nullptr);
 }
+
+namespace
+{
+// What a disk file holds and where its pointer stands, by the system's rules: moves before the
+// beginning are refused, writes past the end fill the gap with zeros.
+struct SFileModel
+{
+    std::string bytes;
+    long long position = 0;
+
+    unsigned Read(unsigned count, std::string& out)
+    {
+        out.clear();
+        if (position < static_cast<long long>(bytes.size()))
+            out = bytes.substr(static_cast<size_t>(position), count);
+        position += static_cast<long long>(out.size());
+        return static_cast<unsigned>(out.size());
+    }
+    void Write(const std::string& data)
+    {
+        if (bytes.size() < position + data.size())
+            bytes.resize(static_cast<size_t>(position) + data.size(), 0);
+        bytes.replace(static_cast<size_t>(position), data.size(), data);
+        position += static_cast<long long>(data.size());
+    }
+    void Seek(int offset, int origin)
+    {
+        long long base = origin == 0 ? 0 : origin == 1 ? position : static_cast<long long>(bytes.size());
+        if (base + offset >= 0)
+            position = base + offset;
+    }
+};
+}
+
+TEST(CFile, BufferedReadsStayCoherentWithSeeksAndWrites)
+{
+    std::string path = TestSupport::TempDir() + "/mixed.bin";
+    SFileModel model;
+    for (int i = 0; i < 20000; ++i)
+        model.bytes += static_cast<char>('a' + i % 23);
+    ASSERT_TRUE(TestSupport::WriteFile(path, model.bytes.data(), model.bytes.size()));
+    CFile file;
+    ASSERT_EQ(file.Open(path.c_str(), false), 0);
+
+    // Small and large reads, moves inside and outside what was read ahead, writes over read
+    // bytes and past the end, one step after another, each compared with the model.
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (int step = 0; step < 3000; ++step)
+    {
+        SCOPED_TRACE(step);
+        uint32_t kind = next(10);
+        if (kind < 4)
+        {
+            unsigned count = kind == 0 ? 5000 + next(9000) : 1 + next(kind == 1 ? 3 : 300);
+            std::string expected;
+            unsigned expectedCount = model.Read(count, expected);
+            std::vector<char> out(count);
+            ASSERT_EQ(file.Read(out.data(), count), expectedCount);
+            ASSERT_EQ(std::string(out.data(), expectedCount), expected);
+        }
+        else if (kind < 7)
+        {
+            int origin = static_cast<int>(next(3));
+            int offset = static_cast<int>(next(600)) - 400;
+            if (origin == 0)
+                offset = static_cast<int>(next(24000)) - 100;
+            model.Seek(offset, origin);
+            ASSERT_EQ(file.SetPosition(static_cast<unsigned>(offset), CStream::EStreamOrigin(origin)),
+                      static_cast<unsigned>(model.position));
+        }
+        else if (kind < 9)
+        {
+            std::string data(1 + next(kind == 7 ? 4 : 5000), static_cast<char>('A' + step % 26));
+            model.Write(data);
+            ASSERT_EQ(file.Write(&data[0], static_cast<unsigned>(data.size())), data.size());
+        }
+        else
+        {
+            ASSERT_EQ(file.Eof(), model.position >= static_cast<long long>(model.bytes.size()))
+                << file.GetSize() << " " << model.bytes.size() << " " << model.position;
+        }
+        ASSERT_EQ(file.GetPosition(), static_cast<unsigned>(model.position));
+    }
+    EXPECT_EQ(file.GetSize(), model.bytes.size());
+    file.Close();
+    EXPECT_EQ(ReadText(path), model.bytes);
+}
+
+TEST(CFile, ReadingAtTheEndSeesWhatAnotherFileAppended)
+{
+    std::string path = TestSupport::TempDir() + "/grow.txt";
+    ASSERT_TRUE(TestSupport::WriteFile(path, "one\n", 4));
+    CFile reader(path.c_str(), true);
+    CString line;
+    reader.ReadString(line);
+    EXPECT_STREQ(line, "one");
+    EXPECT_TRUE(reader.Eof());
+    CFile writer(path.c_str(), false);
+    writer.SetPosition(0, CStream::StreamOriginEnd);
+    writer.WriteStr("two\n");
+    EXPECT_FALSE(reader.Eof());
+    reader.ReadString(line);
+    EXPECT_STREQ(line, "two");
+    EXPECT_TRUE(reader.Eof());
+}

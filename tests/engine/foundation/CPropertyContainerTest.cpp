@@ -1,11 +1,29 @@
+#include "CEffectResourceImport.h"
 #include "CProperty.h"
 #include "CPropertyContainer.h"
 #include "CPropertyEnum.h"
 
 #include <gtest/gtest.h>
 
+using Quendral::Kernal::CEffectResource;
+using Quendral::Kernal::CEffectResourceImport;
 using Quendral::Kernal::CProperty;
 using Quendral::Kernal::CPropertyContainer;
+
+namespace
+{
+// An importer that makes nothing: only its properties are read.
+class CSettingsImport : public CEffectResourceImport
+{
+public:
+    CSettingsImport() : CEffectResourceImport(nullptr) {}
+    CEffectResourceImport* CreateInstance() override { return new CSettingsImport; }
+    const char* GetUID() override { return "settings"; }
+    const char* GetName() override { return "Settings"; }
+    const char* GetDescription() override { return ""; }
+    CEffectResource* Import() override { return nullptr; }
+};
+}
 
 TEST(CPropertyContainer, LooksUpByNameIgnoringCase)
 {
@@ -36,7 +54,7 @@ TEST(CPropertyContainer, LooksUpByNameIgnoringCase)
 
 TEST(CPropertyContainer, ResourcePropertiesReplaceTheOwnList)
 {
-    CPropertyContainer importer;
+    CSettingsImport importer;
     importer.AddProperty("scale", 3, "x,y,z", "1,2,3", 0x004);
     importer.AddProperty("file", 1, nullptr, "a.jpg", 0x040);
     importer.AddFileTypes("file", "JPEG:*.jpg");
@@ -54,8 +72,12 @@ TEST(CPropertyContainer, ResourcePropertiesReplaceTheOwnList)
     EXPECT_EQ(resource.Property("file")->GetFileTypeCount(), 0u);
     EXPECT_STREQ(resource.GetProperty(1)->AsString(0), "a.jpg");
 
-    // Copying a container's own properties into itself keeps them.
-    resource.AddResourceProperty(&resource);
-    ASSERT_EQ(resource.GetPropertyCount(), 2u);
-    EXPECT_FLOAT_EQ(resource.Property("scale")->AsFloat(1), 2.0f);
+    // Copying an importer's own properties into itself keeps them.
+    importer.AddResourceProperty(&importer);
+    ASSERT_EQ(importer.GetPropertyCount(), 2u);
+    EXPECT_FLOAT_EQ(importer.Property("scale")->AsFloat(1), 2.0f);
+    EXPECT_STREQ(importer.Property("file")->AsString(0), "a.jpg");
+
+    resource.AddResourceProperty(nullptr);
+    EXPECT_EQ(resource.GetPropertyCount(), 0u);
 }

@@ -121,4 +121,52 @@ TEST(CQuaternionTest, InterpolationAndAxisAngle)
     e.Ln().Exp();
     ExpectNear(quarter, e, "Exp of Ln");
 }
+
+TEST(CQuaternionTest, SquadAndBaryCentricBetweenTheirEnds)
+{
+    // Rotations about one axis interpolate as their angles: Squad blends the outer pair's
+    // angle toward the inner pair's by 2t(1 - t), BaryCentric weighs the second and third
+    // angles by f and g.
+    const struct
+    {
+        float q1, a, b, c, t, angle;
+    } squads[] = {
+        {0.0f, 0.2f, 0.6f, 1.0f, 0.0f, 0.0f},       {0.0f, 0.2f, 0.6f, 1.0f, 1.0f, 1.0f},
+        {0.0f, 0.2f, 0.6f, 1.0f, 0.25f, 0.26875f},  {0.0f, 0.2f, 0.6f, 1.0f, 0.5f, 0.45f},
+        {-0.4f, 0.8f, 0.1f, 0.6f, 0.75f, 0.321875f},
+    };
+    for (const auto& c : squads)
+    {
+        SCOPED_TRACE(c.t);
+        const CQuaternion q1 = AxisAngle(0, 0, 1, c.q1), a = AxisAngle(0, 0, 1, c.a);
+        const CQuaternion b = AxisAngle(0, 0, 1, c.b), q4 = AxisAngle(0, 0, 1, c.c);
+        CQuaternion full;
+        full.Squad(&q1, &a, &b, &q4, c.t);
+        ExpectNear(AxisAngle(0, 0, 1, c.angle), full, "Squad");
+        CQuaternion self(q1);
+        self.Squad(&a, &b, &q4, c.t);
+        ExpectNear(full, self, "short Squad starts from the object");
+    }
+    // With the inner pair equal to the outer one Squad is the Slerp between them.
+    const CQuaternion p = AxisAngle(1, 2, 0, 0.8f), r = AxisAngle(0, 1, 3, -1.1f);
+    CQuaternion squad, slerp(p);
+    squad.Squad(&p, &p, &r, &r, 0.3f);
+    ExpectNear(slerp.Slerp(&r, 0.3f), squad, "Squad of equal pairs");
+
+    const struct
+    {
+        float f, g, angle;
+    } barys[] = {{0, 0, 0.1f}, {1, 0, 0.9f}, {0, 1, -0.5f}, {0.5f, 0.25f, 0.35f}, {0.3f, 0.3f, 0.16f}};
+    const CQuaternion v1 = AxisAngle(0, 0, 1, 0.1f), v2 = AxisAngle(0, 0, 1, 0.9f), v3 = AxisAngle(0, 0, 1, -0.5f);
+    for (const auto& c : barys)
+    {
+        SCOPED_TRACE(c.f + 10 * c.g);
+        CQuaternion full;
+        full.BaryCentric(&v1, &v2, &v3, c.f, c.g);
+        ExpectNear(AxisAngle(0, 0, 1, c.angle), full, "BaryCentric");
+        CQuaternion self(v1);
+        self.BaryCentric(&v2, &v3, c.f, c.g);
+        ExpectNear(full, self, "short BaryCentric starts from the object");
+    }
+}
 }

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -50,6 +51,19 @@ size_t HeaderOf(const char* archive, const std::string& name)
     size_t at = text.find(name);
     EXPECT_NE(at, std::string::npos);
     return at - 32;
+}
+
+// Gives the file header at header another host system and attributes, with its checksum mended
+// as an archiver would have written it.
+void SetHost(Bytes& bytes, size_t header, unsigned char host, unsigned attributes)
+{
+    bytes.at(header + 15) = host;
+    for (int i = 0; i < 4; i++)
+        bytes.at(header + 28 + i) = (unsigned char)(attributes >> (8 * i));
+    unsigned headerSize = bytes.at(header + 5) | (bytes.at(header + 6) << 8);
+    unsigned crc = unsigned(crc32(0, bytes.data() + header + 2, headerSize - 2));
+    bytes[header] = (unsigned char)crc;
+    bytes[header + 1] = (unsigned char)(crc >> 8);
 }
 
 #define SKIP_WITHOUT_ARCHIVES()                                                                    \
@@ -128,6 +142,52 @@ TEST(CRar, DirectoriesAreListedButNotCounted)
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(StreamHash(stream), Members[0].sha256);
     stream->Release();
+}
+
+TEST(CRar, DirectoriesByTheAttributesOfTheHostSystem)
+{
+    SKIP_WITHOUT_ARCHIVES();
+    // DOS, OS/2 and Windows store DOS attributes (0x10: directory); Unix stores the file mode,
+    // where 0x10 is group-write and a directory has type 0x4000.
+    const struct
+    {
+        const char* name;
+        unsigned char host;
+        unsigned attributes;
+        bool directory;
+    } cases[] = {
+        {"p0.bin", 3, 0x81B4, false},  // -rw-rw-r--, as made under umask 002
+        {"p1.bin", 3, 0x41FD, true},   // drwxrwxr-x
+        {"p2.bin", 3, 0x41ED, true},   // drwxr-xr-x
+        {"p3.bin", 0, 0x10, true},
+        {"p4.bin", 1, 0x30, true},
+        {"p5.bin", 3, 0xA1FF, false},  // lrwxrwxrwx
+        {"pMM.bin", 2, 0x20, false},
+    };
+    Bytes bytes;
+    ASSERT_TRUE(TestSupport::ReadFile(ArchiveDir() + "/v20-methods.rar", bytes));
+    std::vector<std::string> files;
+    for (const auto& c : cases)
+    {
+        SetHost(bytes, HeaderOf("v20-methods.rar", c.name), c.host, c.attributes);
+        if (!c.directory)
+            files.push_back(c.name);
+    }
+    std::string path = TestSupport::TempDir() + "/hosts.rar";
+    ASSERT_TRUE(TestSupport::WriteFile(path, bytes.data(), bytes.size()));
+
+    CRar rar(path.c_str(), nullptr, 0);
+    ASSERT_EQ(rar.GetFileCount(), files.size());
+    for (size_t i = 0; i < files.size(); i++)
+    {
+        EXPECT_EQ(rar.GetFileName(unsigned(i)), files[i]);
+        CStream* stream = rar.OpenFile(files[i].c_str());
+        ASSERT_NE(stream, nullptr) << files[i];
+        EXPECT_EQ(StreamHash(stream), Members[0].sha256) << files[i];
+        stream->Release();
+    }
+    EXPECT_EQ(rar.OpenFile("p1.bin"), nullptr);
+    EXPECT_EQ(rar.OpenFile("p3.bin"), nullptr);
 }
 
 TEST(CRar, OpensTheMemberItMatched)

@@ -48,6 +48,11 @@ const std::vector<LineCase>& LineCases()
         {"x\r", {"x"}},
         {std::string("a\0b", 3), {"a", "b"}},
         {"last", {"last"}},
+        // Line ends on and across the edges of a file's read buffer, and a line longer than it.
+        {std::string(4095, 'x') + "\r\ny", {std::string(4095, 'x'), "y"}},
+        {std::string(4095, 'x') + "\rz\r", {std::string(4095, 'x'), "z"}},
+        {std::string(4096, 'x') + "\r\n\n", {std::string(4096, 'x'), ""}},
+        {std::string(10000, 'q') + "\nr", {std::string(10000, 'q'), "r"}},
     };
     return cases;
 }

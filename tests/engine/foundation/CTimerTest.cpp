@@ -115,3 +115,40 @@ TEST(CTimer, CopiesAsAValue)
     EXPECT_FALSE(copy.IsRunning());
     EXPECT_EQ(copy.GetTime(), timer.GetTime());
 }
+
+TEST(CTimer, FirstDeltaAfterARestartCountsFromTheEarlierRunsLastReading)
+{
+    // The earlier run's last tick reading stays: the first delta of the new run is its time
+    // since the restart less that reading, and 0 when the reading is the larger.
+    const struct
+    {
+        DWORD earlier, later;
+    } cases[] = {{20, 120}, {120, 20}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.earlier);
+        CTimer timer;
+        LONGLONG startBefore = Now();
+        timer.Start();
+        LONGLONG startAfter = Now();
+        Sleep(c.earlier);
+        LONGLONG updateBefore = Now();
+        timer.Update();
+        LONGLONG updateAfter = Now();
+
+        LONGLONG restartBefore = Now();
+        EXPECT_EQ(timer.Start(), 0);
+        LONGLONG restartAfter = Now();
+        Sleep(c.later);
+        LONGLONG secondBefore = Now();
+        timer.Update();
+        LONGLONG secondAfter = Now();
+
+        // Bounds from the counter readings around each call; a negative difference gives 0.
+        double low = Seconds((secondBefore - restartAfter) - (updateAfter - startBefore));
+        double high = Seconds((secondAfter - restartBefore) - (updateBefore - startAfter));
+        EXPECT_GE(timer.GetDelta(), low > 0.0 ? low : 0.0);
+        EXPECT_LE(timer.GetDelta(), high > 0.0 ? high : 0.0);
+        EXPECT_EQ(timer.GetPreviousTime(), 0.0);
+    }
+}

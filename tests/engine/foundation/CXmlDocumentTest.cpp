@@ -117,6 +117,35 @@ TEST(CXmlDocument, RejectsEmptyTruncatedAndMalformedTexts)
     EXPECT_STREQ(document.GetRoot()->GetName(), "good");
 }
 
+TEST(CXmlDocument, FailureKeepsTheParsersLineAndReason)
+{
+    const struct
+    {
+        const char* text;
+        int line;
+        const char* reason;
+    } cases[] = {
+        {"", 0, "Error document empty."},
+        {"plain words, no markup", 0, "Error document empty."},
+        {"<config>\n<settings>\n</settings>\n<tune file=\"x\"></wrong>\n</config>", 4, "Error reading end tag."},
+        {"<config>\n<a>\n</a>\n<b", 4, "Failed to read Element name"},
+    };
+    for (const auto& c : cases)
+    {
+        CXmlDocument document;
+        EXPECT_EQ(ParseText(document, c.text), 1) << c.text;
+        EXPECT_EQ(document.GetErrorLine(), c.line) << c.text;
+        EXPECT_STREQ(document.GetErrorText(), c.reason) << c.text;
+    }
+    // A success clears the reason of the failure before.
+    CXmlDocument document;
+    ASSERT_EQ(ParseText(document, "<a>\n<b>"), 1);
+    EXPECT_STRNE(document.GetErrorText(), "");
+    ASSERT_EQ(ParseText(document, "<a/>"), 0);
+    EXPECT_STREQ(document.GetErrorText(), "");
+    EXPECT_EQ(document.GetErrorLine(), 0);
+}
+
 TEST(CXmlDocument, TextEndsAtItsFirstZeroByte)
 {
     CXmlDocument document;

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string.h>
 
@@ -222,19 +223,75 @@ TEST(RarReader, FirstSolidMemberStartsFromAClearedWindow)
     EXPECT_EQ(ExtractHash(path, "p5_solid.bin", nullptr), Members[0].sha256);
 }
 
-TEST(RarReader, SubBlockEndsTheList)
+// A block as an archiver writes it, with its header checksum; with flag 0x8000 the data size
+// follows the first 7 bytes and the data the header.
+Bytes MakeBlock(unsigned char type, unsigned flags, const Bytes& fields, const Bytes& data = {})
+{
+    bool withData = (flags & 0x8000) != 0;
+    size_t size = 7 + (withData ? 4 : 0) + fields.size();
+    Bytes b = {0, 0, type, (unsigned char)flags, (unsigned char)(flags >> 8), (unsigned char)size,
+               (unsigned char)(size >> 8)};
+    if (withData)
+        for (int i = 0; i < 4; i++)
+            b.push_back((unsigned char)(data.size() >> (8 * i)));
+    b.insert(b.end(), fields.begin(), fields.end());
+    unsigned crc = unsigned(crc32(0, b.data() + 2, unsigned(b.size() - 2)));
+    b[0] = (unsigned char)crc;
+    b[1] = (unsigned char)(crc >> 8);
+    if (withData)
+        b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+TEST(RarReader, SkipsSubBlocksAndEndsAtTheEndOfArchiveBlock)
 {
     SKIP_WITHOUT_ARCHIVES();
     Bytes methods;
     Load("v20-methods.rar", methods);
     std::vector<Block> blocks = Blocks(methods, 0);
     ASSERT_EQ(blocks.size(), 7u);
-    methods[blocks[3].offset + 2] = 0x77;
+    const std::vector<std::string> all = {"p0.bin", "p1.bin", "p2.bin", "p3.bin",
+                                          "p4.bin", "p5.bin", "pMM.bin"};
+    // Mac OS file type and creator (sub-type 0x101) without data; OS/2 extended attributes
+    // (sub-type 0x100) with data that would read as a file header.
+    const Bytes macInfo =
+        MakeBlock(0x77, 0x8000, {0x01, 0x01, 0, 'T', 'E', 'X', 'T', 't', 't', 'x', 't'});
+    Bytes headerLike(methods.begin() + blocks[5].offset, methods.begin() + blocks[5].offset + 40);
+    const Bytes extendedAttributes =
+        MakeBlock(0x77, 0x8000, {0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0}, headerLike);
+    const Bytes endOfArchive = MakeBlock(0x7B, 0x4000, {});
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<size_t, Bytes>> inserts;  // before member i (7: at the end)
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"Mac OS sub-block first", {{0, macInfo}}, all},
+        {"sub-blocks between members", {{1, macInfo}, {3, extendedAttributes}, {7, macInfo}}, all},
+        {"end of archive", {{7, endOfArchive}}, all},
+        {"members after the end of archive", {{4, endOfArchive}},
+         {"p0.bin", "p1.bin", "p2.bin", "p3.bin"}},
+    };
     std::string path = TestSupport::TempDir() + "/sub.rar";
-    ASSERT_TRUE(TestSupport::WriteFile(path, methods.data(), methods.size()));
-    EXPECT_EQ(ListNames(path), (std::vector<std::string>{"p0.bin", "p1.bin", "p2.bin"}));
-    EXPECT_EQ(ExtractHash(path, "p2.bin", nullptr), Members[0].sha256);
-    EXPECT_EQ(ExtractHash(path, "p4.bin", nullptr), "");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Bytes archive = methods;
+        // From the back, so that earlier offsets stay valid.
+        for (auto i = c.inserts.rbegin(); i != c.inserts.rend(); ++i)
+        {
+            size_t at = i->first < blocks.size() ? blocks[i->first].offset : methods.size();
+            archive.insert(archive.begin() + at, i->second.begin(), i->second.end());
+        }
+        ASSERT_TRUE(TestSupport::WriteFile(path, archive.data(), archive.size()));
+        EXPECT_EQ(ListNames(path), c.listed);
+        for (const std::string& name : all)
+        {
+            bool listed = std::find(c.listed.begin(), c.listed.end(), name) != c.listed.end();
+            EXPECT_EQ(ExtractHash(path, name.c_str(), nullptr), listed ? Members[0].sha256 : "")
+                << name;
+        }
+    }
 }
 
 TEST(RarReader, ComparesNamesIgnoringCaseAndSeparators)

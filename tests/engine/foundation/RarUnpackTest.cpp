@@ -308,3 +308,58 @@ TEST(RarUnpack, SolidMemberTakesTheTablesSentAfterTheOneBefore)
     EXPECT_EQ(Extract(path, "m1.bin"), "zz");
     EXPECT_EQ(Extract(path, "m0.bin"), "ab");
 }
+
+TEST(RarUnpack, CodesLongerThanTheLookUp)
+{
+    // Every code as long as the length given: 11 bits and more are decoded past the look-up.
+    for (unsigned length : {10u, 11u, 12u, 15u})
+    {
+        Stream s;
+        s.LzTables({'a', 'b', 'c', 277}, {0, 3}, {}, length, false);
+        for (char c : std::string("abcab"))
+            s.Literal((unsigned char)c);
+        s.Literal(277);  // length 10 at distance 4
+        s.Distance(3);
+        s.Literal('c');
+        std::string expected = "abcab" + std::string("bcabbcabbc") + "c";
+        EXPECT_EQ(Unpack(s.Finish(), expected), expected) << length;
+    }
+}
+
+TEST(RarUnpack, BytesNeverWrittenReadAsZero)
+{
+    // A member that fills the whole window with 'w' ...
+    Stream fill;
+    fill.LzTables({'w', 297}, {0}, {}, 1, false);
+    fill.Literal('w');
+    for (int i = 0; i < 4100; i++)
+    {
+        fill.Literal(297);  // length 224 + 3 + 31 at distance 1
+        fill.Extra(31, 5);
+        fill.Distance(0);
+    }
+    std::string filled(1 + 4100 * 258, 'w');
+    // ... then, in the same solid archive, members that start afresh: a match that reaches 4
+    // bytes before the first byte, and one at the empty history's distance 0 (symbol 257
+    // repeats history entry 3).
+    Stream before;
+    before.LzTables({'x', 257, 262}, {}, {0}, 2, false);
+    before.Literal('x');
+    before.Literal(262);  // short distance 4 + 1 + 0, length 2
+    before.Extra(0, 2);
+    before.Literal('x');
+    Stream empty;
+    empty.LzTables({'x', 257}, {}, {0}, 2, false);
+    empty.Literal(257);
+    empty.Repeat(0);
+    empty.Literal('x');
+    Bytes fillPacked = fill.Finish();
+    std::string path = WriteArchive({{fillPacked, filled, 0},
+                                     {before.Finish(), std::string("x\0\0x", 4), 0},
+                                     {fillPacked, filled, 0},
+                                     {empty.Finish(), std::string("\0\0x", 3), 0}},
+                                    0x08);
+    EXPECT_EQ(Extract(path, "m1.bin"), std::string("x\0\0x", 4));
+    EXPECT_EQ(Extract(path, "m3.bin"), std::string("\0\0x", 3));
+    EXPECT_TRUE(Extract(path, "m2.bin") == filled);
+}

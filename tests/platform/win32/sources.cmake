@@ -7,6 +7,7 @@ set(PLATFORM_WIN32_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/User32WindowTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/User32MessageTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/User32CursorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/User32MessageBoxTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Gdi32RegionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Gdi32BitmapTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Comdlg32OpenTest.cpp

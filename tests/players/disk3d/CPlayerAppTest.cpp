@@ -3,6 +3,7 @@
 #include "AudioFixtures.h"
 #include "CPlaylistEntry.h"
 #include "CProperty.h"
+#include "CRandomize.h"
 #include "CScroller.h"
 #include "CSplashWindow.h"
 #include "CXmlDocument.h"
@@ -18,6 +19,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
+#include <time.h>
 
 using namespace PlayerFixtures;
 using Quendral::Kernal::CXmlDocument;
@@ -277,6 +279,80 @@ TEST(CPlayerAppTest, PlaylistMovesWrapAndVolumeStepsStayInSinglePrecision)
     EXPECT_EQ(app->GetCreditsTimeline().GetCount(), 1u);
 }
 
+TEST(CPlayerAppTest, RandomPlayPicksEveryEntryEvenly)
+{
+    // Chi-square bounds at p = 0.001 for 2 and 6 degrees of freedom.
+    const struct
+    {
+        int entries;
+        double bound;
+    } cases[] = {{3, 13.82}, {7, 22.46}};
+    const int draws = 4200;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.entries);
+        std::string tunes;
+        for (int i = 0; i < c.entries; ++i)
+            tunes += "<tune file=\"one.wav\" title=\"t" + std::to_string(i) + "\" length=\"Unknown\"/>";
+        CPlayerSession session;
+        ASSERT_EQ(session.Start(CPlayerTree::Config("", "", tunes)), 0);
+        CPlayerApp* app = session.App();
+        ASSERT_EQ(app->GetPlaylist().GetCount(), static_cast<unsigned>(c.entries));
+        Quendral::Kernal::CRandomize::Seed(20261215u + static_cast<unsigned>(c.entries));
+        std::vector<int> counts(c.entries, 0);
+        int repeats = 0;
+        unsigned last = app->GetCurrentIndex();
+        for (int i = 0; i < draws; ++i)
+        {
+            app->ExecuteAction(RANDOMPLAY);
+            unsigned index = app->GetCurrentIndex();
+            ASSERT_LT(index, static_cast<unsigned>(c.entries));
+            ++counts[index];
+            repeats += index == last;
+            last = index;
+        }
+        double expected = static_cast<double>(draws) / c.entries, chi = 0.0;
+        for (int n : counts)
+            chi += (n - expected) * (n - expected) / expected;
+        EXPECT_LT(chi, c.bound) << "counts from the first entry: " << ::testing::PrintToString(counts);
+        // Consecutive picks are independent: the same entry again about one time in n.
+        EXPECT_NEAR(static_cast<double>(repeats) / draws, 1.0 / c.entries, 0.03);
+    }
+}
+
+TEST(CPlayerAppTest, MainLoopKeepsToTheDisplaysRefreshAndSleepsMeanwhile)
+{
+    CPlayerSession session;
+    ASSERT_EQ(session.Start(StandardConfig()), 0);
+    CPlayerApp* app = session.App();
+    auto wallMs = [] {
+        timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return t.tv_sec * 1000.0 + t.tv_nsec / 1.0e6;
+    };
+    auto threadCpuMs = [] {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1000.0 + t.tv_nsec / 1.0e6;
+    };
+    app->WaitForNextFrame();
+    // Frames that take no time are spaced a refresh period apart (at most 75 Hz under Xvfb),
+    // not by a fixed pause, and the waiting costs no CPU.
+    double wall = wallMs(), cpu = threadCpuMs();
+    for (int i = 0; i < 10; ++i)
+        app->WaitForNextFrame();
+    double waited = wallMs() - wall;
+    EXPECT_GE(waited, 10 * 1000.0 / 75.0 - 5.0);
+    EXPECT_LT(waited, 1000.0);
+    EXPECT_LT(threadCpuMs() - cpu, waited / 4);
+
+    // A frame that took longer than the period is followed at once, without a pause of its own.
+    Sleep(60);
+    wall = wallMs();
+    app->WaitForNextFrame();
+    EXPECT_LT(wallMs() - wall, 9.0);
+}
+
 TEST(CPlayerAppTest, TuneEndFollowsLoopRandomAndNext)
 {
     struct
@@ -286,13 +362,23 @@ TEST(CPlayerAppTest, TuneEndFollowsLoopRandomAndNext)
         bool random;
         unsigned from;
         int expected; // -1: any valid index
+        bool ends;
     } cases[] = {
-        {"uNkNoWn", false, false, 0, 0}, {"garbage", false, false, 0, 0}, {"", false, false, 0, 0},
-        {"5:00", false, false, 0, 0},    {"0:00", false, false, 0, 1},    {"0:00", false, false, 2, 0},
-        {"0:00", true, false, 1, 1},     {"0:00", true, true, 1, 1},      {"0:00", false, true, 1, -1},
+        {"uNkNoWn", false, false, 0, 0, false}, {"garbage", false, false, 0, 0, false},
+        {"", false, false, 0, 0, false},        {"5:00", false, false, 0, 0, false},
+        {"0:01", false, false, 0, 1, true},     {"0:00", false, false, 0, 1, true},
+        {"0:00", false, false, 2, 0, true},     {"0:00", true, false, 1, 1, true},
+        {"0:00", true, true, 1, 1, true},       {"0:01", true, false, 2, 2, true},
+        {"0:00", false, true, 1, -1, true},
     };
+    // Each case's song timer has run for more than a second: a tune that ends restarts it, so
+    // it then reads well under a second, and one that goes on leaves it running.
+    Quendral::Kernal::CTimer oldTimer;
+    oldTimer.Start();
+    Sleep(1100);
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(std::string(c.length) + (c.loop ? " loop" : "") + (c.random ? " random" : ""));
         CPlayerSession session;
         ASSERT_EQ(session.Start(StandardConfig()), 0);
         CPlayerApp* app = session.App();
@@ -305,16 +391,16 @@ TEST(CPlayerAppTest, TuneEndFollowsLoopRandomAndNext)
             app->ExecuteAction(TOGGLELOOP);
         if (c.random)
             app->ExecuteAction(TOGGLERANDOMPLAY);
+        app->GetSongTimer() = oldTimer;
         app->RenderFrame();
         if (c.expected < 0)
-            EXPECT_LT(app->GetCurrentIndex(), 3u) << c.length;
+            EXPECT_LT(app->GetCurrentIndex(), 3u);
         else
-            EXPECT_EQ(app->GetCurrentIndex(), static_cast<unsigned>(c.expected)) << c.length;
-        // Every tune ending restarts the song timer.
-        if (c.expected != static_cast<int>(c.from))
-        {
-            EXPECT_LT(app->GetSongTimer().GetTime(), 1.0);
-        }
+            EXPECT_EQ(app->GetCurrentIndex(), static_cast<unsigned>(c.expected));
+        if (c.ends)
+            EXPECT_LT(app->GetSongTimer().GetTime(), 0.5);
+        else
+            EXPECT_GE(app->GetSongTimer().GetTime(), 1.0);
     }
 }
 
@@ -419,6 +505,53 @@ TEST(CPlayerAppTest, HostileConfigurationsDoNotStopThePlayer)
         Click(app, session.Window(), NextX + 5, NextY + 5);
         EXPECT_FALSE(app->IsQuitting());
     }
+}
+
+TEST(CPlayerAppTest, StartupProblemsAreToldOnStandardError)
+{
+    const std::string config = StandardConfig();
+    const struct
+    {
+        const char* name;
+        std::string config;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"plain text", "just some words", {"config.xml: Error document empty.", "config.xml: no tune could be opened"}},
+        {"cut in half", config.substr(0, config.size() / 2), {"config.xml: line 1: "}},
+        {"empty", "", {"config.xml: Error document empty."}},
+        {"every tune missing",
+         CPlayerTree::Config("", "<skin>" + CPlayerTree::StandardSkin() + "</skin>",
+                             "<tune file=\"nosuch.wav\"/><tune file=\"gone.ogg\"/>"),
+         {"albums/nosuch.wav: the tune could not be opened", "albums/gone.ogg: the tune could not be opened",
+          "config.xml: no tune could be opened"}},
+        {"one tune missing",
+         CPlayerTree::Config("", "", CPlayerTree::StandardTunes() + "<tune file=\"nosuch.wav\"/>"),
+         {"albums/nosuch.wav: the tune could not be opened"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPlayerSession session;
+        ::testing::internal::CaptureStderr();
+        long started = session.Start(c.config);
+        std::string told = ::testing::internal::GetCapturedStderr();
+        // The player still starts and draws, as without the messages.
+        ASSERT_EQ(started, 0);
+        RunFrames(session.App(), 2);
+        for (const std::string& line : c.told)
+            EXPECT_NE(told.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << told;
+        if (std::string(c.name) == "one tune missing")
+        {
+            EXPECT_EQ(told.find("no tune could be opened"), std::string::npos) << told;
+        }
+    }
+    // A configuration that loads tells nothing of its own (the audio driver may speak).
+    CPlayerSession session;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(session.Start(config), 0);
+    std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told.find("config.xml"), std::string::npos) << told;
+    EXPECT_EQ(told.find("could not be opened"), std::string::npos) << told;
 }
 
 TEST(CPlayerAppTest, FirstTuneReachesTheAudioOutput)

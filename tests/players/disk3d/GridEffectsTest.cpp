@@ -20,26 +20,40 @@ CGridVertex Vertex(float u, float v)
 
 TEST(GridEffects, GridSpansTheWindowAndRepeatsTheImageFourTimes)
 {
+    // The grid takes the window size that InitEffects reads from the application's settings.
+    const struct
+    {
+        int width, height;
+        float lastX, lastY;
+    } cases[] = {{640, 480, 632.0f, 470.4f}, {320, 200, 316.0f, 196.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        CEffectWindow window(c.width, c.height);
+        ASSERT_TRUE(window.IsOpen());
+        EXPECT_EQ(GetEffectWindowWidth(), c.width);
+        EXPECT_EQ(GetEffectWindowHeight(), c.height);
+        CGridMesh* grid = GetGridMesh();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_NE(grid->GetVertex(0, 0), nullptr);
+        EXPECT_EQ(grid->GetColumns(), 80u);
+        EXPECT_EQ(grid->GetRows(), 50u);
+        const CGridVertex* first = grid->GetVertex(0, 0);
+        EXPECT_EQ(first->x, 0.0f);
+        EXPECT_EQ(first->u, 0.0f);
+        // One spacing short of the right and bottom edges.
+        const CGridVertex* last = grid->GetVertex(79, 49);
+        EXPECT_FLOAT_EQ(last->x, c.lastX);
+        EXPECT_FLOAT_EQ(last->y, c.lastY);
+        EXPECT_FLOAT_EQ(last->u, 3.95f);
+        EXPECT_FLOAT_EQ(last->v, 3.92f);
+        EXPECT_EQ(last->rhw, 1.0f);
+        EXPECT_EQ(last->color, 0xFFFFFFFFu);
+    }
+
     CFakeEffectDevice fake;
     // The scene effects need a real device; the fake one takes the player's own effects.
     ASSERT_TRUE(InitWireEffect() && InitGridEffects());
-    CGridMesh* grid = GetGridMesh();
-    ASSERT_NE(grid, nullptr);
-    ASSERT_NE(grid->GetVertex(0, 0), nullptr);
-    EXPECT_EQ(grid->GetColumns(), 80u);
-    EXPECT_EQ(grid->GetRows(), 50u);
-    const CGridVertex* first = grid->GetVertex(0, 0);
-    EXPECT_EQ(first->x, 0.0f);
-    EXPECT_EQ(first->u, 0.0f);
-    // One spacing short of the right and bottom edges.
-    const CGridVertex* last = grid->GetVertex(79, 49);
-    EXPECT_FLOAT_EQ(last->x, 632.0f);
-    EXPECT_FLOAT_EQ(last->y, 470.4f);
-    EXPECT_FLOAT_EQ(last->u, 3.95f);
-    EXPECT_FLOAT_EQ(last->v, 3.92f);
-    EXPECT_EQ(last->rhw, 1.0f);
-    EXPECT_EQ(last->color, 0xFFFFFFFFu);
-
     std::vector<FakeCall> created = fake.Recorder().Calls("CreateVertexBuffer");
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0].a, 24000u * 28u);

@@ -22,6 +22,12 @@ TEST(PlayerEffects, RandomValuesPickEffects)
 
 TEST(PlayerEffects, WireFirstThenAnEffectEveryEightSeconds)
 {
+    {
+        // InitEffects starts the manager on the wire at effect time 0; its scenes need a real
+        // device.
+        CEffectWindow window(32, 24);
+        ASSERT_TRUE(window.IsOpen());
+    }
     CFakeEffectDevice fake;
     // The scene effects need a real device; the fake one takes the player's own effects.
     ASSERT_TRUE(InitWireEffect() && InitGridEffects());

@@ -1,13 +1,17 @@
 #include "PlayerSceneEffects.h"
 
+#include "CImportLws.h"
 #include "CRenderDevice.h"
 #include "CRenderMode.h"
+#include "CScene.h"
 #include "EffectFixtures.h"
 #include "PlayerFixtures.h"
 #include "TestSupport.h"
 
+#include <d3dx8.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -90,4 +94,92 @@ TEST(PlayerSceneEffects, OnlyTheBlobsClearWhatWasDrawnBefore)
     window.Clear(0xFFFFFFFFu);
     RenderBlobbEffect(0.0f, 0.0f);
     EXPECT_EQ(window.Pixels()[0] & 0xFFFFFF, 0u);
+}
+
+namespace
+{
+// Parent and child hold each other: the hierarchy comes apart before the scene is released.
+void Detach(Quendral::Sylvarin::CNode* node)
+{
+    node->SetTarget(nullptr);
+    while (node->GetChildCount())
+    {
+        Quendral::Sylvarin::CNode* child = node->GetChild(0);
+        child->AddRef();
+        node->RemoveChild(0u);
+        Detach(child);
+        child->Release();
+    }
+}
+
+// The scene file imported as the effects import it; null when it does not load.
+Quendral::Sylvarin::CScene* LoadScene(const char* path)
+{
+    Quendral::Sylvarin::CImportLws* importer = new Quendral::Sylvarin::CImportLws;
+    Quendral::Sylvarin::CScene* scene = nullptr;
+    if (importer->Import(path) == 0)
+        importer->Convert(&scene, D3DX_DEFAULT, 7, D3DX_DEFAULT, false);
+    importer->Release();
+    return scene;
+}
+
+void ReleaseScene(Quendral::Sylvarin::CScene* scene)
+{
+    for (unsigned i = 0; i < scene->GetRootNodeCount(); ++i)
+        Detach(scene->GetRootNode(i));
+    scene->Release();
+}
+}
+
+TEST(PlayerSceneEffects, ScenesRunOnTheMainTimeScaledByTheirFactors)
+{
+    CEffectWindow window(160, 120);
+    ASSERT_TRUE(window.IsOpen());
+    const struct
+    {
+        const char* file;
+        void (*render)(float);
+        float factor;
+        bool lighting;
+        bool clears;
+    } effects[] = {
+        {"effects/rotball/rotball.lws", [](float t) { RenderRotballEffect(t, 0.0f); }, 1.5f, false, false},
+        {"effects/reflection/reflection.lws", [](float t) { RenderReflectionEffect(t, 0.0f, 0.0f); }, 2.0f, true, false},
+        {"effects/blobb/blobb.lws", [](float t) { RenderBlobbEffect(t, 0.0f); }, 0.9f, false, true}};
+    for (const auto& e : effects)
+    {
+        SCOPED_TRACE(e.file);
+        Quendral::Sylvarin::CScene* scene = LoadScene(e.file);
+        ASSERT_NE(scene, nullptr);
+        if (e.lighting)
+            scene->Property(Quendral::Sylvarin::SceneLighting, 1);
+        auto frame = [&](const std::function<void()>& draw) {
+            window.Clear(0xFF000000u);
+            draw();
+            std::vector<uint32_t> pixels = window.Pixels();
+            for (uint32_t& p : pixels)
+                p &= 0xFFFFFF;
+            return pixels;
+        };
+        // At main time 10 s the effect shows its scene at 10 s times the factor.
+        std::vector<uint32_t> shown = frame([&]() { e.render(10.0f); });
+        // The blobs clear the frame themselves; the reference does the same.
+        auto clearLikeTheBlobs = [&]() {
+            if (e.clears)
+                Quendral::Kernal::CRenderDevice::GetDirect3DDevice()->Clear(
+                    0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
+        };
+        std::vector<uint32_t> scaled = frame([&]() {
+            clearLikeTheBlobs();
+            scene->Render(10.0f * e.factor, 0.0f);
+        });
+        std::vector<uint32_t> unscaled = frame([&]() {
+            clearLikeTheBlobs();
+            scene->Render(10.0f, 0.0f);
+        });
+        ASSERT_FALSE(shown.empty());
+        EXPECT_TRUE(shown == scaled);
+        ASSERT_FALSE(scaled == unscaled) << "the scene must move between the two times";
+        ReleaseScene(scene);
+    }
 }

@@ -236,6 +236,34 @@ TEST_F(IntroApp, EmptyTuneListAndClosingTheWindow)
     EXPECT_TRUE(app->IsQuitting());
 }
 
+TEST_F(IntroApp, StartupProblemsAreToldOnStandardError)
+{
+    const struct
+    {
+        const char* name;
+        std::string config;
+        const char* told;
+    } cases[] = {
+        {"cut in half", "<config>\n<settings>\n</settings>\n<tune file=\"one.wav\"", "config.xml: line 4: "},
+        {"missing tune", "<config><tune file=\"nosuch.wav\"/></config>", "nosuch.wav: the tune could not be opened"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestSupport::WriteFile("config.xml", c.config.data(), c.config.size());
+        CIntroPlayerApp* app = new CIntroPlayerApp;
+        ::testing::internal::CaptureStderr();
+        long created = app->Create();
+        std::string told = ::testing::internal::GetCapturedStderr();
+        // The intro still starts, with an empty tune list.
+        EXPECT_EQ(created, 0);
+        EXPECT_EQ(app->GetPlaylist().GetCount(), 0u);
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_NE(told.find("config.xml: no tune could be opened"), std::string::npos) << told;
+        app->Release();
+    }
+}
+
 TEST_F(IntroApp, MissingConfigEndsQuietly)
 {
     EXPECT_EQ(IntroMain(), 0);

@@ -28,6 +28,21 @@ void ClearBlack(CImage& image)
 {
     image.Clear(0, 0, 0, 0);
 }
+
+// A frame time whose phase, fmod(t x 3.1, 2 pi) rounded to a float, is exactly the given one;
+// negative when no float time near phase / 3.1 gives it.
+float TimeOfPhase(float phase)
+{
+    float t = phase / 3.1f;
+    for (int step = 0; step < 64; ++step)
+    {
+        float p = static_cast<float>(fmod(t * 3.1, 2.0 * M_PI));
+        if (p == phase)
+            return t;
+        t = nextafterf(t, p < phase ? 1.0f : 0.0f);
+    }
+    return -1.0f;
+}
 }
 
 TEST(IntroPalette, WordsAndIndexFolding)
@@ -222,10 +237,12 @@ TEST(IntroScroller, ColourCycleStepsOncePerThreshold)
         table[i] = 0x010101u * (i + 1);
     SetScrollerColourTable(table);
     SetScrollerText("ab");
-    ResetScroller();
     CImage image;
     image.Create(320, 200);
     image.Clear(0, 0, 0, 0);
+    // The colour time carries over a reset; a step, here after a long frame, empties it.
+    CycleScrollerColours(&image, 0, 1.0f);
+    ResetScroller();
     // Ink in slot 0 and slot 41 (at x 328, off screen) and slot 39 (x 312).
     image.SetPixel(3, ScrollerY + 2, 0xFFFFFF);
     image.SetPixel(312 + 1, ScrollerY, 0xFFFFFF);
@@ -303,8 +320,49 @@ TEST(IntroFrame, CompositionAtFixedTimes)
         EXPECT_TRUE(p == 0 || p == kPaletteWords[1]);
     }
 
-    // The boundary phases: 0.5 draws the logo after the bar, just below 0.5 before it.
-    // At phase 0.5 the bar is at rows 76 to 96, clear of the logo, so both frames show the logo.
+    // At phase 0.5 the bar is at rows 76 to 96, clear of the logo, so the logo shows.
     ComposeIntroFrame(&frame, &bar, &font, "", 0.5f / 3.1f, 0.0f);
     EXPECT_EQ(frame.GetPixel(logoX, 30), logo.GetPixel(logoX, 30));
+}
+
+TEST(IntroFrame, LogoGoesInFrontOfTheBarFromPhaseOneHalf)
+{
+    // Around phase 0.5 the bar (rows 76 to 96) and the logo do not overlap, so the order shows
+    // through a frame that is the bar's own image: the blit then copies rows 28 to 59 as they
+    // stand at that moment down to rows 104 to 135, and the logo appears there only when it was
+    // drawn before the bar. 0.49999994 is the last phase below 0.5 that a float time gives.
+    CImage logo;
+    logo.Create(320, 200);
+    logo.Clear(0, 0, 0, 0);
+    DrawLogo(&logo);
+    int logoX = -1;
+    for (int x = 0; x < 320 && logoX < 0; ++x)
+        if (logo.GetPixel(x, 30))
+            logoX = x;
+    ASSERT_GE(logoX, 0);
+
+    const struct
+    {
+        float phase;
+        bool behind;
+    } cases[] = {{0.4999f, true}, {0.49999994f, true}, {0.5f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.phase);
+        const float t = TimeOfPhase(c.phase);
+        ASSERT_GE(t, 0.0f);
+        CRasterBar bar;
+        CImage* frame = bar.GetImage();
+        ASSERT_EQ(frame->Create(320, 200), 0);
+        CBitmapFont font;
+        font.SetTarget(frame);
+        SetScrollerText("");
+        ResetScroller();
+        ComposeIntroFrame(frame, &bar, &font, "", t, 0.0f);
+        // The logo in its own place either way, and the bar's first row copied below itself.
+        EXPECT_EQ(frame->GetPixel(logoX, 30), logo.GetPixel(logoX, 30));
+        EXPECT_EQ(frame->GetPixel(0, 76), kPaletteWords[3]);
+        // Row 106 holds no text: the copy of logo row 30 or the cleared frame.
+        EXPECT_EQ(frame->GetPixel(logoX, 106), c.behind ? logo.GetPixel(logoX, 30) : 0u);
+    }
 }

@@ -4,6 +4,7 @@
 #include "CHelper.h"
 #include "CMaterial.h"
 #include "SceneTestDevice.h"
+#include "engine/device/DeviceTestSupport.h"
 
 #include <cfloat>
 #include <cmath>
@@ -297,10 +298,25 @@ TEST_F(CLightTest, NothingTouchesADeviceThatIsNotOpen)
     CFlare* flare = new CFlare;
     m_Light->SetFlare(flare);
     flare->Release();
+    m_Light->Diffuse()->m_Value = CColor(1, 0.5f, 0.25f, 1);
+    flare->Material()->Diffuse()->m_Value = CColor(0, 0, 0, 0);
     m_Device.Close();
+    // A recording device that was open and is closed again: a caller that kept its pointer
+    // would leave calls on it.
+    FakeDirect3DDevice fake;
+    CFakeRenderDevice closed;
+    closed.Attach(&fake);
+    closed.Close();
+    fake.m_Calls.clear();
+    ASSERT_EQ(Quendral::Kernal::CRenderDevice::GetRenderDevice(), nullptr);
+
     m_Light->Enable(0);
     m_Light->Render(2, 0, 0);
     m_Light->RenderReflection(2);
     flare->Render(2, 0, 0);
-    SUCCEED();
+    EXPECT_TRUE(fake.m_Calls.empty()) << fake.m_Calls.front().name;
+    // The flare's colour is set only on the way to drawing it.
+    const CColor& diffuse = flare->Material()->Diffuse()->m_Value;
+    EXPECT_EQ(diffuse.r, 0.0f);
+    EXPECT_EQ(diffuse.a, 0.0f);
 }

@@ -3,7 +3,9 @@
 #include "CAmbientLight.h"
 #include "CBone.h"
 #include "CCamera.h"
+#include "CFlare.h"
 #include "CFog.h"
+#include "CFrustum.h"
 #include "CHelper.h"
 #include "CLandscape.h"
 #include "CLight.h"
@@ -18,11 +20,14 @@
 #include "CVolumetricFog.h"
 #include "MeshTestSupport.h"
 #include "SceneTestSupport.h"
+#include "TestParticleSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -598,13 +603,8 @@ TEST_F(CSceneTest, MeshesCastShadowsFromTheFirstLightOrFromAboveAndAreCounted)
 
 TEST_F(CSceneTest, MirrorFloorShowsWhatStandsAboveIt)
 {
-    IDirect3DSurface8* frame = nullptr;
-    IDirect3DSurface8* stencil = nullptr;
-    D3D()->GetRenderTarget(&frame);
-    ASSERT_EQ(D3D()->CreateDepthStencilSurface(64, 64, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &stencil), D3D_OK);
-    D3D()->SetRenderTarget(frame, stencil);
-
-    // Unlit, so vertex colours show: a red card standing on a green half-mirror floor.
+    // Unlit, so vertex colours show: a red card standing behind a green half-mirror floor that
+    // ends before the card, so the upper part of its image falls beyond the mirror.
     CMaterial* cardMaterial = new CMaterial;
     CMaterial* floorMaterial = new CMaterial;
     floorMaterial->Reflection()->m_Value = 0.5f;
@@ -631,7 +631,7 @@ TEST_F(CSceneTest, MirrorFloorShowsWhatStandsAboveIt)
     CMesh* card = BuildMesh(vertices, faces);
     vertices.clear();
     faces.clear();
-    AddRect(vertices, faces, -10, 1, 10, 20, 0, floorMaterial);
+    AddRect(vertices, faces, -10, 1, 10, 2.5f, 0, floorMaterial);
     for (auto& v : vertices)
     {
         v.position = CVector(v.position.x, 0, v.position.y);
@@ -655,31 +655,136 @@ TEST_F(CSceneTest, MirrorFloorShowsWhatStandsAboveIt)
     struct Case
     {
         uint32_t reflections;
-        DWORD card, reflection, floor;
+        DWORD card, reflection, beyond, floor;
     };
-    // The mirror blends its colour over the reflection at half strength.
-    const Case cases[] = {{0, 0xFF0000, 0x000000, 0x000000}, {1, 0xFF0000, 0x80FF00, 0x00FF00}};
+    // The mirror blends its colour over the reflection at half strength; past its far edge
+    // nothing is mirrored.
+    const Case cases[] = {{0, 0xFF0000, 0x000000, 0x000000, 0x000000},
+                          {1, 0xFF0000, 0x80FF00, 0x000000, 0x00FF00}};
+    IDirect3DSurface8* frame = nullptr;
+    D3D()->GetRenderTarget(&frame);
+    // On the device's own depth buffer and on a depth-stencil surface of the caller's.
+    for (bool ownSurface : {false, true})
+    {
+        IDirect3DSurface8* stencil = nullptr;
+        if (ownSurface)
+        {
+            ASSERT_EQ(D3D()->CreateDepthStencilSurface(64, 64, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &stencil), D3D_OK);
+            D3D()->SetRenderTarget(frame, stencil);
+        }
+        for (const Case& c : cases)
+        {
+            m_Scene->Property(SceneReflections, c.reflections);
+            D3D()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+            m_Scene->Render(0, 0);
+            std::vector<DWORD> pixels = TargetPixels();
+            ASSERT_EQ(pixels.size(), 64u * 64u);
+            // The card straight ahead above the horizon, the lower part of its image in the
+            // mirror, the upper part beyond the mirror's edge, and floor off to the side.
+            const std::pair<int, DWORD> probes[] = {
+                {28 * 64 + 32, c.card}, {59 * 64 + 32, c.reflection}, {51 * 64 + 32, c.beyond}, {59 * 64 + 60, c.floor}};
+            for (const auto& probe : probes)
+            {
+                const DWORD got = pixels[probe.first] & 0xFFFFFFu;
+                for (int shift : {0, 8, 16})
+                    EXPECT_NEAR((int)((got >> shift) & 0xFF), (int)((probe.second >> shift) & 0xFF), 2)
+                        << "own surface " << ownSurface << " reflections " << c.reflections << " pixel "
+                        << probe.first << " got " << std::hex << got;
+            }
+        }
+        if (stencil)
+        {
+            m_Device.SetDefaultRenderTarget();
+            stencil->Release();
+        }
+    }
+    frame->Release();
+}
+
+TEST_F(CSceneTest, MeshCastsItsShadowOnTheFloor)
+{
+    // Unlit, so vertex colours show: a red box standing over a green floor, seen from straight
+    // above, lit from the side so that its shadow falls beside it. The device's own depth buffer
+    // holds the shadow's stencil counts.
+    CMaterial* material = new CMaterial;
+    material->RenderState()->Set(D3DRS_CULLMODE, D3DCULL_NONE);
+    std::vector<Quendral::Kernal::CVertex> vertices;
+    std::vector<Face> faces;
+    for (int corner = 0; corner < 8; ++corner)
+        vertices.push_back(MeshTestSupport::Vertex(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 2.0f : 1.0f,
+                                                   corner & 4 ? 1.0f : -1.0f, 0xFFFF0000u));
+    // Two triangles per side, each side wound the same way seen from outside.
+    const unsigned sides[6][4] = {{0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2},
+                                  {4, 6, 7, 5}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    for (const auto& side : sides)
+    {
+        faces.push_back({side[0], side[1], side[2], material});
+        faces.push_back({side[0], side[2], side[3], material});
+    }
+    CMesh* box = BuildMesh(vertices, faces);
+    vertices.clear();
+    faces.clear();
+    AddRect(vertices, faces, -8, -8, 8, 8, 0, material);
+    for (auto& v : vertices)
+    {
+        v.position = CVector(v.position.x, 0, v.position.y);
+        v.color = 0xFF00FF00u;
+    }
+    CMesh* floor = BuildMesh(vertices, faces);
+    m_Scene->AddMaterial(material);
+    material->Release();
+    for (CMesh* mesh : {box, floor})
+    {
+        m_Scene->AddMesh(mesh);
+        mesh->Release();
+    }
+    box->UseShadowVolume(true);
+    CLight* light = new CLight;
+    light->Position()->m_Value = CVector(20, 10, 2);
+    m_Scene->AddLight(light);
+    light->Release();
+    // Looking down: screen right is +x, screen up is +z; the floor spans 5.77 units each way.
+    CCamera* camera = AddCamera(CVector(0, 10, 0));
+    camera->Rotation()->m_Value = CVector(1.5707964f, 0, 0);
+    camera->AspectRatio()->m_Value = 1;
+    m_Scene->BuildRootNodes();
+
+    // The floor point (x, z) at pixel ((1 + x / 5.77) * 32, (1 - z / 5.77) * 32).
+    auto floorPixel = [](float x, float z) {
+        const float half = 10 * std::tan(0.5235988f);
+        return (int)((1 - z / half) * 32) * 64 + (int)((1 + x / half) * 32);
+    };
+    // The box's top blocks the light from x = -5 to -1 on the floor.
+    struct Case
+    {
+        uint32_t shadows;
+        DWORD shadowed;
+    };
+    // Green under black at alpha 140: 255 - 140 = 115.
+    const Case cases[] = {{1, 0x007300}, {0, 0x00FF00}};
     for (const Case& c : cases)
     {
-        m_Scene->Property(SceneReflections, c.reflections);
+        m_Scene->Property(SceneShadows, c.shadows);
         D3D()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
         m_Scene->Render(0, 0);
         std::vector<DWORD> pixels = TargetPixels();
         ASSERT_EQ(pixels.size(), 64u * 64u);
-        // The card straight ahead above the horizon, its image in the floor below, and floor
-        // off to the side where nothing is mirrored.
         const std::pair<int, DWORD> probes[] = {
-            {28 * 64 + 32, c.card}, {54 * 64 + 32, c.reflection}, {54 * 64 + 60, c.floor}};
+            {32 * 64 + 32, 0xFF0000},              // the box's top
+            {floorPixel(-3, -0.3f), c.shadowed},   // its shadow
+            {floorPixel(3.5f, 0), 0x00FF00},       // the lit side
+            {floorPixel(0, 3.5f), 0x00FF00},       // beside it
+            {floorPixel(-3, 3.5f), 0x00FF00},      // beside the shadow
+        };
         for (const auto& probe : probes)
         {
             const DWORD got = pixels[probe.first] & 0xFFFFFFu;
             for (int shift : {0, 8, 16})
                 EXPECT_NEAR((int)((got >> shift) & 0xFF), (int)((probe.second >> shift) & 0xFF), 2)
-                    << "reflections " << c.reflections << " pixel " << probe.first << " got " << std::hex << got;
+                    << "shadows " << c.shadows << " pixel " << probe.first << " got " << std::hex << got;
         }
     }
-    frame->Release();
-    stencil->Release();
+    box->UseShadowVolume(false);
 }
 
 // Records the mirrored view and the clip state in each reflection pass.
@@ -751,7 +856,7 @@ TEST_F(CSceneTest, ShadowsDarkenPixelsMarkedInTheStencil)
     };
     AddCamera(CVector(0, 0, 0));
     m_Scene->BuildRootNodes();
-    // A windowed device has no stencil: draw over a depth-stencil surface of our own.
+    // Over a depth-stencil surface of the caller's, as a host with its own surfaces draws.
     IDirect3DSurface8* frame = nullptr;
     IDirect3DSurface8* stencil = nullptr;
     D3D()->GetRenderTarget(&frame);
@@ -906,6 +1011,165 @@ TEST_F(CSceneTest, VolumetricBuffersSwitchTargetsAndRestoreThem)
     empty->End();
     empty->Release();
     frame->Release();
+}
+
+// Everything built while a device was open, then called after it closed: each call returns
+// without touching a device, and what creates something fails.
+TEST(CSceneNoDevice, EveryEntryPointReturnsEarlyOnceTheDeviceIsClosed)
+{
+    // On a window of the test's own, destroyed once everything is released: the meshes keep the
+    // Direct3D device alive past Close, and their release still reaches its context.
+    WNDCLASSA hostClass;
+    memset(&hostClass, 0, sizeof(hostClass));
+    hostClass.lpfnWndProc = DefWindowProcA;
+    hostClass.lpszClassName = "SCENE.TEST.HOST";
+    RegisterClassA(&hostClass);
+    HWND host = CreateWindowExA(0, "SCENE.TEST.HOST", "host", WS_POPUP | WS_VISIBLE, 0, 0, 32, 32, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
+    Quendral::Kernal::CRenderDevice device;
+    Quendral::Kernal::CRenderMode mode;
+    mode.width = 32;
+    mode.height = 32;
+    ASSERT_EQ(device.Open(&mode, "closed", host), 0);
+
+    CScene* scene = new CScene;
+    CMaterial* material = new CMaterial;
+    Quendral::Kernal::CTexture* texture = new Quendral::Kernal::CTexture;
+    ASSERT_EQ(texture->Create(2, 2, 1, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false), 0);
+    material->SetTexture(0, texture);
+    material->Reflection()->m_Value = 0.5f;
+    std::vector<Quendral::Kernal::CVertex> vertices;
+    std::vector<Face> faces;
+    AddRect(vertices, faces, -1, -1, 1, 1, 2, material);
+    CMesh* mesh = BuildMesh(vertices, faces);
+    mesh->UseShadowVolume(true);
+    ASSERT_NE(mesh->GetShadowVolume(), nullptr);
+    CMesh* copy = new CMesh;
+    CCamera* camera = new CCamera;
+    CFlare* flare = new CFlare;
+    flare->SetTexture(texture);
+    CLight* light = new CLight;
+    light->SetFlare(flare);
+    CAmbientLight* ambient = new CAmbientLight;
+    CFog* fog = new CFog;
+    CSkyBox* sky = new CSkyBox;
+    TestParticleSystem* particles = new TestParticleSystem(4, 0.1f, 1);
+    ASSERT_EQ(particles->Create(4, 1, 4, 2, 4, CParticleSystem::ParticleModeDefault), 0);
+    particles->SetMaterial(material);
+    particles->Eval(0.1f, 0);
+    CParticleEmitter* emitter = new CParticleEmitter;
+    emitter->AddParticleSystem(particles);
+    CVolumetricFog* fogVolume = new CVolumetricFog;
+    ASSERT_EQ(fogVolume->Create(mesh), 0);
+    CVolumetricBuffers* buffers = new CVolumetricBuffers;
+    ASSERT_EQ(buffers->Create(64, 64), 0);
+    CFrustum* frustum = new CFrustum;
+    CMatrix view, projection;
+    view.Identity();
+    projection.PerspectiveFovLH(1.0f, 1.0f, 1.0f, 100.0f);
+    frustum->Update(&view, &projection);
+    const CVector ahead(0, 0, 10), behind(0, 0, -10);
+
+    scene->AddMaterial(material);
+    scene->AddMesh(mesh);
+    scene->AddCamera(camera);
+    scene->AddLight(light);
+    scene->AddParticleEmitter(emitter);
+    scene->AddVolumetricFog(fogVolume);
+    scene->SetAmbientLight(ambient);
+    scene->SetFog(fog);
+    scene->SetSkyBox(sky);
+    scene->SetVolumetricBuffers(buffers);
+    scene->BuildRootNodes();
+    for (ESceneProperty p : {SceneLighting, SceneFrustumCulling, SceneShadows, SceneReflections, SceneVolumetricFog})
+        scene->Property(p, 1);
+    CVector lightPosition(5, 40, 5);
+
+    device.Close();
+    ASSERT_EQ(CRenderDevice::GetRenderDevice(), nullptr);
+    ASSERT_EQ(CRenderDevice::GetDirect3DDevice(), nullptr);
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> call;
+    };
+    const Case cases[] = {
+        {"material", [&] { material->Enable(); return true; }},
+        {"frustum keeps its planes",
+         [&] {
+             frustum->Update();
+             return frustum->PointInFrustum(&ahead) && !frustum->PointInFrustum(&behind);
+         }},
+        {"camera", [&] { camera->Enable(); return true; }},
+        {"light", [&] { light->Enable(0); light->Render(2, 0, 0); light->RenderReflection(2); return true; }},
+        {"flare", [&] { flare->Render(2, 0, 0); return true; }},
+        {"ambient light", [&] { ambient->Enable(); return true; }},
+        {"fog", [&] { fog->Enable(); return true; }},
+        {"sky box", [&] { sky->Render(0, 0, 0); return true; }},
+        {"mesh passes",
+         [&] {
+             for (unsigned pass = 0; pass <= 2; ++pass)
+             {
+                 mesh->Render(pass, 0, 0);
+                 mesh->RenderReflectionMask(pass);
+                 mesh->RenderReflection(pass);
+                 mesh->RenderReflectionMaterials(pass);
+                 mesh->DrawFogVolume(pass, 0, 0);
+             }
+             return true;
+         }},
+        {"mesh shadow",
+         [&] {
+             mesh->BuildShadowVolume(&lightPosition);
+             mesh->RenderShadowFront();
+             mesh->RenderShadowBack();
+             mesh->GetShadowVolume()->RenderVolume();
+             return true;
+         }},
+        {"mesh creation fails",
+         [&] { return copy->Create(4, 2, D3DXMESH_MANAGED, 0x252) == 1 && copy->Create(mesh, 0x252, 0) == 1; }},
+        {"particles", [&] { emitter->Render(2, 0, 0); particles->Render(2, 0, 0); return true; }},
+        {"particle buffer fails", [&] { return particles->Create(4, 1, 4, 2, 4, CParticleSystem::ParticleModeDefault) == 1; }},
+        {"fog volume",
+         [&] {
+             for (unsigned pass : {0u, 1u, 254u, 255u})
+                 fogVolume->DrawFogVolume(pass, 0, 0);
+             return true;
+         }},
+        {"volumetric buffers",
+         [&] {
+             buffers->Begin(1);
+             buffers->Clear();
+             buffers->End();
+             CVolumetricBuffers* fresh = new CVolumetricBuffers;
+             const bool failed = fresh->Create(64, 64) == 1;
+             fresh->Release();
+             return failed;
+         }},
+        {"scene",
+         [&] {
+             scene->Begin();
+             scene->End();
+             scene->RenderScene(0, 0);
+             scene->RenderReflections();
+             scene->RenderShadows();
+             scene->Render(0, 0);
+             return true;
+         }},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(c.call()) << c.what;
+    EXPECT_EQ(CRenderDevice::GetRenderDevice(), nullptr);
+
+    mesh->UseShadowVolume(false);
+    for (Quendral::Kernal::CRefCounter* object :
+         std::initializer_list<Quendral::Kernal::CRefCounter*>{scene, material, texture, mesh, copy, camera, flare, light,
+                                                               ambient, fog, sky, particles, emitter, fogVolume, buffers,
+                                                               frustum})
+        object->Release();
+    DestroyWindow(host);
 }
 
 TEST(CSceneNoDevice, SceneWithoutADeviceEvaluatesAndDrawsNothing)

@@ -121,7 +121,7 @@ protected:
         m_Device.Close();
     }
 
-    // A windowed device has no stencil bits: draw with a D24S8 depth buffer from here on.
+    // Draws with a D24S8 depth buffer of the test's own from here on.
     void UseStencilDepth()
     {
         IDirect3DSurface8* target = nullptr;

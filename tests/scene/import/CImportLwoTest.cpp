@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <d3dx8.h>
+#include <string.h>
 
 #include "CImportLwo.h"
 #include "CMaterial.h"
@@ -63,7 +64,7 @@ protected:
     std::string Write(const std::string& name, const std::vector<unsigned char>& bytes)
     {
         std::string path = m_Dir + "/" + name;
-        EXPECT_TRUE(TestSupport::WriteFile(path, bytes.data(), bytes.size()));
+        EXPECT_TRUE(TestSupport::WriteFile(path, bytes.empty() ? (const void*)"" : bytes.data(), bytes.size()));
         return path;
     }
     std::vector<Kernal::CVertex> Vertices(CMesh* mesh)
@@ -114,11 +115,16 @@ TEST_F(CImportLwoTest, LayerBecomesAMeshGroupedByTheSurfacesMaterials)
     EXPECT_EQ(red, mesh->GetMaterialGroup(0));
     EXPECT_EQ(blue, mesh->GetMaterialGroup(1));
 
-    // Faces are sorted by material, and every vertex carries its surface colour.
+    // Faces are sorted by their material's attribute word, and every vertex carries its
+    // surface colour. The words are handed out per process, so either material may come first.
     std::vector<unsigned> attributes = Attributes(mesh);
     ASSERT_EQ(12u, attributes.size());
+    const unsigned redWord = CMesh::MaterialAttribute(red), blueWord = CMesh::MaterialAttribute(blue);
+    ASSERT_NE(redWord, blueWord);
+    const unsigned lower = redWord < blueWord ? redWord : blueWord;
+    const unsigned higher = redWord < blueWord ? blueWord : redWord;
     for (unsigned i = 0; i < 12; ++i)
-        EXPECT_EQ(CMesh::MaterialAttribute(i < 6 ? red : blue), attributes[i]) << i;
+        EXPECT_EQ(i < 6 ? lower : higher, attributes[i]) << i;
     std::vector<Kernal::CVertex> vertices = Vertices(mesh);
     ASSERT_EQ(36u, vertices.size());
     EXPECT_EQ(0xFFFF8000u, vertices[0].color);
@@ -198,10 +204,19 @@ TEST_F(CImportLwoTest, UnreadableAndEmptyObjectsGiveNoMesh)
     ASSERT_EQ(0, importer->Import(Write("Big.lwo", big.File()).c_str()));
     EXPECT_EQ(nullptr, importer->Convert(0, m_Scene, false, D3DX_DEFAULT, 1, D3DX_DEFAULT, false));
 
-    // Garbage and a truncated cube: read in bounded time, no mesh or a whole one.
-    std::vector<unsigned char> garbage(300, 0xFF);
-    if (importer->Import(Write("Garbage.lwo", garbage).c_str()) == 0)
+    // Objects of the older LWOB form and empty files are refused.
+    std::vector<unsigned char> old = Cube().File();
+    memcpy(old.data() + 8, "LWOB", 4);
+    for (const auto& file : {old, std::vector<unsigned char>()})
+    {
+        EXPECT_EQ(1, importer->Import(Write("Old.lwo", file).c_str()));
         EXPECT_EQ(nullptr, importer->Convert(0, m_Scene, false, D3DX_DEFAULT, 1, D3DX_DEFAULT, false));
+    }
+
+    // Garbage is no object; a truncated cube reads in bounded time, to no mesh or a whole one.
+    std::vector<unsigned char> garbage(300, 0xFF);
+    EXPECT_EQ(1, importer->Import(Write("Garbage.lwo", garbage).c_str()));
+    EXPECT_EQ(nullptr, importer->Convert(0, m_Scene, false, D3DX_DEFAULT, 1, D3DX_DEFAULT, false));
     std::vector<unsigned char> cube = Cube().File();
     cube.resize(cube.size() / 2);
     if (importer->Import(Write("Half.lwo", cube).c_str()) == 0)

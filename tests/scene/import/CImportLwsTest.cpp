@@ -10,13 +10,13 @@
 #include "CFog.h"
 #include "CLight.h"
 #include "CMesh.h"
-#include "LightWaveWriter.h"
 #include "CHelper.h"
 #include "CImportLws.h"
 #include "CMatrix.h"
 #include "CRenderDevice.h"
 #include "CRenderMode.h"
 #include "CScene.h"
+#include "CVolumetricFog.h"
 #include "LightWaveWriter.h"
 #include "TestSupport.h"
 
@@ -281,6 +281,43 @@ TEST_F(CImportLwsTest, MeshesShareConvertedFilesAndLightsAmbientAndFogFollowTheF
     EXPECT_EQ(nullptr, scene->GetFog());
 }
 
+TEST_F(CImportLwsTest, ObjectsOfOlderAndNewerScenesBecomeMeshes)
+{
+    // Older scenes name the file after the layer; newer ones put the item number between them
+    // and let the name run to the end of the line.
+    std::vector<unsigned char> quad = Quad();
+    ASSERT_TRUE(TestSupport::WriteFile(m_Dir + "/Quad.lwo", quad.data(), quad.size()));
+    ASSERT_TRUE(TestSupport::WriteFile(m_Dir + "/My Quad.lwo", quad.data(), quad.size()));
+    const struct
+    {
+        const char* version;
+        std::string line;
+    } forms[] = {{"3", "LoadObjectLayer 1 " + m_Dir + "/Quad.lwo"},
+                 {"5", "LoadObjectLayer 1 10000000 " + m_Dir + "/My Quad.lwo"}};
+    for (const auto& form : forms)
+    {
+        SCOPED_TRACE(form.line);
+        std::vector<std::string> l = {"LWSC", form.version, "", "FirstFrame 1", "LastFrame 60", "", form.line,
+                                      "ChangeObject 0", "ShowObject 6 2"};
+        Append(l, Motion("ObjectMotion", 9, {2}));
+        Append(l, {"PathAlignLookAhead 0.033", "", "ShadowOptions 7", "", "AmbientColor 1 1 1"});
+        CImportLws* importer = new CImportLws;
+        ASSERT_EQ(0, importer->Import(Write("form.lws", l).c_str()));
+        CScene* scene = nullptr;
+        EXPECT_EQ(0, importer->Convert(&scene, D3DX_DEFAULT, 1, D3DX_DEFAULT, false));
+        importer->Release();
+        ASSERT_NE(nullptr, scene);
+        ASSERT_EQ(1u, scene->GetMeshCount());
+        CMesh* mesh = scene->GetMesh(0);
+        EXPECT_STREQ("mesh(0)", mesh->GetName());
+        EXPECT_EQ(6u, mesh->GetVertexCount());
+        EXPECT_NE(nullptr, mesh->Position()->GetEnvelope(0));
+        EXPECT_TRUE(mesh->UseShadowVolume());
+        Unlink(scene);
+        scene->Release();
+    }
+}
+
 TEST_F(CImportLwsTest, LaterConversionsCloneMeshesOfReleasedScenesSafely)
 {
     std::vector<unsigned char> quad = Quad();
@@ -319,9 +356,6 @@ TEST_F(CImportLwsTest, FogTypeGivesFogAndNoAmbientGivesADarkOne)
     EXPECT_FLOAT_EQ(0, scene->GetAmbientLight()->Intensity()->m_Value);
 }
 
-#if __has_include("CVolumetricFog.h")
-#include "CVolumetricFog.h"
-
 TEST_F(CImportLwsTest, EdgeNominalDistanceMakesAFogVolumeAroundTheMesh)
 {
     std::vector<unsigned char> quad = Quad();
@@ -339,4 +373,3 @@ TEST_F(CImportLwsTest, EdgeNominalDistanceMakesAFogVolumeAroundTheMesh)
     EXPECT_EQ(2u * 3u, fog->GetMesh()->GetVertexCount());
     EXPECT_NE(nullptr, fog->Position()->GetEnvelope(2));
 }
-#endif

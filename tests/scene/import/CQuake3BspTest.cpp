@@ -59,6 +59,15 @@ public:
         *texture = nullptr;
         return D3DERR_INVALIDCALL;
     }
+    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT length, DWORD usage, DWORD format, D3DPOOL pool,
+                                                 IDirect3DVertexBuffer8** buffer) override
+    {
+        if (!m_FailVertexLocks)
+            return FakeDirect3DDevice::CreateVertexBuffer(length, usage, format, pool, buffer);
+        Record("CreateVertexBuffer", length, usage, format);
+        *buffer = new CUnlockableBuffer(this, length);
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) override
     {
         Record("DrawPrimitive", type, start, count);
@@ -71,7 +80,21 @@ public:
         return D3D_OK;
     }
 
+    // Vertex buffers made from now on refuse every lock.
+    bool m_FailVertexLocks = false;
+
 private:
+    class CUnlockableBuffer : public FakeVertexBuffer
+    {
+    public:
+        using FakeVertexBuffer::FakeVertexBuffer;
+        HRESULT STDMETHODCALLTYPE Lock(UINT, UINT, BYTE** data, DWORD) override
+        {
+            *data = nullptr;
+            return D3DERR_INVALIDCALL;
+        }
+    };
+
     IDirect3D8* m_Direct3D;
 };
 
@@ -222,6 +245,45 @@ TEST_F(CQuake3BspRecorded, PassesDrawEachFaceOnceByItsShadersSort)
     }
 }
 
+TEST_F(CQuake3BspRecorded, ScriptShadersComeFromTheFirstFileThatNamesThem)
+{
+    // A second script, named in another case than its file, names the blend shader again and
+    // is the only one to name the patch's texture (in capitals). A sixth texture names the
+    // blend shader too.
+    Quake3LevelWriter::Level data = TinyLevel();
+    data.textures.push_back("textures/test/BLEND");
+    CLevelProbe level;
+    WriteFiles(m_Dir, data, false);
+    const char* other = "TEXTURES/TEST/GREEN\n{\n\tsurfaceparm trans\n}\n"
+                        "textures/test/blend\n{\n\tsurfaceparm nodraw\n}\n";
+    TestSupport::WriteFile(m_Dir + "/scripts/Other.SHADER", other, strlen(other));
+    level.SetBaseDir(m_Dir.c_str());
+    ASSERT_TRUE(level.LoadBsp("level.bsp", "scripts/test.shader scripts/other.shader", nullptr));
+
+    EXPECT_EQ(level.m_ShaderInfo.size(), 4u);
+    EXPECT_EQ(level.m_Shaders[2]->m_Sort, CQuake3Shader::BlendSort);
+    EXPECT_EQ(level.m_Shaders[2]->m_SurfaceFlags, 0);
+    EXPECT_EQ(level.m_Shaders[3]->m_SurfaceFlags, CQuake3Shader::SurfaceNoDraw);
+    EXPECT_EQ(level.m_Shaders[4]->m_SurfaceFlags, 0x800000);
+    // Each texture that names a shader has a copy of its own.
+    ASSERT_NE(level.m_Shaders[5], level.m_Shaders[2]);
+    EXPECT_EQ(level.m_Shaders[5]->m_Sort, CQuake3Shader::BlendSort);
+    EXPECT_EQ(level.m_Shaders[5]->m_Stages.size(), 1u);
+    EXPECT_EQ(level.m_ShaderList.size(), 512u);
+}
+
+TEST_F(CQuake3BspRecorded, AVertexBufferThatCannotBeLockedFailsTheLoad)
+{
+    m_Recorder.m_FailVertexLocks = true;
+    CLevelProbe level;
+    EXPECT_FALSE(Load(level, TinyLevel()));
+    EXPECT_TRUE(m_Recorder.Calls("CreateIndexBuffer").empty());
+    EXPECT_TRUE(m_Recorder.Calls("Unlock").empty());
+    m_Recorder.m_Calls.clear();
+    level.RenderLevel(CVector(0, 0, 0), 0.0f, 0.0f);
+    EXPECT_TRUE(m_Recorder.m_Calls.empty());
+}
+
 TEST_F(CQuake3BspRecorded, PatchGridsSplitIntoPiecesOrFailTheLoad)
 {
     Quake3LevelWriter::Level data = TinyLevel();
@@ -325,6 +387,11 @@ TEST(CQuake3Bsp, TexturesAreFoundAsJpegThenTarga)
     Write(dir + "/maps/both.tga", Quake3LevelWriter::SolidTga(1, 1, 24, 0, 0, 0));
     Write(dir + "/maps/alpha.tga", Quake3LevelWriter::SolidTga(1, 1, 32, 0, 0, 0));
     TestSupport::WriteFile(dir + "/maps/short.tga", "\0\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0", 16);
+    // Packs spell file names in other cases than the level and its scripts do.
+    mkdir((dir + "/Pack").c_str(), 0755);
+    mkdir((dir + "/Pack/Walls").c_str(), 0755);
+    Write(dir + "/Pack/Walls/Upper.TGA", Quake3LevelWriter::SolidTga(1, 1, 32, 0, 0, 0));
+    TestSupport::WriteFile(dir + "/Pack/Walls/Lower.JPG", "x", 1);
     CLevelProbe level;
     level.SetBaseDir(dir.c_str());
     struct Case
@@ -339,6 +406,8 @@ TEST(CQuake3Bsp, TexturesAreFoundAsJpegThenTarga)
         {"maps/alpha", true, "/maps/alpha.tga", true},
         {"maps/short", true, "/maps/short.tga", false},
         {"maps/none", false, "", false},
+        {"pack/walls/upper", true, "/pack/walls/upper.tga", true},
+        {"PACK/WALLS/LOWER.tga", true, "/PACK/WALLS/LOWER.jpg", false},
     };
     for (const Case& c : cases)
     {
@@ -432,4 +501,186 @@ TEST(CQuake3Bsp, TinyLevelDrawsItsFacesOnScreen)
 
     level->Release();
     device.Close();
+}
+
+namespace
+{
+// A level on a 64 x 64 device, drawn once with identity transforms and read back.
+class CQuake3BspOnScreen : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CRenderMode mode;
+        mode.width = 64;
+        mode.height = 64;
+        ASSERT_EQ(m_Device.Open(&mode, "level", nullptr), 0);
+        m_Dir = TestSupport::TempDir();
+        mkdir((m_Dir + "/textures").c_str(), 0755);
+        mkdir((m_Dir + "/textures/test").c_str(), 0755);
+        mkdir((m_Dir + "/scripts").c_str(), 0755);
+    }
+    void TearDown() override { m_Device.Close(); }
+
+    // One leaf holding every face of the level.
+    static void OneLeaf(Quake3LevelWriter::Level& level)
+    {
+        level.planes.push_back({{0, 0, 1}, 0});
+        level.nodes.push_back({0, -1, -1});
+        level.leaves.push_back({0, {0, 0, 0}, {1, 1, 1}, 0, static_cast<int>(level.faces.size())});
+        for (size_t f = 0; f < level.faces.size(); ++f)
+            level.leafFaces.push_back(static_cast<int>(f));
+    }
+
+    std::vector<DWORD> Draw(const Quake3LevelWriter::Level& data, const char* scripts, const char* defaultTexture)
+    {
+        std::vector<DWORD> pixels;
+        Write(m_Dir + "/level.bsp", data.Write());
+        CLevelProbe* level = new CLevelProbe();
+        level->SetBaseDir(m_Dir.c_str());
+        EXPECT_TRUE(level->LoadBsp("level.bsp", scripts, defaultTexture));
+        IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+        D3DMATRIX identity = {};
+        identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+        d3d->SetTransform(D3DTS_WORLD, &identity);
+        d3d->SetTransform(D3DTS_VIEW, &identity);
+        d3d->SetTransform(D3DTS_PROJECTION, &identity);
+        d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        d3d->BeginScene();
+        level->RenderLevel(CVector(0, 0, 0), 0.0f, 0.0f);
+        d3d->EndScene();
+        level->Release();
+        IDirect3DSurface8* target = nullptr;
+        d3d->GetRenderTarget(&target);
+        D3DLOCKED_RECT locked;
+        if (!target || FAILED(target->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+        {
+            ADD_FAILURE() << "no render target";
+            return pixels;
+        }
+        for (unsigned y = 0; y < 64; ++y)
+        {
+            const DWORD* row =
+                reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
+            pixels.insert(pixels.end(), row, row + 64);
+        }
+        target->UnlockRect();
+        target->Release();
+        return pixels;
+    }
+
+    CRenderDevice m_Device;
+    std::string m_Dir;
+};
+}
+
+TEST_F(CQuake3BspOnScreen, PolygonFacesCoverTheAreaOfTheirMeshTriangles)
+{
+    // An L: the square from (-0.8, -0.8) to (0.8, 0.8) without its upper right quarter. The
+    // vertices stand in the order a level compiler may leave them, not around the outline, so
+    // a fan from the first one folds over the missing quarter; the mesh vertices hold the
+    // clockwise triangles.
+    const float corners[6][2] = {{0.8f, 0}, {0, 0.8f}, {-0.8f, -0.8f}, {0, 0}, {0.8f, -0.8f}, {-0.8f, 0.8f}};
+    enum { C, E, A, D, B, F };
+    Quake3LevelWriter::Level data;
+    data.textures = {"textures/test/red"};
+    for (const auto& c : corners)
+        data.vertices.push_back(SceneVertex(c[0], c[1], 0.5f));
+    data.meshVertices = {A, D, B, B, D, C, A, F, D, F, E, D};
+    Quake3LevelWriter::Face face;
+    face.type = 1, face.firstVertex = 0, face.vertexCount = 6, face.meshVertexCount = 12;
+    data.faces.push_back(face);
+    // A polygon without mesh vertices still draws as a fan: a square in the lower right.
+    Quad(data, 0.85f, -0.95f, 0.95f, -0.85f, 0.5f);
+    face.firstVertex = 6, face.vertexCount = 4, face.meshVertexCount = 0;
+    data.faces.push_back(face);
+    OneLeaf(data);
+    Write(m_Dir + "/textures/test/red.tga", Quake3LevelWriter::SolidTga(2, 2, 24, 255, 0, 0));
+    Write(m_Dir + "/textures/test/white.tga", Quake3LevelWriter::SolidTga(2, 2, 24, 255, 255, 255));
+
+    std::vector<DWORD> pixels = Draw(data, nullptr, "textures/test/white");
+    ASSERT_EQ(pixels.size(), 64u * 64u);
+    int wrong = 0;
+    for (unsigned y = 0; y < 64; ++y)
+    {
+        for (unsigned x = 0; x < 64; ++x)
+        {
+            // The pixel's centre on the screen, y up; pixels within 0.05 of an edge are left out.
+            float sx = (x + 0.5f) / 32.0f - 1.0f, sy = 1.0f - (y + 0.5f) / 32.0f;
+            auto inside = [](float px, float py, float m) {
+                bool square = px > -0.8f + m && px < 0.8f - m && py > -0.8f + m && py < 0.8f - m;
+                return square && !(px > -m && py > -m);
+            };
+            auto outside = [](float px, float py, float m) {
+                bool square = px > -0.8f - m && px < 0.8f + m && py > -0.8f - m && py < 0.8f + m;
+                return !square || (px > m && py > m);
+            };
+            DWORD pixel = Pixel(pixels, 64, x, y);
+            bool fanSquare = sx > 0.87f && sx < 0.93f && sy > -0.93f && sy < -0.87f;
+            if (inside(sx, sy, 0.05f) || fanSquare)
+                wrong += !Near(pixel, 0xFF0000u, 8);
+            else if (outside(sx, sy, 0.05f) && !(sx > 0.75f && sy < -0.75f))
+                wrong += pixel != 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(Near(Pixel(pixels, 64, 60, 60), 0xFF0000u, 8)) << std::hex << Pixel(pixels, 64, 60, 60);
+}
+
+TEST_F(CQuake3BspOnScreen, ScriptedAndUnscriptedWallsShowTextureTimesLightmap)
+{
+    // The same texture and lightmap on two faces: the left one named by the image, the right
+    // one by a script shader of a texture stage and a lightmap stage, in each of the forms
+    // scripts use. Vertex colours are dark so that a path that reads them shows.
+    struct Case
+    {
+        const char* name;
+        const char* stages;
+    } cases[] = {
+        {"texture, then the lightmap multiplied",
+         "\t{\n\t\tmap textures/test/stone.tga\n\t\trgbGen identity\n\t}\n"
+         "\t{\n\t\tmap $lightmap\n\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t\trgbGen identity\n\t}\n"},
+        {"texture, then the lightmap as a filter",
+         "\t{\n\t\tmap textures/test/stone.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"},
+        {"lightmap, then the texture multiplied",
+         "\t{\n\t\tmap $lightmap\n\t\trgbGen identity\n\t}\n"
+         "\t{\n\t\tmap textures/test/stone.tga\n\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t\trgbGen identity\n\t}\n"},
+        {"the texture line written with a tab",
+         "\t{\n\t\tmap\ttextures/test/stone.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t}\n"},
+        {"the texture line with a comment after it",
+         "\t{ // base\n\t\tmap textures/test/stone.tga // stone\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"},
+        {"every line written with tabs",
+         "\t{\n\t\tmap\ttextures/test/stone.tga\n\t}\n\t{\n\t\tmap\t$lightmap\n\t\tblendFunc\tfilter\n\t}\n"},
+    };
+    Write(m_Dir + "/textures/test/stone.tga", Quake3LevelWriter::SolidTga(2, 2, 24, 200, 160, 100));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string script = std::string("textures/test/stonelit\n{\n") + c.stages + "}\n";
+        TestSupport::WriteFile(m_Dir + "/scripts/lit.shader", script.data(), script.size());
+        Quake3LevelWriter::Level data;
+        data.textures = {"textures/test/stone", "textures/test/stonelit"};
+        Quad(data, -0.9f, -0.9f, -0.1f, 0.9f, 0.5f);
+        Quad(data, 0.1f, -0.9f, 0.9f, 0.9f, 0.5f);
+        for (Quake3LevelWriter::Vertex& v : data.vertices)
+            v.color[0] = v.color[1] = v.color[2] = 60;
+        data.meshVertices = {0, 1, 2, 0, 2, 3};
+        Quake3LevelWriter::Face face;
+        face.type = 1, face.texture = 0, face.firstVertex = 0, face.vertexCount = 4, face.meshVertexCount = 6;
+        face.lightmap = 0;
+        data.faces.push_back(face);
+        face.texture = 1, face.firstVertex = 4;
+        data.faces.push_back(face);
+        OneLeaf(data);
+        // Doubled by the loader to (120, 200, 80).
+        data.lightmaps.push_back(std::vector<uint8_t>());
+        for (int i = 0; i < 128 * 128; ++i)
+            data.lightmaps.back().insert(data.lightmaps.back().end(), {60, 100, 40});
+
+        std::vector<DWORD> pixels = Draw(data, "scripts/lit.shader", nullptr);
+        ASSERT_EQ(pixels.size(), 64u * 64u);
+        const DWORD expected = (200 * 120 / 255) << 16 | (160 * 200 / 255) << 8 | (100 * 80 / 255);
+        EXPECT_TRUE(Near(Pixel(pixels, 64, 16, 32), expected, 6)) << std::hex << Pixel(pixels, 64, 16, 32);
+        EXPECT_TRUE(Near(Pixel(pixels, 64, 48, 32), expected, 6)) << std::hex << Pixel(pixels, 64, 48, 32);
+    }
 }

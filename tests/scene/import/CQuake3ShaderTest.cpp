@@ -84,16 +84,37 @@ TEST_F(CQuake3ShaderScriptTest, ScriptsSetShaderAndStageStates)
         const char* script;
         Check check;
     } cases[] = {
-        {"a name line with a comment is skipped, so the block has no shader",
-         "textures/a // old\n{\n\tcull none\n}\ntextures/a\n{\n\tcull back\n}\n",
+        {"a name line with a comment after the name names the shader",
+         "// made by hand\ntextures/a // old\n{\n\tcull none\n}\ntextures/a\n{\n\tcull back\n}\n",
          [](CQuake3Shader* s, CQuake3ShaderScriptTest*) {
-             EXPECT_EQ(RenderState(s->m_RenderState, D3DRS_CULLMODE), (DWORD)D3DCULL_CW);
+             EXPECT_EQ(RenderState(s->m_RenderState, D3DRS_CULLMODE), (DWORD)D3DCULL_NONE);
          }},
-        {"a brace with a comment opens no block",
-         "textures/a\n{\n\t{ // stage\n\t\tmap $lightmap\n\t}\n\tcull none\n}\n",
+        {"a brace with a comment opens its block; a line of only a comment is skipped",
+         "textures/a\n{\n\t{ // stage\n\t\t// }\n\t\tmap $lightmap\n\t}\n\tcull none // both sides\n}\n",
          [](CQuake3Shader* s, CQuake3ShaderScriptTest*) {
-             EXPECT_TRUE(s->m_Stages.empty());
-             EXPECT_EQ(RenderState(s->m_RenderState, D3DRS_CULLMODE), (DWORD)D3DCULL_CCW);
+             EXPECT_EQ(s->m_Stages.size(), 1u);
+             EXPECT_EQ(RenderState(s->m_RenderState, D3DRS_CULLMODE), (DWORD)D3DCULL_NONE);
+         }},
+        {"words separated by tabs, names and lines with blanks around them",
+         " \ttextures/a \t\r\n{\r\n\tsurfaceparm\ttrans\r\n\tcull\t \tnone\t\r\n\tskyParms\t-\t512 -\r\n"
+         "\t{\r\n\t\tblendFunc\tGL_ONE\tGL_ONE // add\r\n\t\ttcMod\tscroll\t0.5\t2\r\n"
+         "\t\trgbGen\twave\tsin 0\t1\t0 1 // style 2\r\n\t}\r\n}\r\n",
+         [](CQuake3Shader* s, CQuake3ShaderScriptTest*) {
+             EXPECT_EQ(s->m_SurfaceFlags, 0x800000 | CQuake3Shader::SurfaceNoDraw);
+             EXPECT_EQ(RenderState(s->m_RenderState, D3DRS_CULLMODE), (DWORD)D3DCULL_NONE);
+             EXPECT_EQ(s->m_Sort, CQuake3Shader::BlendSort);
+             ASSERT_EQ(s->m_Stages.size(), 1u);
+             CQuake3ShaderStage* stage = s->m_Stages[0];
+             EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_SRCBLEND), (DWORD)D3DBLEND_ONE);
+             EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_DESTBLEND), (DWORD)D3DBLEND_ONE);
+             ASSERT_EQ(stage->m_TexMods.size(), 1u);
+             EXPECT_EQ(stage->m_TexMods[0]->m_Type, CQuake3TexMod::TexModScroll);
+             EXPECT_EQ(stage->m_TexMods[0]->m_ScrollS, 0.5f);
+             EXPECT_EQ(stage->m_TexMods[0]->m_ScrollT, 2.0f);
+             ASSERT_NE(stage->m_Wave, nullptr);
+             EXPECT_EQ(stage->m_Wave->m_Type, CQuake3Wave::WaveSin);
+             EXPECT_EQ(stage->m_Wave->m_Amplitude, 1.0f);
+             EXPECT_EQ(stage->m_Wave->m_Frequency, 1.0f);
          }},
         {"surface parameters",
          "textures/a\n{\n\tsurfaceparm trans\n\tsurfaceparm nolightmap\n\tsurfaceparm bogus\n}\n",
@@ -257,6 +278,11 @@ TEST(CQuake3ShaderLine, TokensKeywordsAndBlendFactors)
     EXPECT_EQ(std::string(token), "textures/a.tga");
     Quendral::Sylvarin::GetShaderToken("\tmap   textures/a.tga  x", 3, token);
     EXPECT_TRUE(token.IsNull());
+    Quendral::Sylvarin::GetShaderToken("\tmap\t \ttextures/a.tga\tx", 0, token);
+    EXPECT_EQ(std::string(token), "map");
+    Quendral::Sylvarin::GetShaderToken("\tmap\t \ttextures/a.tga\tx", 2, token);
+    EXPECT_EQ(std::string(token), "x");
+    EXPECT_EQ(Quendral::Sylvarin::FindShaderKeyword("\tblendFunc\tadd", "map blendFunc"), 1);
     const char* list = "map blendFunc alphaFunc";
     EXPECT_EQ(Quendral::Sylvarin::FindShaderKeyword(" \tBLENDFUNC add", list), 1);
     EXPECT_EQ(Quendral::Sylvarin::FindShaderKeyword("alphaFunc\r", list), 2);

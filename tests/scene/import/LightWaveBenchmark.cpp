@@ -1,6 +1,11 @@
-// Time to read and triangulate a generated object of about 100,000 quads.
+// Time to read and triangulate a generated object of about 100,000 quads, and each of a set of
+// objects of the size modelling tools write (12 KB to 68 KB), in microseconds per object. On a
+// shared machine, run with --benchmark_repetitions=N: the "min" row is the steadiest figure.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
+#include "LightWaveSamples.h"
 #include "LightWaveWriter.h"
 #include "lwo.h"
 
@@ -8,6 +13,11 @@ using LightWaveWriter::Lwo;
 
 namespace
 {
+double Fastest(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+
 std::vector<unsigned char> Grid(int side)
 {
     Lwo w;
@@ -46,25 +56,88 @@ std::vector<unsigned char> Grid(int side)
     return w.File();
 }
 
+// Reads the object and triangulates every layer; false when something is missing.
+bool ReadObject(const char* name, int* polygons)
+{
+    LWLIB_MODEL* model = nullptr;
+    if (!lwo_read_object(name, &model))
+        return false;
+    bool ok = true;
+    for (LWLIB_LAYER* layer = model->layers; layer; layer = layer->next)
+    {
+        LWLIB_TRIANGLES* triangles = lwo_build_triangles(model, layer);
+        if (!triangles)
+            ok = false;
+        else
+            benchmark::DoNotOptimize(triangles->ntriangles);
+        *polygons += layer->npolygons;
+        lwo_free_triangles(triangles);
+    }
+    lwo_free_object(model);
+    return ok;
+}
+
 void ReadAndTriangulate(benchmark::State& state)
 {
     LightWaveWriter::Put("grid.lwo", Grid(317));
     lwo_set_file_callback(LightWaveWriter::Callback);
     for (auto _ : state)
     {
-        LWLIB_MODEL* model = nullptr;
-        lwo_read_object("grid.lwo", &model);
-        LWLIB_TRIANGLES* triangles = lwo_build_triangles(model, model->layers);
-        if (!triangles)
+        int polygons = 0;
+        if (!ReadObject("grid.lwo", &polygons))
         {
             state.SkipWithError("no triangles");
             break;
         }
-        benchmark::DoNotOptimize(triangles->ntriangles);
-        state.counters["polygons"] = model->layers->npolygons;
-        lwo_free_triangles(triangles);
-        lwo_free_object(model);
+        state.counters["polygons"] = polygons;
     }
 }
-BENCHMARK(ReadAndTriangulate)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadAndTriangulate)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+void SmallObject(benchmark::State& state)
+{
+    const LightWaveSamples::SSize& size = LightWaveSamples::Sizes()[(size_t)state.range(0)];
+    std::vector<unsigned char> file = LightWaveSamples::Torus(size);
+    std::string name = "sample" + std::to_string(state.range(0)) + ".lwo";
+    LightWaveWriter::Put(name, file);
+    lwo_set_file_callback(LightWaveWriter::Callback);
+    for (auto _ : state)
+    {
+        int polygons = 0;
+        if (!ReadObject(name.c_str(), &polygons))
+        {
+            state.SkipWithError("no triangles");
+            break;
+        }
+        state.counters["polygons"] = polygons;
+    }
+    state.counters["KB"] = file.size() / 1024.0;
+}
+BENCHMARK(SmallObject)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+
+// The whole set, read in turn: the mean time per object.
+void SmallObjectSet(benchmark::State& state)
+{
+    const auto& sizes = LightWaveSamples::Sizes();
+    std::vector<std::string> names;
+    for (size_t i = 0; i < sizes.size(); ++i)
+    {
+        names.push_back("set" + std::to_string(i) + ".lwo");
+        LightWaveWriter::Put(names.back(), LightWaveSamples::Torus(sizes[i]));
+    }
+    lwo_set_file_callback(LightWaveWriter::Callback);
+    for (auto _ : state)
+    {
+        int polygons = 0;
+        for (const std::string& name : names)
+            if (!ReadObject(name.c_str(), &polygons))
+            {
+                state.SkipWithError("no triangles");
+                return;
+            }
+    }
+    state.counters["us_per_object"] = benchmark::Counter(
+        (double)names.size() * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(SmallObjectSet)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 }

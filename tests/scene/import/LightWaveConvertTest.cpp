@@ -6,9 +6,12 @@
 
 #include "CCamera.h"
 #include "CHelper.h"
+#include "CImportLwo.h"
 #include "CMaterial.h"
 #include "CMatrix.h"
+#include "CMesh.h"
 #include "CRenderDevice.h"
+#include "CScene.h"
 #include "CTexture.h"
 #include "LightWaveConvert.h"
 #include "LightWaveWriter.h"
@@ -272,14 +275,30 @@ protected:
             w.Sub("COLR", [&] { w.Vec(1, 0.5f, 0.25f); w.VX(0); });
             body(w);
         });
-        LightWaveWriter::Put(m_Object, w.File());
+        std::vector<unsigned char> file = w.File();
+        ASSERT_TRUE(TestSupport::WriteFile(m_Object, file.data(), file.size()));
+        LightWaveWriter::Put(m_Object, file);
         lwo_set_file_callback(LightWaveWriter::Callback);
         ASSERT_TRUE(lwo_read_object(m_Object.c_str(), &m_Model));
     }
+    // The surface's material as the object importer makes it, with the images it loads.
     CMaterial* Convert()
     {
-        LightWaveConvert::STextureOptions options = {D3DX_DEFAULT, 1, D3DX_DEFAULT, false};
-        return LightWaveConvert::ConvertSurface(m_Model, m_Model->surfaces, m_Object.c_str(), options);
+        CImportLwo* importer = new CImportLwo;
+        CScene* scene = new CScene;
+        CMaterial* material = nullptr;
+        if (importer->Import(m_Object.c_str()) == 0)
+        {
+            CMesh* mesh = importer->Convert(0, scene, false, D3DX_DEFAULT, 1, D3DX_DEFAULT, false);
+            if (mesh)
+                mesh->Release();
+            material = scene->FindMaterial(m_Model->surfaces->name);
+            if (material)
+                material->AddRef();
+        }
+        scene->Release();
+        importer->Release();
+        return material;
     }
     static void Image(Lwo& w, const char* channel, uint32_t clip, unsigned opacityType = 0)
     {
@@ -361,6 +380,7 @@ TEST_F(SurfaceTest, PlainSurfaceIsOneSidedFlatAndOpaque)
         w.Sub("GLOS", [&] { w.F4(0); w.VX(0); });
     });
     CMaterial* m = Convert();
+    ASSERT_NE(nullptr, m);
     Kernal::CRenderState* s = m->RenderState();
     EXPECT_EQ((DWORD)D3DCULL_CCW, s->Get(D3DRS_CULLMODE));
     EXPECT_EQ((DWORD)D3DSHADE_FLAT, s->Get(D3DRS_SHADEMODE));
@@ -376,6 +396,7 @@ TEST_F(SurfaceTest, ColourImageWithTransparencyAlphaFoundBesideTheObject)
         Image(w, "TRAN", 2);
     });
     CMaterial* m = Convert();
+    ASSERT_NE(nullptr, m);
     ASSERT_NE(nullptr, m->GetTexture(0));
     EXPECT_EQ(D3DFMT_A8R8G8B8, Format(m, 0));
     EXPECT_EQ(nullptr, m->GetTexture(1));
@@ -395,6 +416,7 @@ TEST_F(SurfaceTest, ReflectionImageTakesTheAlphaOnStageZero)
         w.Sub("ALPH", [&] { w.U2(1); w.F4(0.6f); });
     });
     CMaterial* m = Convert();
+    ASSERT_NE(nullptr, m);
     ASSERT_NE(nullptr, m->GetTexture(0));
     EXPECT_EQ(D3DFMT_A8R8G8B8, Format(m, 0));
     EXPECT_EQ((DWORD)D3DTSS_TCI_CAMERASPACENORMAL, Stage(m, 0, D3DTSS_TEXCOORDINDEX));
@@ -427,6 +449,7 @@ TEST_F(SurfaceTest, MissingImagesAndProceduralBlocksGiveNoStage)
         });
     });
     CMaterial* m = Convert();
+    ASSERT_NE(nullptr, m);
     EXPECT_EQ(nullptr, m->GetTexture(0));
     EXPECT_EQ((DWORD)D3DTOP_DISABLE, Stage(m, 0, D3DTSS_COLOROP));
     m->Release();

@@ -1,8 +1,13 @@
-# Benchmark and fuzz target of the LightWave readers.
+# Benchmarks of the LightWave readers and the level loader; fuzz target of the LightWave readers.
 if(QUENDRAL_BENCHMARKS AND TARGET QuendralSylvarin)
     add_executable(LightWaveBenchmark ${CMAKE_CURRENT_LIST_DIR}/LightWaveBenchmark.cpp)
     target_include_directories(LightWaveBenchmark PRIVATE ${QUENDRAL_SCENE_INCLUDES} ${CMAKE_CURRENT_LIST_DIR})
     target_link_libraries(LightWaveBenchmark PRIVATE QuendralSylvarin benchmark::benchmark benchmark::benchmark_main)
+
+    # Needs a display for its device: xvfb-run build/.../LevelLoadBenchmark
+    add_executable(LevelLoadBenchmark ${CMAKE_CURRENT_LIST_DIR}/LevelLoadBenchmark.cpp)
+    target_include_directories(LevelLoadBenchmark PRIVATE ${QUENDRAL_SCENE_INCLUDES} ${CMAKE_CURRENT_LIST_DIR})
+    target_link_libraries(LevelLoadBenchmark PRIVATE QuendralSylvarin QuendralEngine benchmark::benchmark)
 endif()
 
 # libFuzzer needs clang; the readers are compiled in so that they carry the coverage hooks.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include "LightWaveWriter.h"
 #include "lwo.h"
@@ -280,6 +281,35 @@ TEST(lwo_object, SmoothingByAngleAndGroup)
             EXPECT_NEAR(a.normal[k], a.corners[2].normal[k], 1e-6);   // not on the shared edge
         }
     }
+
+    // A flat quad split in two triangles beside a face folded 36 degrees away. The triangles'
+    // normals are equal but for rounding, and their dot product comes out just above 1, where no
+    // angle exists: the neighbour still counts, so the shared corner takes all three normals.
+    auto y = [](float x, float z) { return 0.3f * x + 0.7f * z; };
+    Lwo w;
+    w.Tags({"Soft"});
+    w.Points({{0, y(0, 0), 0}, {0.3f, y(0.3f, 0), 0}, {0.3f, y(0.3f, 0.3f), 0.3f}, {0, y(0, 0.3f), 0.3f},
+              {-0.3f, y(0, 0.15f) + 0.15f, 0.15f}});
+    w.Polygons({{0, 1, 2}, {0, 2, 3}, {0, 3, 4}});
+    w.PolygonTags("SURF", {{0, 0}, {1, 0}, {2, 0}});
+    w.Chunk("SURF", [&] {
+        w.S0("Soft");
+        w.S0("");
+        w.Sub("SMAN", [&] { w.F4(0.7f); });
+    });
+    Model m(w.File());
+    ASSERT_TRUE(m.ok);
+    const LWLIB_POLYGON* p = m.model->layers->polygons;
+    ASSERT_GT(lwlib_dot(p[0].normal, p[1].normal), 1.0f);
+    ASSERT_LT(acosf(lwlib_dot(p[0].normal, p[2].normal)), 0.7f);
+    for (int t = 0; t < 3; ++t)
+    {
+        float all[3] = {p[0].normal[0] + p[1].normal[0] + p[2].normal[0], p[0].normal[1] + p[1].normal[1] + p[2].normal[1],
+                        p[0].normal[2] + p[1].normal[2] + p[2].normal[2]};
+        lwlib_normalize(all);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(all[k], p[t].corners[0].normal[k], 1e-6) << t;
+    }
 }
 
 TEST(lwo_object, PerPolygonMapsLinkTheirCorner)
@@ -332,12 +362,15 @@ TEST(lwo_object, IndicesOutsideTheLayerAreLeftOut)
 TEST(lwo_object, TruncatedAndCorruptFilesReadSafely)
 {
     std::vector<unsigned char> file = Cube().File();
-    // Every prefix of the file.
+    // Every prefix of the file: those shorter than the header are refused.
     for (size_t size = 0; size <= file.size(); ++size)
     {
         Model m(std::vector<unsigned char>(file.begin(), file.begin() + size));
-        EXPECT_TRUE(m.ok);
-        EXPECT_EQ(1, m.model->nlayers);
+        EXPECT_EQ(size >= 12, m.ok) << size;
+        if (m.ok)
+        {
+            EXPECT_EQ(1, m.model->nlayers);
+        }
     }
     // Every chunk or sub-chunk length byte set to 0xFF in turn.
     for (size_t at = 12; at < file.size(); ++at)
@@ -358,6 +391,43 @@ TEST(lwo_object, TruncatedAndCorruptFilesReadSafely)
         ASSERT_TRUE(huge.ok);
         EXPECT_EQ(1, huge.model->layers->npoints);
     }
+}
+
+TEST(lwo_object, OnlyLwo2FormsAreRead)
+{
+    // The cube's chunks behind another form type, behind another identifier, and files that end
+    // inside the header: none is an object.
+    std::vector<unsigned char> cube = Cube().File();
+    auto retyped = [&](size_t at, const char* id) {
+        std::vector<unsigned char> file = cube;
+        memcpy(file.data() + at, id, 4);
+        return file;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<unsigned char> file;
+    } refused[] = {{"LWOB", retyped(8, "LWOB")},
+                   {"LWLO", retyped(8, "LWLO")},
+                   {"ILBM", retyped(8, "ILBM")},
+                   {"RIFF", retyped(0, "RIFF")},
+                   {"empty", {}},
+                   {"11 bytes", std::vector<unsigned char>(cube.begin(), cube.begin() + 11)},
+                   {"FORM only", std::vector<unsigned char>(cube.begin(), cube.begin() + 4)}};
+    for (const auto& c : refused)
+    {
+        LightWaveWriter::Put("Old.lwo", c.file);
+        lwo_set_file_callback(LightWaveWriter::Callback);
+        LWLIB_MODEL* model = (LWLIB_MODEL*)&cube;
+        EXPECT_FALSE(lwo_read_object("Old.lwo", &model)) << c.what;
+        EXPECT_EQ((LWLIB_MODEL*)&cube, model) << c.what;   // not written
+        EXPECT_EQ(0, LightWaveWriter::OpenLoads()) << c.what;
+    }
+
+    // The header alone is an object without geometry.
+    Model header(std::vector<unsigned char>(cube.begin(), cube.begin() + 12));
+    ASSERT_TRUE(header.ok);
+    EXPECT_EQ(0, header.model->layers->npoints);
 }
 
 TEST(lwo_object, MissingFileOrCallback)

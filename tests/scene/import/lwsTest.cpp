@@ -388,6 +388,34 @@ TEST(lws, HostileLinesAndBlocks)
     }
 }
 
+TEST(lws, ObjectLinesOfOlderAndNewerScenes)
+{
+    // Newer scenes write an item number before the file name, which runs to the end of the line.
+    const struct
+    {
+        const char* line;
+        int layer;
+        const char* name;
+    } cases[] = {
+        {"LoadObjectLayer 1 Objects/Box.lwo", 1, "Objects/Box.lwo"},
+        {"LoadObjectLayer 1 10000000 cube.lwo", 1, "cube.lwo"},
+        {"LoadObjectLayer 2 1000000A Objects/My Box.lwo  ", 2, "Objects/My Box.lwo"},
+        {"LoadObjectLayer 1 7 C:Objects/Box.lwo", 1, "C:/Objects/Box.lwo"},
+        {"LoadObjectLayer 1 cafe", 1, "cafe"},
+        {"LoadObjectLayer 3 Objects/Box.lwo spare", 3, "Objects/Box.lwo"},
+    };
+    for (const auto& c : cases)
+    {
+        Scene scene(LightWaveWriter::Lines({"LWSC", "5", "", c.line, "ShowObject 6 2", "", "AddLight"}));
+        ASSERT_TRUE(scene.ok);
+        ASSERT_EQ(1, scene.scene->nobjects) << c.line;
+        EXPECT_EQ(c.layer, scene.scene->objects->layer) << c.line;
+        EXPECT_STREQ(c.name, scene.scene->objects->name) << c.line;
+        EXPECT_EQ(6, scene.scene->objects->show[0]) << c.line;   // the block was read
+        EXPECT_EQ(1, scene.scene->nlights) << c.line;
+    }
+}
+
 TEST(lws, EveryPrefixReadsSafely)
 {
     std::string text = LightWaveWriter::Lines(SceneLines());

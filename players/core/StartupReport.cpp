@@ -1,0 +1,28 @@
+#include "StartupReport.h"
+
+#include "CXmlDocument.h"
+
+#include <stdio.h>
+
+void ReportConfigError(const char* file, const Quendral::Kernal::CXmlDocument* document)
+{
+    if (!document || document->GetRoot())
+        return;
+    const char* consequence = "the player starts without its settings, skin and tunes";
+    // The parser knows no line for a text without any element.
+    if (document->GetErrorLine() > 0)
+        fprintf(stderr, "%s: line %d: %s; %s\n", file, document->GetErrorLine(), document->GetErrorText(),
+                consequence);
+    else
+        fprintf(stderr, "%s: %s; %s\n", file, document->GetErrorText(), consequence);
+}
+
+void ReportTuneNotOpened(const char* path)
+{
+    fprintf(stderr, "%s: the tune could not be opened\n", path ? path : "");
+}
+
+void ReportNoTunes(const char* file)
+{
+    fprintf(stderr, "%s: no tune could be opened; the playlist is empty\n", file);
+}
