@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <ctype.h>
+#include <limits.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -111,12 +112,16 @@ void ConvertAxes(float* v)
     v[2] = -y;
 }
 
-void ConvertAxes(int* v)
+// False, leaving v as it is, when -x or -y has no int.
+bool ConvertAxes(int* v)
 {
     int x = v[0], y = v[1], z = v[2];
+    if (x == INT_MIN || y == INT_MIN)
+        return false;
     v[0] = -x;
     v[1] = z;
     v[2] = -y;
+    return true;
 }
 
 CQuake3Vertex DrawOrder(const SQuake3Vertex& v)
@@ -460,8 +465,9 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
                                                v = r.Int();
                                        });
     m_LeafCount = counts[LumpLeaves];
+    bool boxesTurn = true;
     m_Leaves = ReadRecords<SQuake3Leaf>(image, lumps[LumpLeaves], m_LeafCount, 48,
-                                        [](CLumpReader& r, SQuake3Leaf& l) {
+                                        [&boxesTurn](CLumpReader& r, SQuake3Leaf& l) {
                                             l.Cluster = r.Int();
                                             l.Area = r.Int();
                                             for (int& v : l.Mins)
@@ -472,8 +478,8 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
                                             l.LeafFaceCount = r.Int();
                                             l.FirstLeafBrush = r.Int();
                                             l.LeafBrushCount = r.Int();
-                                            ConvertAxes(l.Mins);
-                                            ConvertAxes(l.Maxs);
+                                            if (!ConvertAxes(l.Mins) || !ConvertAxes(l.Maxs))
+                                                boxesTurn = false;
                                             for (int axis = 0; axis < 3; ++axis)
                                             {
                                                 if (l.Maxs[axis] < l.Mins[axis])
@@ -484,6 +490,9 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
                                                 }
                                             }
                                         });
+    // A leaf box that cannot turn makes the level unreadable.
+    if (!boxesTurn)
+        return false;
     m_LeafFaceCount = counts[LumpLeafFaces];
     m_LeafFaces = ReadRecords<int>(image, lumps[LumpLeafFaces], m_LeafFaceCount, 4,
                                    [](CLumpReader& r, int& v) { v = r.Int(); });

@@ -31,3 +31,13 @@ if(QUENDRAL_BENCHMARKS)
     target_link_libraries(RarUnpackBenchmark PRIVATE QuendralEngine benchmark::benchmark)
     target_compile_definitions(RarUnpackBenchmark PRIVATE QUENDRAL_TESTDATA_DIR="${QUENDRAL_TESTDATA_DIR}")
 endif()
+
+# The document parser and the expression compiler on outside text.
+quendral_fuzz_target(XmlDocument
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/XmlDocumentFuzz.cpp
+    LIBS QuendralEngine
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/XmlDocument)
+quendral_fuzz_target(Expression
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/ExpressionFuzz.cpp
+    LIBS QuendralEngine
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/Expression)

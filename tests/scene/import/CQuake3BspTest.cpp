@@ -11,6 +11,7 @@
 #include <d3dx8.h>
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,9 @@ TEST_F(CQuake3BspRecorded, HostileFilesFailWithoutTouchingMemoryOutside)
         {"node leaf past the leaves", [](Level& l) { l.nodes[0].back = -9; }, false},
         {"node plane past the planes", [](Level& l) { l.nodes[0].plane = 1; }, false},
         {"visibility larger than its lump", [](Level& l) { l.visibilityVectors = 1000; }, false},
+        {"leaf box x without a negation", [](Level& l) { l.leaves[0].mins[0] = INT_MIN; }, false},
+        {"leaf box y without a negation", [](Level& l) { l.leaves[1].maxs[1] = INT_MIN; }, false},
+        {"leaf box z at the int limit", [](Level& l) { l.leaves[1].maxs[2] = INT_MIN; }, true},
         {"negative visibility size", [](Level& l) { l.visibilityBytes = -1; }, false},
         {"too many textures", [](Level& l) { l.textures.resize(513, "textures/none"); }, false},
         {"too many lightmaps", [](Level& l) { l.lightmaps.resize(513, l.lightmaps[0]); }, false},

@@ -17,3 +17,20 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND SCENE_IMPORT_LWLIB_SOURCES)
     target_compile_options(LightWaveFuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(LightWaveFuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
 endif()
+
+# The level loader and the shader-script reader on a real device (under Xvfb), with the tiny
+# level's files in a fixture folder.
+if(TARGET QuendralSylvarin)
+    foreach(target Quake3Level Quake3Shader)
+        set(corpus)
+        if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/fuzz/${target})
+            set(corpus CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/${target})
+        endif()
+        quendral_fuzz_target(${target}
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/${target}Fuzz.cpp ${CMAKE_SOURCE_DIR}/tests/TestSupport.cpp
+            INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${QUENDRAL_SCENE_INCLUDES}
+            LIBS QuendralSylvarin QuendralEngine GTest::gtest
+            FUZZ_OPTIONS -detect_leaks=0
+            ${corpus})
+    endforeach()
+endif()

@@ -1,0 +1,16 @@
+# The TGA and JPEG loaders through the device's texture loading, on a real device (under Xvfb).
+foreach(format Tga Jpeg)
+    string(TOUPPER ${format} upper)
+    if(format STREQUAL "Tga")
+        set(extension tga)
+    else()
+        set(extension jpg)
+    endif()
+    quendral_fuzz_target(${format}Image
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/ImageFuzz.cpp ${CMAKE_CURRENT_LIST_DIR}/ImageFixtures.cpp
+            ${CMAKE_SOURCE_DIR}/tests/TestSupport.cpp
+        INCLUDES ${CMAKE_CURRENT_LIST_DIR}
+        LIBS QuendralEngine JPEG::JPEG GTest::gtest
+        DEFINITIONS IMAGE_${upper} IMAGE_EXTENSION="${extension}"
+        FUZZ_OPTIONS -detect_leaks=0)
+endforeach()

@@ -1,0 +1,123 @@
+// An image loader (IMAGE_EXTENSION picks it by name) on an arbitrary file, through the device's
+// texture loading: as a texture with its full mipmap chain, as a texture with the same file as
+// its alpha map, as an image surface, and as pixels in memory. A real device is open on a small
+// window, so every image that loads is uploaded.
+#include "CRenderDevice.h"
+#include "CRenderMode.h"
+#include "CTexture.h"
+#include "FuzzSupport.h"
+#include "ImageFixtures.h"
+#include "TestSupport.h"
+#include "TextureImage.h"
+
+#include <d3dx8.h>
+
+#include <stdlib.h>
+
+using namespace Quendral::Kernal;
+
+namespace
+{
+CRenderDevice& Device()
+{
+    static CRenderDevice device;
+    static bool open = false;
+    if (!open)
+    {
+        CRenderMode mode;
+        mode.width = 64;
+        mode.height = 64;
+        if (device.Open(&mode, "image", nullptr) != 0)
+            abort();
+        open = true;
+    }
+    return device;
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string path = TestSupport::TempDir() + "/image." IMAGE_EXTENSION;
+    CRenderDevice& device = Device();
+    TestSupport::WriteFile(path, data, size);
+
+    CTexture* texture = nullptr;
+    if (device.LoadTexture(&texture, path.c_str(), nullptr, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, 0,
+                           D3DX_DEFAULT) == 0)
+        texture->Release();
+    // The cache keeps textures by name: the next load must read the file again.
+    device.ReleaseAllTextures();
+    if (device.LoadTexture(&texture, path.c_str(), path.c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, 1,
+                           D3DX_DEFAULT) == 0)
+        texture->Release();
+    device.ReleaseAllTextures();
+
+    IDirect3DSurface8* surface = nullptr;
+    device.LoadTextureToSurface(&surface, path.c_str(), nullptr);
+    if (surface)
+        surface->Release();
+
+    uint32_t* pixels = nullptr;
+    unsigned width = 0, height = 0;
+    if (LoadTextureToMemory(path.c_str(), &pixels, &width, &height) == 0)
+        ::operator delete(pixels);
+    return 0;
+}
+
+namespace FuzzSupport
+{
+#ifdef IMAGE_TGA
+namespace
+{
+void WriteBytes(const std::string& dir, const std::string& name, const std::vector<unsigned char>& bytes)
+{
+    WriteSeed(dir, name, std::string(bytes.begin(), bytes.end()));
+}
+
+// A w x h gradient, bytes per pixel as given (blue, green, red, alpha).
+std::vector<unsigned char> Pixels(unsigned w, unsigned h, unsigned bytes)
+{
+    std::vector<unsigned char> data;
+    for (unsigned i = 0; i < w * h; ++i)
+        for (unsigned b = 0; b < bytes; ++b)
+            data.push_back(static_cast<unsigned char>(i * 37 + b * 80));
+    return data;
+}
+}
+#endif
+
+void WriteSeeds(const std::string& dir)
+{
+#ifdef IMAGE_TGA
+    using ImageFixtures::Tga;
+    using ImageFixtures::TgaHeader;
+    TgaHeader h;
+    h.width = 3, h.height = 2, h.depth = 24;
+    WriteBytes(dir, "rgb24.tga", Tga(h, Pixels(3, 2, 3)));
+    h.depth = 32;
+    WriteBytes(dir, "rgba32.tga", Tga(h, Pixels(3, 2, 4)));
+    h.depth = 16;
+    WriteBytes(dir, "rgb16.tga", Tga(h, Pixels(3, 2, 2)));
+    // Top-down rows, an ID field and a colour map to skip.
+    TgaHeader mapped = h;
+    mapped.depth = 24, mapped.idLength = 5, mapped.mapType = 1, mapped.mapLength = 4, mapped.mapEntryBits = 24;
+    std::vector<unsigned char> topDown = Tga(mapped, Pixels(3, 2, 3));
+    topDown[17] = 0x20;
+    WriteBytes(dir, "top-down-mapped.tga", topDown);
+    // Run-length packets: a run of three, then two raw pixels, then a run across the row end.
+    TgaHeader rle;
+    rle.imageType = 10, rle.width = 4, rle.height = 2, rle.depth = 24;
+    WriteBytes(dir, "rle24.tga", Tga(rle, {0x82, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9, 0x82, 10, 11, 12}));
+    rle.depth = 32;
+    WriteBytes(dir, "rle32.tga", Tga(rle, {0x87, 1, 2, 3, 4}));
+#else
+    std::vector<uint32_t> pixels;
+    for (unsigned i = 0; i < 16 * 9; ++i)
+        pixels.push_back(0xFF000000u | (i * 0x010203u));
+    const std::string colour = dir + "/colour.jpg";
+    ImageFixtures::WriteJpeg(colour, 16, 9, 3, pixels, 90);
+    ImageFixtures::WriteJpeg(dir + "/grey.jpg", 16, 9, 1, pixels, 75);
+    ImageFixtures::WriteJpeg(dir + "/tiny.jpg", 1, 1, 3, {0xFF8040C0u}, 50);
+#endif
+}
+}
