@@ -8,8 +8,8 @@ if(PLAYER_INTRO_SOURCES)
         INCLUDES ${CMAKE_SOURCE_DIR}/players/core ${CMAKE_SOURCE_DIR}/players/intro ${CMAKE_SOURCE_DIR}/players/disk3d
             ${QUENDRAL_ENGINE_INCLUDES} ${QUENDRAL_PLATFORM_INCLUDES} ${SIDPLAY_INCLUDE_DIR}
             ${CMAKE_SOURCE_DIR}/tests/platform/audio
-        LIBS PkgConfig::SDL2 PkgConfig::OPENMPT PkgConfig::SNDFILE PkgConfig::TINYXML ${SIDPLAY_LIBRARY}
-            Threads::Threads ${CMAKE_DL_LIBS} GTest::gtest
+        LIBS PkgConfig::SDL2 PkgConfig::OPENMPT PkgConfig::SNDFILE PkgConfig::TINYXML PkgConfig::FREETYPE
+            PkgConfig::FONTCONFIG ${SIDPLAY_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS} GTest::gtest
         DEFINITIONS QUENDRAL_STATIC_BUILD
         FUZZ_OPTIONS -detect_leaks=0)
 endif()
