@@ -153,26 +153,15 @@ int lwlib_stricmp(const char* a, const char* b)
 
 float lwlib_dot(const float* a, const float* b)
 {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    return lwlib_dot_inline(a, b);
 }
 
 void lwlib_cross(const float* a, const float* b, float* out)
 {
-    float x = a[1] * b[2] - a[2] * b[1];
-    float y = a[2] * b[0] - a[0] * b[2];
-    float z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
+    lwlib_cross_inline(a, b, out);
 }
 
 void lwlib_normalize(float* v)
 {
-    float length = sqrtf(lwlib_dot(v, v));
-    if (length > 0)
-    {
-        v[0] /= length;
-        v[1] /= length;
-        v[2] /= length;
-    }
+    lwlib_normalize_inline(v);
 }

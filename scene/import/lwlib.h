@@ -4,6 +4,7 @@
 // Common ground of the procedural LightWave readers: lists, the in-memory stream, the file
 // callback, envelopes and small vector helpers. Object files are read by lwo.h, scenes by lws.h.
 
+#include <math.h>
 #include <stdint.h>
 
 #include "SylvarinExport.h"
@@ -166,5 +167,32 @@ SYLVARIN_API int lwlib_stricmp(const char* a, const char* b);
 SYLVARIN_API float lwlib_dot(const float* a, const float* b);
 SYLVARIN_API void lwlib_cross(const float* a, const float* b, float* out);
 SYLVARIN_API void lwlib_normalize(float* v);
+
+// Inline forms of the vector operations above, for the readers' inner loops.
+inline float lwlib_dot_inline(const float* a, const float* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+inline void lwlib_cross_inline(const float* a, const float* b, float* out)
+{
+    float x = a[1] * b[2] - a[2] * b[1];
+    float y = a[2] * b[0] - a[0] * b[2];
+    float z = a[0] * b[1] - a[1] * b[0];
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
+
+inline void lwlib_normalize_inline(float* v)
+{
+    float length = sqrtf(lwlib_dot_inline(v, v));
+    if (length > 0)
+    {
+        v[0] /= length;
+        v[1] /= length;
+        v[2] /= length;
+    }
+}
 
 #endif

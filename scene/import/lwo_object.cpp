@@ -20,33 +20,6 @@ bool Grow(void** array, size_t count, size_t element)
     *array = grown;
     return true;
 }
-
-// The vector operations of lwlib.cpp, written here again so that they inline.
-float Dot(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-void Cross(const float* a, const float* b, float* out)
-{
-    float x = a[1] * b[2] - a[2] * b[1];
-    float y = a[2] * b[0] - a[0] * b[2];
-    float z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
-
-void Normalize(float* v)
-{
-    float length = sqrtf(Dot(v, v));
-    if (length > 0)
-    {
-        v[0] /= length;
-        v[1] /= length;
-        v[2] /= length;
-    }
-}
 }
 
 void lwo_read_layer(int32_t position, uint32_t length)
@@ -318,8 +291,8 @@ void lwo_get_polygon_normals(LWLIB_LAYER* layer)
         const float* pl = layer->points[polygon->corners[polygon->ncorners - 1].index].pos;
         float a[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
         float b[3] = {pl[0] - p0[0], pl[1] - p0[1], pl[2] - p0[2]};
-        Cross(a, b, polygon->normal);
-        Normalize(polygon->normal);
+        lwlib_cross_inline(a, b, polygon->normal);
+        lwlib_normalize_inline(polygon->normal);
     }
 }
 
@@ -510,14 +483,14 @@ void lwo_get_vertex_normals(LWLIB_LAYER* layer)
                 // Only an angle known to be greater than the limit keeps the neighbour out: a dot
                 // product outside [-1, 1] (just above 1 for two faces in one plane) or NaN has
                 // no angle, and counts.
-                float d = Dot(polygon->normal, other->normal);
+                float d = lwlib_dot_inline(polygon->normal, other->normal);
                 if (d >= -1 && d < threshold)
                     continue;
                 corner->normal[0] += other->normal[0];
                 corner->normal[1] += other->normal[1];
                 corner->normal[2] += other->normal[2];
             }
-            Normalize(corner->normal);
+            lwlib_normalize_inline(corner->normal);
         }
     }
 }
