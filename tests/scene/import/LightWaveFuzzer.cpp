@@ -3,6 +3,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "FuzzSupport.h"
 #include "LightWaveWriter.h"
 #include "lwo.h"
 #include "lws.h"
@@ -37,4 +38,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     return 0;
+}
+
+namespace FuzzSupport
+{
+// A one-quad object with a surface and a UV map, and scenes of the older and newer forms.
+void WriteSeeds(const std::string& dir)
+{
+    LightWaveWriter::Lwo w;
+    w.Tags({"Quad"});
+    w.Layer(0, 0, 0, 0, "Layer");
+    w.Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    w.VertexMap("VMAP", "TXUV", "UV", 2, {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}, {3, 0, 1}});
+    w.Polygons({{0, 1, 2, 3}});
+    w.PolygonTags("SURF", {{0, 0}});
+    w.Chunk("SURF", [&] {
+        w.S0("Quad");
+        w.S0("");
+        w.Sub("COLR", [&] { w.Vec(1, 0.5f, 0); w.VX(0); });
+        w.Sub("DIFF", [&] { w.F4(0.8f); w.VX(0); });
+    });
+    std::vector<unsigned char> object = w.File();
+    WriteSeed(dir, "quad.lwo", std::string(1, '\0') + std::string(object.begin(), object.end()));
+    const std::string motion = LightWaveWriter::Lines({"ObjectMotion", "NumChannels 9", "Channel 0",
+        "{ Envelope", "  1", "  Key 0 0 0 0 0 0 0 0 0", "  Behaviors 1 1", "}"});
+    WriteSeed(dir, "older.lws", "\1" + LightWaveWriter::Lines({"LWSC", "3", "", "FirstFrame 1", "LastFrame 60",
+        "LoadObject quad.lwo", "ShowObject 6 7"}) + motion +
+        LightWaveWriter::Lines({"AddNullObject Pivot", "ParentItem 10000000", "AddLight", "LightName Sun"}));
+    WriteSeed(dir, "newer.lws", "\1" + LightWaveWriter::Lines({"LWSC", "5", "", "FirstFrame 0", "LastFrame 30",
+        "LoadObjectLayer 1 10000000 quad.lwo", "ShowObject 6 7"}) + motion +
+        LightWaveWriter::Lines({"AddCamera 30000000", "CameraName Camera", "ZoomFactor 3.2"}));
+}
 }

@@ -10,12 +10,11 @@ if(QUENDRAL_BENCHMARKS AND TARGET QuendralSylvarin)
     target_link_libraries(LevelLoadBenchmark PRIVATE QuendralSylvarin QuendralEngine benchmark::benchmark)
 endif()
 
-# libFuzzer needs clang; the readers are compiled in so that they carry the coverage hooks.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND SCENE_IMPORT_LWLIB_SOURCES)
-    add_executable(LightWaveFuzzer ${CMAKE_CURRENT_LIST_DIR}/LightWaveFuzzer.cpp ${SCENE_IMPORT_LWLIB_SOURCES})
-    target_include_directories(LightWaveFuzzer PRIVATE ${QUENDRAL_SCENE_INCLUDES} ${CMAKE_CURRENT_LIST_DIR})
-    target_compile_options(LightWaveFuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(LightWaveFuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+# The LightWave readers, compiled in.
+if(SCENE_IMPORT_LWLIB_SOURCES)
+    quendral_fuzz_target(LightWave
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/LightWaveFuzzer.cpp ${SCENE_IMPORT_LWLIB_SOURCES}
+        INCLUDES ${QUENDRAL_SCENE_INCLUDES} ${CMAKE_CURRENT_LIST_DIR})
 endif()
 
 # The level loader and the shader-script reader on a real device (under Xvfb), with the tiny

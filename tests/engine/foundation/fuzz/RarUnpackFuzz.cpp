@@ -4,12 +4,14 @@
 // Input: unpacked sizes of both members (2 bytes each, in units of 4 bytes), a flag byte
 // (1: second member present, 2: it continues the stream, 4: the first member is only decoded
 // into the window), the packed size of the first member (2 bytes), then the packed data.
+#include "FuzzSupport.h"
 #include "RarUnpack.h"
 
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 using namespace Quendral::Kernal;
@@ -67,4 +69,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (flags & 1)
         Decode(data + split, size - split, size2, (flags & 2) != 0, true);
     return 0;
+}
+
+namespace FuzzSupport
+{
+// Headers of each form ahead of the same pseudo-random packed bytes.
+void WriteSeeds(const std::string& dir)
+{
+    std::string packed;
+    for (unsigned i = 0, x = 777; i < 2000; i++)
+        packed.push_back(char((x = x * 1103515245u + 12345u) >> 16));
+    const struct
+    {
+        const char* name;
+        unsigned char header[7];
+    } seeds[] = {
+        {"one-member", {0x00, 0x04, 0, 0, 0, 0, 0}},
+        {"two-members", {0x00, 0x02, 0x00, 0x02, 1, 0xE8, 0x03}},
+        {"solid-pair", {0x00, 0x02, 0x00, 0x02, 3, 0xE8, 0x03}},
+        {"window-only-first", {0x00, 0x02, 0x00, 0x02, 7, 0xE8, 0x03}},
+    };
+    for (const auto& seed : seeds)
+        WriteSeed(dir, seed.name, std::string((const char*)seed.header, 7) + packed);
+}
 }
