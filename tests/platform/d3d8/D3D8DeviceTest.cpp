@@ -346,15 +346,21 @@ TEST_F(D3D8Cursor, CursorPropertiesTakeAnArgbSurfaceWithTheHotSpotInside)
 
 namespace
 {
-// A device on a window made by the window layer, as the engine makes it.
-TEST(D3D8WindowDevice, DeviceOnAWindowLayerWindowClearsPresentsAndResets)
+// A popup window of the window layer, as the engine makes it.
+HWND LayerWindow(int width, int height)
 {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "D3D8DeviceTestClass";
     RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(0, "D3D8DeviceTestClass", "device", WS_POPUP, 0, 0, 48, 40, nullptr, nullptr,
+    return CreateWindowExA(0, "D3D8DeviceTestClass", "device", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
         nullptr, nullptr);
+}
+
+// A device on a window made by the window layer, as the engine makes it.
+TEST(D3D8WindowDevice, DeviceOnAWindowLayerWindowClearsPresentsAndResets)
+{
+    HWND hwnd = LayerWindow(48, 40);
     ASSERT_NE(hwnd, nullptr);
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
@@ -398,12 +404,7 @@ TEST(D3D8WindowDevice, DeviceOnAWindowLayerWindowClearsPresentsAndResets)
 // A resource that holds the device past its window's end (as a mesh does) still lets it go cleanly.
 TEST(D3D8WindowDevice, DeviceHeldPastItsWindowReleasesItsObjects)
 {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "D3D8DeviceTestClass2";
-    RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(0, "D3D8DeviceTestClass2", "device", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr,
-        nullptr, nullptr);
+    HWND hwnd = LayerWindow(32, 32);
     ASSERT_NE(hwnd, nullptr);
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
