@@ -60,6 +60,19 @@ GLenum BlendFactor(DWORD blend)
     }
 }
 
+// The factor that gives the same result when destination alpha is 1.
+DWORD OpaqueTargetFactor(DWORD blend)
+{
+    switch (blend)
+    {
+    case D3DBLEND_DESTALPHA: return D3DBLEND_ONE;
+    case D3DBLEND_INVDESTALPHA: return D3DBLEND_ZERO;
+    // min(source alpha, 1 - destination alpha)
+    case D3DBLEND_SRCALPHASAT: return D3DBLEND_ZERO;
+    default: return blend;
+    }
+}
+
 GLenum BlendEquation(DWORD op)
 {
     switch (op)
@@ -546,6 +559,13 @@ void CDevice::PrepareRaster()
         {
             src = D3DBLEND_INVSRCALPHA;
             dst = D3DBLEND_SRCALPHA;
+        }
+        // A target without alpha bits reads destination alpha as 1, as Direct3D defines it,
+        // whatever alpha its GL storage holds.
+        if (m_RenderTarget->m_Info.opaque)
+        {
+            src = OpaqueTargetFactor(src);
+            dst = OpaqueTargetFactor(dst);
         }
         glBlendFunc(BlendFactor(src), BlendFactor(dst));
         glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
@@ -1109,7 +1129,8 @@ bool CDevice::Prepare(bool points, const BYTE*, UINT, UINT, UINT)
     if (m_Dirty & DirtyTarget)
     {
         BindTarget();
-        m_Dirty |= DirtyViewport;
+        // Blending and depth follow the target's format and depth buffer.
+        m_Dirty |= DirtyViewport | DirtyRaster;
     }
     if (m_Dirty & DirtyProgram)
     {

@@ -170,6 +170,107 @@ TEST_F(D3D8Draw, BlendFactorsAndOperations)
     }
 }
 
+// A pixel of a locked 32- or 16-bit colour surface as X8R8G8B8, with 5- and 6-bit channels
+// widened.
+DWORD SurfacePixel(IDirect3DSurface8* surface, int x, int y)
+{
+    D3DSURFACE_DESC desc;
+    surface->GetDesc(&desc);
+    D3DLOCKED_RECT locked;
+    if (surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
+    {
+        ADD_FAILURE() << "cannot lock the target";
+        return 0;
+    }
+    const BYTE* row = static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch;
+    DWORD value = 0;
+    auto widen = [](DWORD v, int bits) { return bits == 5 ? (v << 3 | v >> 2) : (v << 2 | v >> 4); };
+    if (desc.Format == D3DFMT_X8R8G8B8 || desc.Format == D3DFMT_A8R8G8B8)
+    {
+        value = reinterpret_cast<const DWORD*>(row)[x];
+    }
+    else
+    {
+        DWORD p = reinterpret_cast<const WORD*>(row)[x];
+        if (desc.Format == D3DFMT_R5G6B5)
+        {
+            value = widen(p >> 11, 5) << 16 | widen((p >> 5) & 0x3f, 6) << 8 | widen(p & 0x1f, 5);
+        }
+        else
+        {
+            value = widen((p >> 10) & 0x1f, 5) << 16 | widen((p >> 5) & 0x1f, 5) << 8 | widen(p & 0x1f, 5);
+        }
+    }
+    surface->UnlockRect();
+    return value | 0xff000000u;
+}
+
+TEST_F(D3D8Draw, DestinationAlphaIsOneOnTargetsWithoutAlpha)
+{
+    // Each target is cleared to grey with alpha 0, then a red of alpha 0.5 is drawn with
+    // factors that read destination alpha. A target without alpha bits reads it as 1.
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    m_Device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    m_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    IDirect3DSurface8* backBuffer = nullptr;
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(m_Device->GetRenderTarget(&backBuffer), D3D_OK);
+    ASSERT_EQ(m_Device->GetDepthStencilSurface(&depth), D3D_OK);
+    struct Target
+    {
+        D3DFORMAT format;
+        bool alpha;
+        bool backBuffer;
+    } targets[] = {
+        {D3DFMT_X8R8G8B8, false, true},
+        {D3DFMT_X8R8G8B8, false, false},
+        {D3DFMT_R5G6B5, false, false},
+        {D3DFMT_X1R5G5B5, false, false},
+        {D3DFMT_A8R8G8B8, true, false},
+        {D3DFMT_A1R5G5B5, true, false},
+    };
+    struct Case
+    {
+        DWORD src, dst;
+        DWORD withoutAlpha, withAlpha;
+    } cases[] = {
+        {D3DBLEND_DESTALPHA, D3DBLEND_ZERO, Rgb(255, 0, 0), Rgb(0, 0, 0)},
+        {D3DBLEND_ZERO, D3DBLEND_INVDESTALPHA, Rgb(0, 0, 0), Rgb(128, 128, 128)},
+        {D3DBLEND_INVDESTALPHA, D3DBLEND_DESTALPHA, Rgb(128, 128, 128), Rgb(255, 0, 0)},
+        // min(source alpha, 1 - destination alpha)
+        {D3DBLEND_SRCALPHASAT, D3DBLEND_ONE, Rgb(128, 128, 128), Rgb(255, 128, 128)},
+    };
+    for (const Target& t : targets)
+    {
+        IDirect3DSurface8* target = backBuffer;
+        if (!t.backBuffer)
+        {
+            target = nullptr;
+            ASSERT_EQ(m_Device->CreateRenderTarget(Width, Height, t.format, D3DMULTISAMPLE_NONE, TRUE, &target),
+                D3D_OK);
+            ASSERT_EQ(m_Device->SetRenderTarget(target, nullptr), D3D_OK);
+        }
+        for (const Case& c : cases)
+        {
+            m_Device->SetRenderState(D3DRS_SRCBLEND, c.src);
+            m_Device->SetRenderState(D3DRS_DESTBLEND, c.dst);
+            m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00808080, 1.f, 0);
+            FullRect(0x80ff0000);
+            EXPECT_TRUE(ColorNear(SurfacePixel(target, 5, 5), t.alpha ? c.withAlpha : c.withoutAlpha, 9))
+                << "format " << t.format << (t.backBuffer ? " back buffer" : "") << ", blend " << c.src << " "
+                << c.dst;
+        }
+        if (!t.backBuffer)
+        {
+            ASSERT_EQ(m_Device->SetRenderTarget(backBuffer, depth), D3D_OK);
+            target->Release();
+        }
+    }
+    backBuffer->Release();
+    depth->Release();
+}
+
 TEST_F(D3D8Draw, DepthTestFunctionsAndWrites)
 {
     struct Case
