@@ -186,14 +186,16 @@ void CQuake3ShaderStage::Update(float time, float second)
     }
     if (m_Animated)
     {
+        // Frame floor(time x frequency) mod count, so that the frames take turns; a time or
+        // frequency out of range stays on the first frame.
         int frame = 0;
         if (m_FrameCount > 0)
         {
-            double count = static_cast<double>(static_cast<float>(m_FrameCount));
-            double period = m_Frequency / count;
-            // A zero or broken frequency stays on the first frame.
-            double i = period != 0.0 ? count * fmod(static_cast<double>(time), period) : 0.0;
-            if (i >= 0.0 && i < MaxFrames)
+            double count = m_FrameCount < MaxFrames ? m_FrameCount : MaxFrames;
+            double i = fmod(floor(static_cast<double>(time) * m_Frequency), count);
+            if (i < 0.0)
+                i += count;
+            if (i >= 0.0 && i < count)
                 frame = static_cast<int>(i);
         }
         m_CurrentFrame = m_Frames[frame];

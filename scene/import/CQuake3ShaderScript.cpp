@@ -168,6 +168,9 @@ D3DBLEND GetBlendFactor(const CString& name)
         {"gl_src_alpha", D3DBLEND_SRCALPHA},
         {"gl_one_minus_src_alpha", D3DBLEND_INVSRCALPHA},
         {"gl_one_minus_dst_color", D3DBLEND_INVDESTCOLOR},
+        {"gl_dst_alpha", D3DBLEND_DESTALPHA},
+        {"gl_one_minus_dst_alpha", D3DBLEND_INVDESTALPHA},
+        {"gl_one_minus_src_color", D3DBLEND_INVSRCCOLOR},
     };
     for (const auto& f : Factors)
     {

@@ -532,7 +532,8 @@ protected:
             level.leafFaces.push_back(static_cast<int>(f));
     }
 
-    std::vector<DWORD> Draw(const Quake3LevelWriter::Level& data, const char* scripts, const char* defaultTexture)
+    std::vector<DWORD> Draw(const Quake3LevelWriter::Level& data, const char* scripts, const char* defaultTexture,
+                            float time = 0.0f)
     {
         std::vector<DWORD> pixels;
         Write(m_Dir + "/level.bsp", data.Write());
@@ -547,7 +548,7 @@ protected:
         d3d->SetTransform(D3DTS_PROJECTION, &identity);
         d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
         d3d->BeginScene();
-        level->RenderLevel(CVector(0, 0, 0), 0.0f, 0.0f);
+        level->RenderLevel(CVector(0, 0, 0), time, 0.0f);
         d3d->EndScene();
         level->Release();
         IDirect3DSurface8* target = nullptr;
@@ -651,8 +652,17 @@ TEST_F(CQuake3BspOnScreen, ScriptedAndUnscriptedWallsShowTextureTimesLightmap)
          "\t{ // base\n\t\tmap textures/test/stone.tga // stone\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"},
         {"every line written with tabs",
          "\t{\n\t\tmap\ttextures/test/stone.tga\n\t}\n\t{\n\t\tmap\t$lightmap\n\t\tblendFunc\tfilter\n\t}\n"},
+        // destination x lightmap + destination x (1 - 1): the back buffer has no alpha, so the
+        // texture's own alpha of 0.5 is not what the second stage reads.
+        {"the lightmap multiplied, keeping none of the destination by its alpha",
+         "\t{\n\t\tmap textures/test/stonealpha.tga\n\t}\n"
+         "\t{\n\t\tmap $lightmap\n\t\tblendFunc GL_DST_COLOR GL_ONE_MINUS_DST_ALPHA\n\t}\n"},
+        {"the lightmap multiplied, keeping none of the destination, over an opaque texture",
+         "\t{\n\t\tmap textures/test/stone.tga\n\t}\n"
+         "\t{\n\t\tmap $lightmap\n\t\tblendfunc gl_dst_color gl_one_minus_dst_alpha\n\t}\n"},
     };
     Write(m_Dir + "/textures/test/stone.tga", Quake3LevelWriter::SolidTga(2, 2, 24, 200, 160, 100));
+    Write(m_Dir + "/textures/test/stonealpha.tga", Quake3LevelWriter::SolidTga(2, 2, 32, 200, 160, 100, 128));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -682,5 +692,36 @@ TEST_F(CQuake3BspOnScreen, ScriptedAndUnscriptedWallsShowTextureTimesLightmap)
         const DWORD expected = (200 * 120 / 255) << 16 | (160 * 200 / 255) << 8 | (100 * 80 / 255);
         EXPECT_TRUE(Near(Pixel(pixels, 64, 16, 32), expected, 6)) << std::hex << Pixel(pixels, 64, 16, 32);
         EXPECT_TRUE(Near(Pixel(pixels, 64, 48, 32), expected, 6)) << std::hex << Pixel(pixels, 64, 48, 32);
+    }
+}
+
+TEST_F(CQuake3BspOnScreen, AnimationFramesTakeTurnsAtTheirFrequency)
+{
+    // Two frames at four frames a second: red, green, red, green, each for a quarter second.
+    const char* script = "textures/test/anim\n{\n\t{\n\t\tanimMap 4 textures/test/red.tga textures/test/green.tga\n"
+                         "\t}\n}\n";
+    TestSupport::WriteFile(m_Dir + "/scripts/anim.shader", script, strlen(script));
+    Write(m_Dir + "/textures/test/red.tga", Quake3LevelWriter::SolidTga(2, 2, 24, 255, 0, 0));
+    Write(m_Dir + "/textures/test/green.tga", Quake3LevelWriter::SolidTga(2, 2, 24, 0, 255, 0));
+    Quake3LevelWriter::Level data;
+    data.textures = {"textures/test/anim"};
+    Quad(data, -0.9f, -0.9f, 0.9f, 0.9f, 0.5f);
+    data.meshVertices = {0, 1, 2, 0, 2, 3};
+    Quake3LevelWriter::Face face;
+    face.type = 1, face.firstVertex = 0, face.vertexCount = 4, face.meshVertexCount = 6;
+    data.faces.push_back(face);
+    OneLeaf(data);
+    const struct
+    {
+        float time;
+        DWORD color;
+    } frames[] = {{0.1f, 0xFF0000u}, {0.35f, 0x00FF00u}, {0.6f, 0xFF0000u}, {0.85f, 0x00FF00u},
+                  {1.1f, 0xFF0000u}, {1.6f, 0xFF0000u}, {1.9f, 0x00FF00u}};
+    for (const auto& f : frames)
+    {
+        std::vector<DWORD> pixels = Draw(data, "scripts/anim.shader", nullptr, f.time);
+        ASSERT_EQ(pixels.size(), 64u * 64u);
+        EXPECT_TRUE(Near(Pixel(pixels, 64, 32, 32), f.color, 8))
+            << "at " << f.time << ": " << std::hex << Pixel(pixels, 64, 32, 32);
     }
 }

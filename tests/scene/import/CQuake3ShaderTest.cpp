@@ -154,7 +154,7 @@ TEST_F(CQuake3ShaderScriptTest, ScriptsSetShaderAndStageStates)
              ASSERT_EQ(s->m_Stages.size(), 2u);
              CQuake3ShaderStage* stage = s->m_Stages[1];
              EXPECT_EQ(s->m_Sort, 3);
-             EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_SRCBLEND), (DWORD)D3DBLEND_ONE);
+             EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_SRCBLEND), (DWORD)D3DBLEND_DESTALPHA);
              EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_DESTBLEND), (DWORD)D3DBLEND_ZERO);
              EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_ZWRITEENABLE), (DWORD)TRUE);
          }},
@@ -288,8 +288,26 @@ TEST(CQuake3ShaderLine, TokensKeywordsAndBlendFactors)
     EXPECT_EQ(Quendral::Sylvarin::FindShaderKeyword("alphaFunc\r", list), 2);
     EXPECT_EQ(Quendral::Sylvarin::FindShaderKeyword("blend add", list), -1);
     EXPECT_EQ(Quendral::Sylvarin::FindShaderKeyword(" \t ", list), -1);
-    EXPECT_EQ(Quendral::Sylvarin::GetBlendFactor("GL_ONE_MINUS_DST_COLOR"), D3DBLEND_INVDESTCOLOR);
-    EXPECT_EQ(Quendral::Sylvarin::GetBlendFactor("gl_dst_alpha"), D3DBLEND_ONE);
+    const struct
+    {
+        const char* name;
+        D3DBLEND factor;
+    } factors[] = {
+        {"gl_dst_color", D3DBLEND_DESTCOLOR},
+        {"GL_ZERO", D3DBLEND_ZERO},
+        {"gl_one", D3DBLEND_ONE},
+        {"gl_src_color", D3DBLEND_SRCCOLOR},
+        {"GL_SRC_ALPHA", D3DBLEND_SRCALPHA},
+        {"gl_one_minus_src_alpha", D3DBLEND_INVSRCALPHA},
+        {"GL_ONE_MINUS_DST_COLOR", D3DBLEND_INVDESTCOLOR},
+        {"gl_dst_alpha", D3DBLEND_DESTALPHA},
+        {"GL_ONE_MINUS_DST_ALPHA", D3DBLEND_INVDESTALPHA},
+        {"gl_one_minus_src_color", D3DBLEND_INVSRCCOLOR},
+        {"gl_one_minus", D3DBLEND_ONE},
+        {"", D3DBLEND_ONE},
+    };
+    for (const auto& f : factors)
+        EXPECT_EQ(Quendral::Sylvarin::GetBlendFactor(f.name), f.factor) << f.name;
 }
 
 TEST(CQuake3Shader, WavesAndModifiersFollowTime)
@@ -373,7 +391,7 @@ TEST(CQuake3Shader, StageMatrixAppliesTheLastModifierFirst)
     EXPECT_FLOAT_EQ(stage.m_TextureMatrix._32, 0.5f);
 }
 
-TEST(CQuake3Shader, AnimationFramesFollowTheFrameFormula)
+TEST(CQuake3Shader, AnimationFramesTakeTurnsAtTheirFrequency)
 {
     CQuake3ShaderStage stage;
     stage.m_Animated = true;
@@ -381,15 +399,43 @@ TEST(CQuake3Shader, AnimationFramesFollowTheFrameFormula)
     stage.m_FrameCount = 2;
     stage.m_Frames[0] = new CTexture();
     stage.m_Frames[1] = new CTexture();
-    stage.Update(0.3f, 0);
-    EXPECT_EQ(stage.m_CurrentFrame, stage.m_Frames[0]);
-    stage.Update(0.6f, 0);
+    // Frame floor(time x frequency) mod count: each shows for a quarter second in turn.
+    for (int quarter = 0; quarter < 40; ++quarter)
+    {
+        float time = 0.25f * quarter + 0.125f;
+        stage.Update(time, 0);
+        EXPECT_EQ(stage.m_CurrentFrame, stage.m_Frames[quarter % 2]) << "at " << time;
+    }
+    // Before time 0 the turns go on backwards.
+    stage.Update(-0.1f, 0);
     EXPECT_EQ(stage.m_CurrentFrame, stage.m_Frames[1]);
-    // trunc(2 x fmod(1.6, 2)) = 3: a frame that never loaded.
-    stage.Update(1.6f, 0);
-    EXPECT_EQ(stage.m_CurrentFrame, nullptr);
-    // Without a frequency the first frame stays.
-    stage.m_Frequency = 0.0f;
-    stage.Update(1.6f, 0);
-    EXPECT_EQ(stage.m_CurrentFrame, stage.m_Frames[0]);
+
+    // Three frames, the second never loaded: it comes in its turn and shows no frame.
+    stage.m_FrameCount = 3;
+    stage.m_Frames[1]->Release();
+    stage.m_Frames[1] = nullptr;
+    stage.m_Frames[2] = new CTexture();
+    const struct
+    {
+        float time;
+        int frame;
+    } turns[] = {{0.1f, 0}, {0.3f, 1}, {0.6f, 2}, {0.8f, 0}, {1.1f, 1}, {1.6f, 0}};
+    for (const auto& t : turns)
+    {
+        stage.Update(t.time, 0);
+        EXPECT_EQ(stage.m_CurrentFrame, stage.m_Frames[t.frame]) << "at " << t.time;
+    }
+
+    // Without a frequency, or with a time or frequency out of range, the first frame stays.
+    const float broken[][2] = {{0.0f, 1.6f}, {INFINITY, 1.6f}, {NAN, 1.6f}, {4.0f, INFINITY}, {4.0f, NAN}};
+    for (const auto& b : broken)
+    {
+        stage.m_Frequency = b[0];
+        stage.Update(b[1], 0);
+        EXPECT_EQ(stage.m_CurrentFrame, stage.m_Frames[0]) << b[0] << " " << b[1];
+    }
+    // Long after the start: floor(1000.3 x 4) = 4001, and 4001 mod 3 = 2.
+    stage.m_Frequency = 4.0f;
+    stage.Update(1000.3f, 0);
+    EXPECT_EQ(stage.m_CurrentFrame, stage.m_Frames[2]);
 }
