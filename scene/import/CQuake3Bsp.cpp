@@ -12,7 +12,6 @@
 #include <d3dx8.h>
 #include <windows.h>
 
-#include <ctype.h>
 #include <limits.h>
 #include <stdint.h>
 #include <string.h>
@@ -154,14 +153,6 @@ T* ReadRecords(const std::vector<unsigned char>& image, const SLump& lump, int c
 bool InRange(long long first, long long count, long long total)
 {
     return first >= 0 && count >= 0 && first + count <= total;
-}
-
-std::string LowerCase(const char* text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return lower;
 }
 }
 
@@ -529,7 +520,7 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
     // a name, ignoring case, names the file.
     std::unordered_map<std::string, const SShaderInfo*> firstShaderInfo;
     for (const SShaderInfo* entry : m_ShaderInfo)
-        firstShaderInfo.emplace(LowerCase(entry->Name), entry);
+        firstShaderInfo.emplace(ShaderNameKey(entry->Name), entry);
     m_TextureCount = counts[LumpTextures];
     for (int i = 0; i < m_TextureCount; ++i)
     {
@@ -539,7 +530,7 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
         texture.Flags = reader.Int();
         texture.Contents = reader.Int();
         CString name(texture.Name);
-        auto found = firstShaderInfo.find(LowerCase(name));
+        auto found = firstShaderInfo.find(ShaderNameKey(name));
         const SShaderInfo* info = found != firstShaderInfo.end() ? found->second : nullptr;
         if (info)
         {

@@ -8,6 +8,7 @@
 
 #include <d3d8.h>
 
+#include <string>
 #include <vector>
 
 namespace Quendral
@@ -274,6 +275,8 @@ private:
     // the line of each shader name.
     void ParseShaderLines(const std::vector<Kernal::CString>& lines, size_t first, const char* fileName,
                           bool informationOnly, const char* shaderName, SScriptFile* names = nullptr);
+    // What shader names are looked up by: the name in lower case.
+    static std::string ShaderNameKey(const char* name);
 };
 }
 }

@@ -10,7 +10,6 @@
 #include <d3dx8.h>
 #include <windows.h>
 
-#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -237,15 +236,11 @@ void CQuake3Bsp::ClearScriptFiles()
     m_ScriptFiles.clear();
 }
 
-namespace
+std::string CQuake3Bsp::ShaderNameKey(const char* name)
 {
-std::string Lower(const char* text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
+    CString key(name);
+    key.MakeLower();
+    return std::string(key, key.Size());
 }
 
 bool CQuake3Bsp::LoadShaderFile(const char* fileName, bool informationOnly, const char* shaderName)
@@ -261,7 +256,7 @@ bool CQuake3Bsp::LoadShaderFile(const char* fileName, bool informationOnly, cons
                 continue;
             if (shaderName)
             {
-                auto found = script->Names.find(Lower(shaderName));
+                auto found = script->Names.find(ShaderNameKey(shaderName));
                 if (found != script->Names.end())
                     ParseShaderLines(script->Lines, found->second, fileName, false, shaderName);
             }
@@ -351,7 +346,7 @@ void CQuake3Bsp::ParseShaderLines(const std::vector<CString>& lines, size_t firs
                 info->Name = line;
                 m_ShaderInfo.push_back(info);
                 if (names)
-                    names->Names.emplace(Lower(line), n);
+                    names->Names.emplace(ShaderNameKey(line), n);
             }
             else if (shaderName && _stricmp(line, shaderName) == 0)
             {
