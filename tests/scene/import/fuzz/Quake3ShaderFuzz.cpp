@@ -1,21 +1,57 @@
-// The shader-script reader on an arbitrary script for the tiny level, on a real device, so that
-// stage images load; what loads is drawn, which runs the stages' waves and texture moves.
+// The shader-script reader on an arbitrary script, on a real device, so that stage images load.
+// The level holds the tiny level's faces and one more face for every other shader the script
+// names, so that each shader is parsed into its stages and drawn, which runs the stages' waves,
+// texture moves and frames.
 #include "FuzzSupport.h"
 #include "Quake3Fixture.h"
 
+#include <strings.h>
+
+namespace
+{
+// The tiny level, without its lightmap (it loads several times faster so), with a face for each
+// shader name of the script that the level does not name yet.
+Quake3LevelWriter::Level ScriptLevel(const std::string& script)
+{
+    Quake3LevelWriter::Level level = Quake3TestLevel::TinyLevel();
+    level.lightmaps.clear();
+    Quake3TestLevel::CLevelProbe names;
+    names.LoadShaderFile(script.c_str(), true, nullptr);
+    const int firstVertex = static_cast<int>(level.vertices.size());
+    Quake3TestLevel::Quad(level, -0.8f, -0.8f, 0.8f, 0.8f, 0.4f);
+    for (const auto* info : names.m_ShaderInfo)
+    {
+        // A level has at most 512 textures, of 63 characters at most.
+        if (level.textures.size() >= 512)
+            break;
+        std::string name(info->Name);
+        if (name.size() > 63)
+            continue;
+        bool named = false;
+        for (const std::string& texture : level.textures)
+            named = named || strcasecmp(texture.c_str(), name.c_str()) == 0;
+        if (named)
+            continue;
+        Quake3LevelWriter::Face face;
+        face.type = 1, face.texture = static_cast<int>(level.textures.size());
+        face.firstVertex = firstVertex, face.vertexCount = 4, face.meshVertexCount = 6;
+        level.textures.push_back(name);
+        level.leafFaces.push_back(static_cast<int>(level.faces.size()));
+        level.faces.push_back(face);
+        // The last leaf holds the last leaf faces.
+        ++level.leaves.back().leafFaceCount;
+    }
+    return level;
+}
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool written = false;
     const std::string& dir = Quake3Fixture::Dir();
-    if (!written)
-    {
-        // Without its lightmap the level loads several times faster.
-        Quake3LevelWriter::Level tiny = Quake3TestLevel::TinyLevel();
-        tiny.lightmaps.clear();
-        std::vector<uint8_t> level = tiny.Write();
-        written = TestSupport::WriteFile(dir + "/level.bsp", level.data(), level.size());
-    }
-    TestSupport::WriteFile(dir + "/scripts/test.shader", data, size);
+    const std::string script = dir + "/scripts/test.shader";
+    TestSupport::WriteFile(script, data, size);
+    std::vector<uint8_t> level = ScriptLevel(script).Write();
+    TestSupport::WriteFile(dir + "/level.bsp", level.data(), level.size());
     Quake3Fixture::LoadAndDraw();
     return 0;
 }
