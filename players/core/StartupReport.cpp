@@ -6,9 +6,14 @@
 
 void ReportConfigError(const char* file, const Quendral::Kernal::CXmlDocument* document)
 {
-    if (!document || document->GetRoot())
+    if (!document || document->GetRootElement())
         return;
     const char* consequence = "the player starts without its settings, skin and tunes";
+    if (document->GetRoot())
+    {
+        fprintf(stderr, "%s: no element holds the settings; %s\n", file, consequence);
+        return;
+    }
     // The parser knows no line for a text without any element.
     if (document->GetErrorLine() > 0)
         fprintf(stderr, "%s: line %d: %s; %s\n", file, document->GetErrorLine(), document->GetErrorText(),
@@ -25,4 +30,9 @@ void ReportTuneNotOpened(const char* path)
 void ReportNoTunes(const char* file)
 {
     fprintf(stderr, "%s: no tune could be opened; the playlist is empty\n", file);
+}
+
+void ReportStartupFailure(const char* what)
+{
+    fprintf(stderr, "%s; the player ends\n", what ? what : "");
 }

@@ -18,5 +18,7 @@ void ReportConfigError(const char* file, const Quendral::Kernal::CXmlDocument* d
 void ReportTuneNotOpened(const char* path);
 // A configuration that gave no playable tune at all.
 void ReportNoTunes(const char* file);
+// What ended the start-up: the player ends with exit code 1 after it.
+void ReportStartupFailure(const char* what);
 
 #endif

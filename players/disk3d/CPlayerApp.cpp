@@ -51,7 +51,7 @@ CPlayerApp::CPlayerApp()
     : m_Ready(false), m_Quit(0), m_CurrentIndex(0), m_Skin(nullptr), m_Volume(1.0f), m_EffectsOn(true),
       m_SongInfoOn(true), m_ScrollerOn(true), m_HardwareCursor(false), m_CoverTexture(nullptr), m_Scroller(nullptr),
       m_Loop(false), m_Random(false), m_SplashWidth(0), m_SplashHeight(0), m_SplashBitmap(nullptr),
-      m_SplashWindow(nullptr), m_FramePeriod(0.0), m_NextFrame(0.0)
+      m_SplashWindow(nullptr), m_FramePeriod(0.0), m_NextFrame(0.0), m_Paused(false)
 {
     AddProperty("width", 1, "width", "640", CProperty::PropertyTypeInt);
     AddProperty("height", 1, "height", "480", CProperty::PropertyTypeInt);
@@ -229,7 +229,8 @@ void CPlayerApp::GetSongInfoTexts(CString texts[4])
 bool CPlayerApp::HasTuneEnded()
 {
     CPlaylistEntry* entry = m_Playlist.GetEntry(m_CurrentIndex);
-    if (!entry)
+    // A paused tune stays paused, however long it has played.
+    if (!entry || m_Paused)
         return false;
     const char* length = entry->GetLength();
     if (_stricmp(length, "Unknown") == 0)
@@ -361,6 +362,7 @@ long CPlayerApp::MessageHandler(HWND window, unsigned message, unsigned wParam, 
 void CPlayerApp::RestartSongTimer()
 {
     m_SongTimer.Start();
+    m_Paused = false;
 }
 
 void CPlayerApp::SetVolume(float volume)
@@ -396,6 +398,10 @@ void CPlayerApp::ExecuteAction(EAction action)
         break;
     case PAUSE:
         m_Playlist.TogglePause(m_CurrentIndex);
+        // The song timer stands still with the music, so the time spent paused does not count
+        // towards the tune's length.
+        m_SongTimer.TogglePause();
+        m_Paused = !m_Paused;
         break;
     case NEXT:
     case PREV:
@@ -487,7 +493,7 @@ void CPlayerApp::ExecuteAction(EAction action)
 
 void CPlayerApp::LoadSettings(CXmlDocument* document)
 {
-    CXmlNode* root = document ? document->GetRoot() : nullptr;
+    CXmlNode* root = document ? document->GetRootElement() : nullptr;
     if (!root)
         return;
     for (int i = 0; i < root->GetChildCount(); ++i)
@@ -515,7 +521,7 @@ void CPlayerApp::ApplyProperty(CXmlNode* node, CPropertyContainer* container)
 
 void CPlayerApp::LoadTunes(CXmlDocument* document)
 {
-    CXmlNode* root = document ? document->GetRoot() : nullptr;
+    CXmlNode* root = document ? document->GetRootElement() : nullptr;
     if (!root)
         return;
     for (int i = 0; i < root->GetChildCount(); ++i)
@@ -578,7 +584,7 @@ void CPlayerApp::ShowSplash(const CString& path)
 
 void CPlayerApp::LoadSkin(CXmlDocument* document)
 {
-    CXmlNode* root = document ? document->GetRoot() : nullptr;
+    CXmlNode* root = document ? document->GetRootElement() : nullptr;
     if (!root)
         return;
     for (int i = 0; i < root->GetChildCount(); ++i)
