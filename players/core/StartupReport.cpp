@@ -22,6 +22,16 @@ void ReportConfigError(const char* file, const Quendral::Kernal::CXmlDocument* d
         fprintf(stderr, "%s: %s; %s\n", file, document->GetErrorText(), consequence);
 }
 
+void ReportMissingFolder(const char* file, const char* what, const char* setting, const char* folder)
+{
+    fprintf(stderr, "%s: the %s folder \"%s\" (%s) does not exist\n", file, what, folder ? folder : "", setting);
+}
+
+void ReportSkinImage(const char* path)
+{
+    fprintf(stderr, "%s: the skin image is missing or cannot be decoded\n", path ? path : "");
+}
+
 void ReportTuneNotOpened(const char* path)
 {
     fprintf(stderr, "%s: the tune could not be opened\n", path ? path : "");

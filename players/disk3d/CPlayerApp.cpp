@@ -24,6 +24,8 @@
 #include <string.h>
 #include <time.h>
 
+#include <string>
+
 using namespace Quendral::Kernal;
 
 CPlayerApp* g_pApp = nullptr;
@@ -117,6 +119,10 @@ long CPlayerApp::Create()
     if (width <= 0 || height <= 0)
     {
         document->Release();
+        char told[160];
+        snprintf(told, sizeof(told), "config.xml: the width and height must be positive numbers, not %d and %d",
+                 width, height);
+        ReportStartupFailure(told);
         return 1;
     }
     mode.width = static_cast<uint32_t>(width);
@@ -524,9 +530,29 @@ void CPlayerApp::LoadTunes(CXmlDocument* document)
     CXmlNode* root = document ? document->GetRootElement() : nullptr;
     if (!root)
         return;
+    bool checked = false;
     for (int i = 0; i < root->GetChildCount(); ++i)
         if (IsElement(root->GetChild(i), "tune"))
+        {
+            if (!checked)
+                CheckFolder("albumdir", "album");
+            checked = true;
             AddTune(root->GetChild(i));
+        }
+}
+
+void CPlayerApp::CheckFolder(const char* setting, const char* what)
+{
+    // The folder is the setting's text up to its last '/'; no text is the working directory.
+    CString text = SettingText(setting);
+    std::string folder(static_cast<const char*>(text));
+    size_t slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? std::string() : folder.substr(0, slash ? slash : 1);
+    if (folder.empty())
+        return;
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        ReportMissingFolder("config.xml", what, setting, text);
 }
 
 void CPlayerApp::AddTune(CXmlNode* node)
@@ -569,7 +595,10 @@ void CPlayerApp::ShowSplash(const CString& path)
     ReleaseSplash();
     CTexture* texture = nullptr;
     if (LoadTexture(&texture, path, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, 1, D3DX_DEFAULT) || !texture)
+    {
+        ReportSkinImage(path);
         return;
+    }
     IDirect3DSurface8* surface = nullptr;
     if (LoadTextureToSurface(&surface, path, nullptr) == 0 && surface)
         m_SplashBitmap = CreateBitmapFromSurface(surface, &m_SplashWidth, &m_SplashHeight);
@@ -587,11 +616,15 @@ void CPlayerApp::LoadSkin(CXmlDocument* document)
     CXmlNode* root = document ? document->GetRootElement() : nullptr;
     if (!root)
         return;
+    bool checked = false;
     for (int i = 0; i < root->GetChildCount(); ++i)
     {
         CXmlNode* node = root->GetChild(i);
         if (!IsElement(node, "skin"))
             continue;
+        if (!checked)
+            CheckFolder("skindir", "skin");
+        checked = true;
         int width = SettingInt("width", 640);
         int height = SettingInt("height", 480);
         CString skinDir = SettingText("skindir");

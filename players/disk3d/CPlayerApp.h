@@ -92,6 +92,8 @@ private:
     void ReleaseSplash();
     void MousePosition(HWND window, int& x, int& y);
     int SettingInt(const char* name, int fallback);
+    // Tells on standard error when the folder of a directory setting does not exist.
+    void CheckFolder(const char* setting, const char* what);
     Quendral::Kernal::CString SettingText(const char* name);
 
     bool m_Ready;

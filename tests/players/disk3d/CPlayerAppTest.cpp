@@ -572,6 +572,25 @@ TEST(CPlayerAppTest, StartupProblemsAreToldOnStandardError)
         {"nested too deep", "<config>\n" + Deep(200000),
          {"config.xml: line 2: Elements nested deeper than 2048 levels.", "config.xml: no tune could be opened"}},
         {"no element", "<!-- nothing but a note -->", {"config.xml: no element holds the settings"}},
+        {"folders that do not exist",
+         CPlayerTree::Config("<property name=\"skindir\" value=\"nosuch/skin/\"/>"
+                             "<property name=\"albumdir\" value=\"gone/\"/>",
+                             "<skin>" + CPlayerTree::StandardSkin() + "</skin>", CPlayerTree::StandardTunes()),
+         {"config.xml: the skin folder \"nosuch/skin/\" (skindir) does not exist",
+          "config.xml: the album folder \"gone/\" (albumdir) does not exist",
+          "nosuch/skin/window.tga: the skin image is missing or cannot be decoded"}},
+        {"skin images missing or broken",
+         CPlayerTree::Config("",
+                             "<skin splashimage=\"nosplash.tga\"><window image=\"broken.tga\"/>"
+                             "<region image=\"noregion.tga\"/><buttonctrl action=\"NEXT\" pos=\"1,1\" "
+                             "hoover=\"nobutton.tga\"/><volumectrl pos=\"1,1\" image=\"novolume.tga\"/>"
+                             "<font file=\"nofont.tga\" charspace=\"1\"/><cursor image=\"nocursor.tga\"/>"
+                             "<infopanel image=\"nopanel.tga\"/></skin>",
+                             CPlayerTree::StandardTunes()),
+         {"skins/stdskin/nosplash.tga: the skin image", "skins/stdskin/broken.tga: the skin image",
+          "skins/stdskin/noregion.tga: the skin image", "skins/stdskin/nobutton.tga: the skin image",
+          "skins/stdskin/novolume.tga: the skin image", "skins/stdskin/nofont.tga: the skin image",
+          "skins/stdskin/nocursor.tga: the skin image", "skins/stdskin/nopanel.tga: the skin image"}},
         {"cut in half", config.substr(0, config.size() / 2), {"config.xml: line 1: "}},
         {"empty", "", {"config.xml: Error document empty."}},
         {"every tune missing",
@@ -587,6 +606,11 @@ TEST(CPlayerAppTest, StartupProblemsAreToldOnStandardError)
     {
         SCOPED_TRACE(c.name);
         CPlayerSession session;
+        const char garbage[] = "not an image at all, only words";
+        FILE* broken = fopen(session.Tree().Path("skins/stdskin/broken.tga").c_str(), "wb");
+        ASSERT_NE(broken, nullptr);
+        fwrite(garbage, 1, sizeof(garbage), broken);
+        fclose(broken);
         ::testing::internal::CaptureStderr();
         long started = session.Start(c.config);
         std::string told = ::testing::internal::GetCapturedStderr();
@@ -617,6 +641,36 @@ TEST(CPlayerAppTest, StartupProblemsAreToldOnStandardError)
         RECT client;
         GetClientRect(session.Window(), &client);
         EXPECT_EQ(client.right, Width);
+    }
+}
+
+TEST(CPlayerAppTest, SizeThatIsNotPositiveEndsTheStartupAndSaysSo)
+{
+    const struct
+    {
+        const char* width;
+        const char* height;
+        const char* told;
+    } cases[] = {
+        {"0", "120", "not 0 and 120"},
+        {"160", "-5", "not 160 and -5"},
+        {"wide", "tall", "not 0 and 0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.told);
+        CPlayerSession session;
+        ::testing::internal::CaptureStderr();
+        long started = session.Start(CPlayerTree::Config(std::string("<property name=\"width\" value=\"") + c.width +
+                                                             "\"/><property name=\"height\" value=\"" + c.height +
+                                                             "\"/>",
+                                                         "", CPlayerTree::StandardTunes()));
+        std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(started, 1);
+        EXPECT_NE(told.find(std::string("config.xml: the width and height must be positive numbers, ") + c.told +
+                            "; the player ends"),
+                  std::string::npos)
+            << told;
     }
 }
 
