@@ -5,6 +5,7 @@
 #   P/bin                      launchers that start them in their data folder
 #   P/share/quendral           the players' default data (config.xml, skin, effect scenes, tunes)
 #   P/share/applications       a desktop entry per player
+#   P/share/icons/hicolor      the players' icons, named by their desktop entries
 # Everything but the desktop entries finds the rest by relative paths, so the tree may move.
 include(CMakePackageConfigHelpers)
 
@@ -86,10 +87,13 @@ foreach(package ${QUENDRAL_PC_PACKAGES})
     install(FILES ${CMAKE_BINARY_DIR}/install/${package}.pc DESTINATION ${QUENDRAL_INSTALL_PKGCONFIGDIR})
 endforeach()
 
-# The players' default data, without the generator that writes it.
+# The players' default data, without the generator that writes it; the players' icons go to
+# the desktop's icon theme.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${QUENDRAL_INSTALL_DATADIR}
     PATTERN generator EXCLUDE
+    PATTERN icons EXCLUDE
     PATTERN README.md EXCLUDE)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
 # Programs: the players take no arguments and read config.xml from the working directory, so
 # each gets a launcher in bin that enters the data folder first, and a desktop entry whose
@@ -110,6 +114,7 @@ foreach(program ${QUENDRAL_PROGRAMS})
     string(TOLOWER ${program} lower)
     install(CODE "
         set(QUENDRAL_DESKTOP_NAME ${program})
+        set(QUENDRAL_DESKTOP_ICON quendral-${lower})
         set(QUENDRAL_DESKTOP_COMMENT \"${QUENDRAL_DESKTOP_COMMENT_${program}}\")
         set(QUENDRAL_DESKTOP_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${QUENDRAL_INSTALL_LIBEXECDIR}/${program}\")
         set(QUENDRAL_DESKTOP_DIR \"\${CMAKE_INSTALL_PREFIX}/${QUENDRAL_INSTALL_DATADIR}\")

@@ -1,6 +1,7 @@
 # Install-time part of a player's desktop entry: the entry names the program and its data folder
 # by absolute path, so it is written for the prefix being installed to. Set by the caller:
-# QUENDRAL_DESKTOP_NAME, _COMMENT, _PROGRAM, _DIR and _FILE (the entry to write, DESTDIR included).
+# QUENDRAL_DESKTOP_NAME, _COMMENT, _ICON (an icon of the theme), _PROGRAM, _DIR and _FILE (the entry to
+# write, DESTDIR included).
 
 # Values of type string escape the backslash; the command line quotes the program and escapes
 # what a quoted argument may not hold, and a literal percent sign is doubled.
@@ -21,6 +22,7 @@ file(WRITE "${QUENDRAL_DESKTOP_FILE}"
     "Comment=${QUENDRAL_DESKTOP_COMMENT}\n"
     "Exec=\"${program}\"\n"
     "Path=${directory}\n"
+    "Icon=${QUENDRAL_DESKTOP_ICON}\n"
     "Terminal=false\n"
     "Categories=AudioVideo;Audio;Player;\n")
 message(STATUS "Installing: ${QUENDRAL_DESKTOP_FILE}")

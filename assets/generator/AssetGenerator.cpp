@@ -3,6 +3,7 @@
 // Usage: AssetGenerator <assets directory> [preview directory]
 #include "ConfigFile.h"
 #include "EffectArt.h"
+#include "IconArt.h"
 #include "ImageFiles.h"
 #include "SkinArt.h"
 #include "SceneArt.h"
@@ -172,6 +173,15 @@ int main(int argc, char** argv)
                         {wire + "particle.jpg", MakeWireParticle()}};
     for (const auto& e : effectImages)
         ok &= WriteJpeg(e.path, e.image.Rgb(), e.image.Width(), e.image.Height(), 3, 92);
+
+    // The desktop's icons, in the theme folders they are installed to
+    for (int size : {48, 128, 256}) {
+        std::string apps = root + "icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/";
+        ok &= MakeDirs(apps);
+        Canvas disk = MakeMusicDiskIcon(size), intro = MakeIntroIcon(size);
+        ok &= WritePngRgba(apps + "quendral-musicdisk.png", disk.Rgba8(), size, size);
+        ok &= WritePngRgba(apps + "quendral-musicdiskintro.png", intro.Rgba8(), size, size);
+    }
 
     std::vector<TuneInfo> tunes;
     ok &= WriteTunes(album, tunes);

@@ -107,13 +107,16 @@ void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_
 }
 }  // namespace
 
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height)
+namespace {
+
+// Colour type 2 (RGB) with three components, 6 (RGBA) with four
+bool WritePngOf(const std::string& path, const std::vector<uint8_t>& pixels, int width, int height, int components)
 {
     std::vector<uint8_t> raw;
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);
-        raw.insert(raw.end(), rgb.begin() + static_cast<size_t>(y) * width * 3,
-                   rgb.begin() + static_cast<size_t>(y + 1) * width * 3);
+        raw.insert(raw.end(), pixels.begin() + static_cast<size_t>(y) * width * components,
+                   pixels.begin() + static_cast<size_t>(y + 1) * width * components);
     }
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> z(size);
@@ -124,7 +127,7 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int widt
     std::vector<uint8_t> ihdr;
     PutBe32(ihdr, width);
     PutBe32(ihdr, height);
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    ihdr.insert(ihdr.end(), {8, static_cast<uint8_t>(components == 4 ? 6 : 2), 0, 0, 0});
     Chunk(png, "IHDR", ihdr);
     Chunk(png, "IDAT", z);
     Chunk(png, "IEND", {});
@@ -133,6 +136,18 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int widt
         return false;
     bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
     return (std::fclose(f) == 0) && ok;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height)
+{
+    return WritePngOf(path, rgb, width, height, 3);
+}
+
+bool WritePngRgba(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height)
+{
+    return WritePngOf(path, rgba, width, height, 4);
 }
 
 }  // namespace AssetArt

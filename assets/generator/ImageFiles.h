@@ -13,5 +13,7 @@ bool WriteJpeg(const std::string& path, const std::vector<uint8_t>& pixels, int 
 bool WriteTga(const std::string& path, const std::vector<uint8_t>& pixels, int width, int height, int components);
 // 8-bit RGB PNG, for looking at the artwork
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height);
+// 8-bit RGBA PNG (straight alpha), for icons
+bool WritePngRgba(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
 
 }  // namespace AssetArt

@@ -56,6 +56,19 @@ std::vector<uint8_t> Canvas::Rgb() const
     return out;
 }
 
+std::vector<uint8_t> Canvas::Rgba8() const
+{
+    std::vector<uint8_t> out;
+    out.reserve(m_Pixels.size() * 4);
+    for (const Rgba& p : m_Pixels) {
+        out.push_back(Byte(p.r));
+        out.push_back(Byte(p.g));
+        out.push_back(Byte(p.b));
+        out.push_back(Byte(p.a));
+    }
+    return out;
+}
+
 std::vector<uint8_t> Canvas::AlphaGrey() const
 {
     std::vector<uint8_t> out;

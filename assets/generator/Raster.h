@@ -22,9 +22,11 @@ public:
     const Rgba& At(int x, int y) const { return m_Pixels[static_cast<size_t>(y) * m_Width + x]; }
     // Source-over blend of c with coverage
     void Blend(int x, int y, const Rgba& c, float coverage);
-    // 8-bit rows: RGB, luminance of alpha, or BGRA
+    // 8-bit rows: RGB, luminance of alpha
     std::vector<uint8_t> Rgb() const;
     std::vector<uint8_t> AlphaGrey() const;
+    // 8-bit RGBA rows, straight alpha
+    std::vector<uint8_t> Rgba8() const;
 private:
     int m_Width, m_Height;
     std::vector<Rgba> m_Pixels;

@@ -6,6 +6,9 @@
 #include <tinyxml.h>
 
 #include <stdio.h>
+#include <string.h>
+
+#include <string>
 #include <vector>
 
 namespace Quendral
@@ -18,13 +21,276 @@ const char* Text(const char* text)
 {
     return text ? text : "";
 }
+
+// Walks a text the way the parser will, counting how deep its elements nest, so that a document
+// nested too deep for the parser's recursion is refused before the parser sees it. It follows the
+// parser's reading of comments, CDATA sections, declarations, other markup, quoted attribute
+// values and multi-byte characters. Where the parser would stop with an error the walk may go
+// on: it can only find a document deeper than the parser would, never shallower.
+class CDepthScan
+{
+public:
+    explicit CDepthScan(const char* text) : m_Text(reinterpret_cast<const unsigned char*>(text)), m_Utf8(false)
+    {
+    }
+
+    // The offset of the first element start tag that opens a level deeper than limit, or -1.
+    long FindTooDeep(int limit)
+    {
+        const unsigned char* p = m_Text;
+        if (p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+            m_Utf8 = true;
+        bool encodingKnown = m_Utf8;
+        int depth = 0;
+        for (;;)
+        {
+            p = SkipWhite(p);
+            if (!*p)
+                return -1;
+            if (*p != '<')
+            {
+                // Text at the top ends the parse; text inside an element runs to the next '<'.
+                if (depth == 0)
+                    return -1;
+                p = SkipText(p);
+                if (!p)
+                    return -1;
+                continue;
+            }
+            if (depth > 0 && p[1] == '/')
+            {
+                // An end tag closes a level, or ends the parse when it does not match.
+                --depth;
+                p = Find(p + 2, ">");
+                if (!p)
+                    return -1;
+                ++p;
+                continue;
+            }
+            if (StartsWith(p, "<?xml", true))
+            {
+                std::string encoding;
+                p = SkipDeclaration(p + 5, encoding);
+                if (!p)
+                    return -1;
+                // The first declaration at the top tells the parser the encoding.
+                if (depth == 0 && !encodingKnown)
+                {
+                    encodingKnown = true;
+                    const char* e = encoding.c_str();
+                    m_Utf8 = !*e || StartsWith(reinterpret_cast<const unsigned char*>(e), "UTF-8", true) ||
+                             StartsWith(reinterpret_cast<const unsigned char*>(e), "UTF8", true);
+                }
+                continue;
+            }
+            const char* end = nullptr;
+            const unsigned char* from = p + 1;
+            if (StartsWith(p, "<!--", false))
+                end = "-->", from = p + 4;
+            else if (StartsWith(p, "<![CDATA[", false))
+                end = "]]>", from = p + 9;
+            else if (!IsNameStart(p[1]))
+                end = ">";
+            if (end)
+            {
+                p = Find(from, end);
+                if (!p)
+                    return -1;
+                p += strlen(end);
+                continue;
+            }
+            const unsigned char* tag = p;
+            bool opens = false;
+            p = SkipStartTag(p + 1, opens);
+            if (!p)
+                return -1;
+            if (opens && ++depth > limit)
+                return static_cast<long>(tag - m_Text);
+        }
+    }
+
+private:
+    static bool IsSpace(unsigned char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+    // The parser takes every byte from 127 up as a letter.
+    static bool IsNameStart(unsigned char c)
+    {
+        return c >= 127 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    }
+    static bool IsNameChar(unsigned char c)
+    {
+        return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+    }
+    static bool StartsWith(const unsigned char* p, const char* prefix, bool ignoreCase)
+    {
+        for (; *prefix; ++p, ++prefix)
+        {
+            unsigned char a = *p, b = static_cast<unsigned char>(*prefix);
+            if (ignoreCase && a >= 'A' && a <= 'Z')
+                a = static_cast<unsigned char>(a - 'A' + 'a');
+            if (ignoreCase && b >= 'A' && b <= 'Z')
+                b = static_cast<unsigned char>(b - 'A' + 'a');
+            if (!a || a != b)
+                return false;
+        }
+        return true;
+    }
+    // Null at the end of the text.
+    static const unsigned char* Find(const unsigned char* p, const char* what)
+    {
+        const char* found = strstr(reinterpret_cast<const char*>(p), what);
+        return found ? reinterpret_cast<const unsigned char*>(found) : nullptr;
+    }
+
+    const unsigned char* SkipWhite(const unsigned char* p) const
+    {
+        for (;;)
+        {
+            // In UTF-8 the parser also takes byte order marks and two non-characters as space.
+            if (m_Utf8 && p[0] == 0xEF && ((p[1] == 0xBB && p[2] == 0xBF) || (p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))))
+                p += 3;
+            else if (IsSpace(*p))
+                ++p;
+            else
+                return p;
+        }
+    }
+
+    // One character as the parser reads text: in UTF-8 a lead byte takes its whole sequence,
+    // whatever follows it. A character reference runs to the first ';' after it, and holds when
+    // the digits before that ';' go back to its '#' or to an 'x' (which need not be its own).
+    // Null at the end of the text or where the parser gives up.
+    const unsigned char* SkipChar(const unsigned char* p) const
+    {
+        if (p[0] == '&' && p[1] == '#' && p[2])
+        {
+            bool hex = p[2] == 'x';
+            if (hex && !p[3])
+                return nullptr;
+            const unsigned char* q = Find(p + (hex ? 3 : 2), ";");
+            if (!q)
+                return nullptr;
+            for (const unsigned char* d = q - 1; *d != (hex ? 'x' : '#'); --d)
+                if (!(*d >= '0' && *d <= '9') && !(hex && ((*d >= 'a' && *d <= 'f') || (*d >= 'A' && *d <= 'F'))))
+                    return nullptr;
+            return q + 1;
+        }
+        int length = 1;
+        if (m_Utf8)
+            length = *p >= 0xF0 && *p <= 0xF4 ? 4 : *p >= 0xE0 && *p <= 0xEF ? 3 : *p >= 0xC2 && *p <= 0xDF ? 2 : 1;
+        for (int i = 0; i < length; ++i)
+            if (!p[i])
+                return nullptr;
+        return p + length;
+    }
+
+    // Text up to the next '<'.
+    const unsigned char* SkipText(const unsigned char* p) const
+    {
+        while (p && *p && *p != '<')
+            p = SkipChar(p);
+        return p && *p ? p : nullptr;
+    }
+
+    // An attribute: name, '=', a quoted value read character by character, or an unquoted one.
+    // Null where the parser gives up.
+    const unsigned char* SkipAttribute(const unsigned char* p, std::string* value) const
+    {
+        if (!IsNameStart(*p))
+            return nullptr;
+        while (IsNameChar(*p))
+            ++p;
+        p = SkipWhite(p);
+        if (*p != '=')
+            return nullptr;
+        p = SkipWhite(p + 1);
+        if (*p == '"' || *p == '\'')
+        {
+            unsigned char quote = *p++;
+            const unsigned char* start = p;
+            while (p && *p && *p != quote)
+                p = SkipChar(p);
+            if (!p || !*p)
+                return nullptr;
+            if (value)
+                value->assign(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
+            return p + 1;
+        }
+        while (*p && !IsSpace(*p) && *p != '/' && *p != '>')
+        {
+            if (*p == '"' || *p == '\'')
+                return nullptr;
+            ++p;
+        }
+        return *p ? p : nullptr;
+    }
+
+    // The rest of a declaration after "<?xml", up to its '>'; its encoding, when given.
+    const unsigned char* SkipDeclaration(const unsigned char* p, std::string& encoding) const
+    {
+        while (*p)
+        {
+            if (*p == '>')
+                return p + 1;
+            p = SkipWhite(p);
+            bool isEncoding = StartsWith(p, "encoding", true);
+            if (isEncoding || StartsWith(p, "version", true) || StartsWith(p, "standalone", true))
+            {
+                p = SkipAttribute(p, isEncoding ? &encoding : nullptr);
+                if (!p)
+                    return nullptr;
+            }
+            else
+                while (*p && *p != '>' && !IsSpace(*p))
+                    ++p;
+        }
+        return nullptr;
+    }
+
+    // A start tag after its '<': name, attributes, then '>' (opens sets) or "/>".
+    const unsigned char* SkipStartTag(const unsigned char* p, bool& opens) const
+    {
+        p = SkipWhite(p);
+        if (!IsNameStart(*p))
+            return nullptr;
+        while (IsNameChar(*p))
+            ++p;
+        for (;;)
+        {
+            p = SkipWhite(p);
+            if (*p == '/')
+                return p[1] == '>' ? p + 2 : nullptr;
+            if (*p == '>')
+            {
+                opens = true;
+                return p + 1;
+            }
+            p = SkipAttribute(p, nullptr);
+            if (!p)
+                return nullptr;
+        }
+    }
+
+    const unsigned char* m_Text;
+    bool m_Utf8;
+};
+
+int LineAt(const char* text, long offset)
+{
+    int line = 1;
+    for (long i = 0; i < offset; ++i)
+        line += text[i] == '\n';
+    return line;
+}
 }
 
-CXmlDocument::CXmlDocument() : m_Root(nullptr), m_ErrorText(), m_ErrorLine(0)
+CXmlDocument::CXmlDocument() : m_Root(nullptr), m_Element(nullptr), m_ErrorText(), m_ErrorLine(0)
 {
 }
 
-CXmlDocument::CXmlDocument(CStream* stream) : m_Root(nullptr), m_ErrorText(), m_ErrorLine(0)
+CXmlDocument::CXmlDocument(CStream* stream) : m_Root(nullptr), m_Element(nullptr), m_ErrorText(), m_ErrorLine(0)
 {
     Parse(stream);
 }
@@ -38,6 +304,8 @@ long CXmlDocument::Fail(const char* reason, int line)
 
 CXmlDocument::~CXmlDocument()
 {
+    if (m_Element != m_Root)
+        delete m_Element;
     delete m_Root;
 }
 
@@ -48,23 +316,50 @@ long CXmlDocument::Parse(CStream* stream)
     unsigned size = stream->GetSize();
     if (size == 0xFFFFFFFFu)
         return Fail("the stream has no size", 0);
-    // The text ends at its first zero byte.
-    std::vector<char> text(static_cast<size_t>(size) + 1, 0);
+    // The text ends at its first zero byte. The parser can step up to three bytes past that
+    // byte when the text ends inside a multi-byte character: the padding keeps it in the text.
+    std::vector<char> text(static_cast<size_t>(size) + 4, 0);
     if (size)
         stream->Read(&text[0], size);
+
+    // The parser, the conversion and the tree recurse once per level: a document nested deeper
+    // than the stack can take is refused before any of them runs.
+    long tooDeep = CDepthScan(&text[0]).FindTooDeep(MaxDepth);
+    if (tooDeep >= 0)
+    {
+        char reason[96];
+        snprintf(reason, sizeof(reason), "Elements nested deeper than %d levels.", MaxDepth);
+        return Fail(reason, LineAt(&text[0], tooDeep));
+    }
 
     TiXmlDocument parsed;
     parsed.Parse(&text[0]);
     if (parsed.Error())
+    {
+        // Text that does not begin with markup, or bytes with zeros among them, are no
+        // document at all rather than an empty one.
+        const char* p = &text[0];
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+            ++p;
+        if (parsed.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY && (*p || strlen(&text[0]) < size))
+            return Fail("Not an XML document.", 0);
         return Fail(Text(parsed.ErrorDesc()), parsed.ErrorRow());
+    }
     const TiXmlNode* first = parsed.FirstChild();
     if (!first)
         return Fail("no node", 1);
     CXmlNode* root = ParseNode(first);
     if (!root)
         return Fail("no node", 1);
+    // Settings live under the document's element, whatever comes before it.
+    CXmlNode* element = nullptr;
+    if (first->Type() != TiXmlNode::TINYXML_ELEMENT && parsed.RootElement())
+        element = ParseNode(parsed.RootElement());
+    if (m_Element != m_Root)
+        delete m_Element;
     delete m_Root;
     m_Root = root;
+    m_Element = element ? element : root->GetType() == CXmlNode::XmlNodeElement ? root : nullptr;
     m_ErrorText[0] = 0;
     m_ErrorLine = 0;
     return 0;
@@ -73,6 +368,11 @@ long CXmlDocument::Parse(CStream* stream)
 CXmlNode* CXmlDocument::GetRoot() const
 {
     return m_Root;
+}
+
+CXmlNode* CXmlDocument::GetRootElement() const
+{
+    return m_Element;
 }
 
 CXmlNode* CXmlDocument::ParseNode(const void* parsedNode)

@@ -25,6 +25,12 @@ public:
     // before then stays.
     long Parse(CStream* stream);
     CXmlNode* GetRoot() const;
+    // The document's element: the root when the text begins with it, else the first top-level
+    // element after a declaration, comments or other markup; null when there is none.
+    CXmlNode* GetRootElement() const;
+    // Deepest element nesting Parse accepts; a deeper document fails with the line of the
+    // element that goes too deep.
+    static const int MaxDepth = 2048;
     // Why the last Parse failed: the parser's reason and the line it stopped at (from 1), or
     // an empty text and 0 after a success.
     const char* GetErrorText() const { return m_ErrorText; }
@@ -35,6 +41,8 @@ private:
     long Fail(const char* reason, int line);
 
     CXmlNode* m_Root;
+    // m_Root itself, or a tree of its own.
+    CXmlNode* m_Element;
     char m_ErrorText[128];
     int m_ErrorLine;
 };

@@ -6,15 +6,30 @@
 
 void ReportConfigError(const char* file, const Quendral::Kernal::CXmlDocument* document)
 {
-    if (!document || document->GetRoot())
+    if (!document || document->GetRootElement())
         return;
     const char* consequence = "the player starts without its settings, skin and tunes";
+    if (document->GetRoot())
+    {
+        fprintf(stderr, "%s: no element holds the settings; %s\n", file, consequence);
+        return;
+    }
     // The parser knows no line for a text without any element.
     if (document->GetErrorLine() > 0)
         fprintf(stderr, "%s: line %d: %s; %s\n", file, document->GetErrorLine(), document->GetErrorText(),
                 consequence);
     else
         fprintf(stderr, "%s: %s; %s\n", file, document->GetErrorText(), consequence);
+}
+
+void ReportMissingFolder(const char* file, const char* what, const char* setting, const char* folder)
+{
+    fprintf(stderr, "%s: the %s folder \"%s\" (%s) does not exist\n", file, what, folder ? folder : "", setting);
+}
+
+void ReportSkinImage(const char* path)
+{
+    fprintf(stderr, "%s: the skin image is missing or cannot be decoded\n", path ? path : "");
 }
 
 void ReportTuneNotOpened(const char* path)
@@ -25,4 +40,9 @@ void ReportTuneNotOpened(const char* path)
 void ReportNoTunes(const char* file)
 {
     fprintf(stderr, "%s: no tune could be opened; the playlist is empty\n", file);
+}
+
+void ReportStartupFailure(const char* what)
+{
+    fprintf(stderr, "%s; the player ends\n", what ? what : "");
 }

@@ -18,5 +18,12 @@ void ReportConfigError(const char* file, const Quendral::Kernal::CXmlDocument* d
 void ReportTuneNotOpened(const char* path);
 // A configuration that gave no playable tune at all.
 void ReportNoTunes(const char* file);
+// A folder setting of the configuration ("skindir", "albumdir") that names no folder: what the
+// folder holds, the setting and its text.
+void ReportMissingFolder(const char* file, const char* what, const char* setting, const char* folder);
+// A skin image that could not be loaded: the player goes on without it.
+void ReportSkinImage(const char* path);
+// What ended the start-up: the player ends with exit code 1 after it.
+void ReportStartupFailure(const char* what);
 
 #endif

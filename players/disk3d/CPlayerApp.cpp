@@ -24,6 +24,8 @@
 #include <string.h>
 #include <time.h>
 
+#include <string>
+
 using namespace Quendral::Kernal;
 
 CPlayerApp* g_pApp = nullptr;
@@ -51,7 +53,7 @@ CPlayerApp::CPlayerApp()
     : m_Ready(false), m_Quit(0), m_CurrentIndex(0), m_Skin(nullptr), m_Volume(1.0f), m_EffectsOn(true),
       m_SongInfoOn(true), m_ScrollerOn(true), m_HardwareCursor(false), m_CoverTexture(nullptr), m_Scroller(nullptr),
       m_Loop(false), m_Random(false), m_SplashWidth(0), m_SplashHeight(0), m_SplashBitmap(nullptr),
-      m_SplashWindow(nullptr), m_FramePeriod(0.0), m_NextFrame(0.0)
+      m_SplashWindow(nullptr), m_FramePeriod(0.0), m_NextFrame(0.0), m_Paused(false)
 {
     AddProperty("width", 1, "width", "640", CProperty::PropertyTypeInt);
     AddProperty("height", 1, "height", "480", CProperty::PropertyTypeInt);
@@ -117,6 +119,10 @@ long CPlayerApp::Create()
     if (width <= 0 || height <= 0)
     {
         document->Release();
+        char told[160];
+        snprintf(told, sizeof(told), "config.xml: the width and height must be positive numbers, not %d and %d",
+                 width, height);
+        ReportStartupFailure(told);
         return 1;
     }
     mode.width = static_cast<uint32_t>(width);
@@ -229,7 +235,8 @@ void CPlayerApp::GetSongInfoTexts(CString texts[4])
 bool CPlayerApp::HasTuneEnded()
 {
     CPlaylistEntry* entry = m_Playlist.GetEntry(m_CurrentIndex);
-    if (!entry)
+    // A paused tune stays paused, however long it has played.
+    if (!entry || m_Paused)
         return false;
     const char* length = entry->GetLength();
     if (_stricmp(length, "Unknown") == 0)
@@ -361,6 +368,7 @@ long CPlayerApp::MessageHandler(HWND window, unsigned message, unsigned wParam, 
 void CPlayerApp::RestartSongTimer()
 {
     m_SongTimer.Start();
+    m_Paused = false;
 }
 
 void CPlayerApp::SetVolume(float volume)
@@ -396,6 +404,10 @@ void CPlayerApp::ExecuteAction(EAction action)
         break;
     case PAUSE:
         m_Playlist.TogglePause(m_CurrentIndex);
+        // The song timer stands still with the music, so the time spent paused does not count
+        // towards the tune's length.
+        m_SongTimer.TogglePause();
+        m_Paused = !m_Paused;
         break;
     case NEXT:
     case PREV:
@@ -487,7 +499,7 @@ void CPlayerApp::ExecuteAction(EAction action)
 
 void CPlayerApp::LoadSettings(CXmlDocument* document)
 {
-    CXmlNode* root = document ? document->GetRoot() : nullptr;
+    CXmlNode* root = document ? document->GetRootElement() : nullptr;
     if (!root)
         return;
     for (int i = 0; i < root->GetChildCount(); ++i)
@@ -515,12 +527,32 @@ void CPlayerApp::ApplyProperty(CXmlNode* node, CPropertyContainer* container)
 
 void CPlayerApp::LoadTunes(CXmlDocument* document)
 {
-    CXmlNode* root = document ? document->GetRoot() : nullptr;
+    CXmlNode* root = document ? document->GetRootElement() : nullptr;
     if (!root)
         return;
+    bool checked = false;
     for (int i = 0; i < root->GetChildCount(); ++i)
         if (IsElement(root->GetChild(i), "tune"))
+        {
+            if (!checked)
+                CheckFolder("albumdir", "album");
+            checked = true;
             AddTune(root->GetChild(i));
+        }
+}
+
+void CPlayerApp::CheckFolder(const char* setting, const char* what)
+{
+    // The folder is the setting's text up to its last '/'; no text is the working directory.
+    CString text = SettingText(setting);
+    std::string folder(static_cast<const char*>(text));
+    size_t slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? std::string() : folder.substr(0, slash ? slash : 1);
+    if (folder.empty())
+        return;
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        ReportMissingFolder("config.xml", what, setting, text);
 }
 
 void CPlayerApp::AddTune(CXmlNode* node)
@@ -563,7 +595,10 @@ void CPlayerApp::ShowSplash(const CString& path)
     ReleaseSplash();
     CTexture* texture = nullptr;
     if (LoadTexture(&texture, path, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, 1, D3DX_DEFAULT) || !texture)
+    {
+        ReportSkinImage(path);
         return;
+    }
     IDirect3DSurface8* surface = nullptr;
     if (LoadTextureToSurface(&surface, path, nullptr) == 0 && surface)
         m_SplashBitmap = CreateBitmapFromSurface(surface, &m_SplashWidth, &m_SplashHeight);
@@ -578,14 +613,18 @@ void CPlayerApp::ShowSplash(const CString& path)
 
 void CPlayerApp::LoadSkin(CXmlDocument* document)
 {
-    CXmlNode* root = document ? document->GetRoot() : nullptr;
+    CXmlNode* root = document ? document->GetRootElement() : nullptr;
     if (!root)
         return;
+    bool checked = false;
     for (int i = 0; i < root->GetChildCount(); ++i)
     {
         CXmlNode* node = root->GetChild(i);
         if (!IsElement(node, "skin"))
             continue;
+        if (!checked)
+            CheckFolder("skindir", "skin");
+        checked = true;
         int width = SettingInt("width", 640);
         int height = SettingInt("height", 480);
         CString skinDir = SettingText("skindir");

@@ -80,6 +80,8 @@ public:
     bool GetScrollerOn() const { return m_ScrollerOn; }
     bool GetLoop() const { return m_Loop; }
     bool GetRandom() const { return m_Random; }
+    // Between a PAUSE and the next PAUSE or PLAY.
+    bool IsPaused() const { return m_Paused; }
     bool HasHardwareCursor() const { return m_HardwareCursor; }
     // The three song-information lines and the song counter as the frame draws them.
     void GetSongInfoTexts(Quendral::Kernal::CString texts[4]);
@@ -90,6 +92,8 @@ private:
     void ReleaseSplash();
     void MousePosition(HWND window, int& x, int& y);
     int SettingInt(const char* name, int fallback);
+    // Tells on standard error when the folder of a directory setting does not exist.
+    void CheckFolder(const char* setting, const char* what);
     Quendral::Kernal::CString SettingText(const char* name);
 
     bool m_Ready;
@@ -119,6 +123,7 @@ private:
     // seconds of the performance counter.
     double m_FramePeriod;
     double m_NextFrame;
+    bool m_Paused;
 };
 
 // The one application object of the program.

@@ -2,6 +2,7 @@
 
 #include "CButtonCtrl.h"
 #include "CHitMap.h"
+#include "StartupReport.h"
 #include "CRenderDevice.h"
 #include "CSkinFont.h"
 #include "CTexture.h"
@@ -72,8 +73,12 @@ CTexture* CSkin::LoadSkinTexture(const CString& path, unsigned filter) const
     CString alpha;
     GetAlphaFileName(path, alpha);
     CTexture* texture = nullptr;
-    if (device->LoadTexture(&texture, path, alpha, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, filter, 1, D3DX_DEFAULT))
+    if (device->LoadTexture(&texture, path, alpha, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, filter, 1, D3DX_DEFAULT) ||
+        !texture)
+    {
+        ReportSkinImage(path);
         return nullptr;
+    }
     return texture;
 }
 
@@ -111,6 +116,8 @@ void CSkin::LoadElement(CXmlNode* child, const CString& skinDir)
         IDirect3DSurface8* surface = nullptr;
         if (image && device && device->LoadTextureToSurface(&surface, skinDir + CString(image), nullptr) == 0)
             SetWindowRegion(m_Window, surface);
+        else if (image && device)
+            ReportSkinImage(skinDir + CString(image));
         if (surface)
             surface->Release();
     }

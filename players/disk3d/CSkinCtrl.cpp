@@ -1,6 +1,7 @@
 #include "CSkinCtrl.h"
 
 #include "CHitMap.h"
+#include "StartupReport.h"
 #include "CRenderDevice.h"
 #include "CTexture.h"
 #include "CXmlAttribute.h"
@@ -65,8 +66,12 @@ CTexture* CSkinCtrl::LoadImage(const CString& path) const
     CString alpha;
     GetAlphaFileName(path, alpha);
     CTexture* texture = nullptr;
-    if (device->LoadTexture(&texture, path, alpha, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, 1, D3DX_DEFAULT))
+    if (device->LoadTexture(&texture, path, alpha, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, 1, D3DX_DEFAULT) ||
+        !texture)
+    {
+        ReportSkinImage(path);
         return nullptr;
+    }
     return texture;
 }
 

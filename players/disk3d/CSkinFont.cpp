@@ -1,4 +1,5 @@
 #include "CSkinFont.h"
+#include "StartupReport.h"
 
 #include "CRenderDevice.h"
 #include "CTexture.h"
@@ -50,6 +51,8 @@ void CSkinFont::Load(const CString& skinDir, CXmlNode* node)
                 m_Texture->Release();
             m_Texture = texture;
         }
+        else
+            ReportSkinImage(path);
     }
     if (CXmlAttribute* space = node->GetAttribute("charspace"))
         m_CharSpace = space->GetValueAsInt(0);

@@ -35,7 +35,7 @@ bool IsElement(CXmlNode* node, const char* name)
 }
 
 CIntroPlayerApp::CIntroPlayerApp()
-    : m_Quit(0), m_CurrentIndex(0), m_Volume(1.0f), m_Loop(false), m_Random(false)
+    : m_Quit(0), m_CurrentIndex(0), m_Volume(1.0f), m_Loop(false), m_Random(false), m_Paused(false)
 {
     g_pApp = this;
     AddProperty("width", 1, "width", "640", 2);
@@ -58,6 +58,7 @@ long CIntroPlayerApp::Create()
     if (file->Open("config.xml", true))
     {
         file->Release();
+        ReportStartupFailure("config.xml: the file cannot be opened for reading");
         return 1;
     }
     CXmlDocument* document = new CXmlDocument(file);
@@ -65,9 +66,13 @@ long CIntroPlayerApp::Create()
     ReportConfigError("config.xml", document);
 
     LoadSettings(document);
-    if (Open(NULL) || m_Playlist.Init())
+    const char* failure = Open(NULL) ? "the window cannot be opened"
+                          : m_Playlist.Init() ? "the audio output cannot be started"
+                                              : nullptr;
+    if (failure)
     {
         document->Release();
+        ReportStartupFailure(failure);
         return 1;
     }
     LoadTunes(document);
@@ -76,7 +81,10 @@ long CIntroPlayerApp::Create()
         ReportNoTunes("config.xml");
 
     if (m_Frame.Create(320, 200))
+    {
+        ReportStartupFailure("the frame image cannot be made");
         return 1;
+    }
     static const int kCycle[16] = {8, 8, 9, 9, 9, 1, 1, 1, 1, 1, 1, 9, 9, 9, 8, 8};
     uint32_t colours[16];
     for (int i = 0; i < 16; ++i)
@@ -89,7 +97,7 @@ long CIntroPlayerApp::Create()
 
 void CIntroPlayerApp::LoadSettings(CXmlDocument* document)
 {
-    CXmlNode* root = document ? document->GetRoot() : nullptr;
+    CXmlNode* root = document ? document->GetRootElement() : nullptr;
     if (!root)
         return;
     for (int i = 0; i < root->GetChildCount(); ++i)
@@ -117,7 +125,7 @@ void CIntroPlayerApp::ApplyProperty(CXmlNode* node, CLitePropertyContainer* cont
 
 void CIntroPlayerApp::LoadTunes(CXmlDocument* document)
 {
-    CXmlNode* root = document ? document->GetRoot() : nullptr;
+    CXmlNode* root = document ? document->GetRootElement() : nullptr;
     if (!root)
         return;
     for (int i = 0; i < root->GetChildCount(); ++i)
@@ -165,6 +173,7 @@ void CIntroPlayerApp::SetVolume(float volume)
 void CIntroPlayerApp::RestartSongTimer()
 {
     m_SongTimer.Start();
+    m_Paused = false;
 }
 
 void CIntroPlayerApp::StartScrollerText()
@@ -193,6 +202,10 @@ void CIntroPlayerApp::ExecuteAction(EAction action)
     case PAUSE:
         if (HasCurrent())
             m_Playlist.TogglePause(m_CurrentIndex);
+        // The song timer stands still with the music, so the time spent paused does not count
+        // towards the tune's length.
+        m_SongTimer.TogglePause();
+        m_Paused = !m_Paused;
         break;
     case NEXT:
     case PREV:
@@ -285,7 +298,8 @@ void CIntroPlayerApp::RenderFrame()
 
 void CIntroPlayerApp::CheckTuneEnd()
 {
-    if (!HasCurrent())
+    // A paused tune stays paused, however long it has played.
+    if (!HasCurrent() || m_Paused)
         return;
     const char* length = m_Playlist.GetEntry(m_CurrentIndex)->GetLength();
     if (!length || _stricmp(length, "Unknown") == 0)
@@ -337,9 +351,12 @@ void CIntroPlayerApp::Run()
 
 int IntroMain()
 {
+    // A start-up that fails ends the program with exit code 1, as the 3D player does, so a
+    // launcher or script sees it.
     CIntroPlayerApp* app = new CIntroPlayerApp;
-    if (app->Create() == 0)
+    long failed = app->Create();
+    if (!failed)
         app->Run();
     app->Release();
-    return 0;
+    return failed ? 1 : 0;
 }

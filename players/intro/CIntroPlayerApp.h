@@ -56,6 +56,8 @@ public:
     bool IsQuitting() const { return m_Quit != 0; }
     bool GetLoop() const { return m_Loop; }
     bool GetRandom() const { return m_Random; }
+    // Between a PAUSE and the next PAUSE or PLAY.
+    bool IsPaused() const { return m_Paused; }
     Quendral::Kernal::CTimer& GetSongTimer() { return m_SongTimer; }
     Quendral::Kernal::CTimer& GetFrameTimer() { return m_FrameTimer; }
 
@@ -78,12 +80,13 @@ private:
     CPalette m_Palette;
     CBitmapFont m_Font;
     Quendral::Kernal::CString m_ScrollerText;
+    bool m_Paused;
 };
 
 // The one application object of the program, set by its constructor.
 extern CIntroPlayerApp* g_pApp;
 
-// The program's entry: runs the player and returns its exit code (always 0).
+// The program's entry: runs the player and returns its exit code, 1 when the start-up failed.
 int IntroMain();
 
 #endif

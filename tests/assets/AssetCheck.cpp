@@ -533,8 +533,8 @@ int main(int argc, char** argv)
         if (fresh.back() != '/')
             fresh += '/';
         files.push_back("config.xml");
-        // every file of the committed skin folder
-        for (const char* folder : {"skins", "effects"})
+        // every file of the committed skin, effect and icon folders
+        for (const char* folder : {"skins", "effects", "icons"})
             for (const auto& entry : std::filesystem::recursive_directory_iterator(root + folder))
                 if (entry.is_regular_file())
                     files.push_back(std::filesystem::relative(entry.path(), root).string());

@@ -72,9 +72,11 @@ TEST(CXmlDocument, FirstTopLevelNodeIsTheRoot)
     };
     const Case cases[] = {
         {"<?xml version=\"1.0\"?><root><a/></root>", CXmlNode::XmlNodeOther, "", ""},
-        {"<!-- hi --><root/>", CXmlNode::XmlNodeComment, "xml.comment", " hi "},
-        {"<!DOCTYPE root><root/>", CXmlNode::XmlNodeOther, "", ""},
-        {"  <root/>  ", CXmlNode::XmlNodeElement, "root", ""},
+        {"<!-- hi --><root><a/></root>", CXmlNode::XmlNodeComment, "xml.comment", " hi "},
+        {"<!DOCTYPE root><root><a/></root>", CXmlNode::XmlNodeOther, "", ""},
+        {"  <root><a/></root>  ", CXmlNode::XmlNodeElement, "root", ""},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- made by an editor -->\n<root><a/></root>\n",
+         CXmlNode::XmlNodeOther, "", ""},
     };
     for (const Case& c : cases)
     {
@@ -85,7 +87,116 @@ TEST(CXmlDocument, FirstTopLevelNodeIsTheRoot)
         EXPECT_EQ(root->GetType(), c.type) << c.text;
         EXPECT_STREQ(root->GetName(), c.name) << c.text;
         EXPECT_STREQ(root->GetValue(), c.value) << c.text;
-        EXPECT_EQ(root->GetChildCount(), 0) << c.text;
+        // The document's element is found whatever comes before it; it is the root itself when
+        // the text begins with it.
+        CXmlNode* element = document.GetRootElement();
+        ASSERT_NE(element, nullptr) << c.text;
+        EXPECT_STREQ(element->GetName(), "root") << c.text;
+        ASSERT_EQ(element->GetChildCount(), 1) << c.text;
+        EXPECT_STREQ(element->GetChild(0)->GetName(), "a") << c.text;
+        if (c.type == CXmlNode::XmlNodeElement)
+            EXPECT_EQ(element, root);
+        else
+            EXPECT_EQ(root->GetChildCount(), 0) << c.text;
+    }
+    // A document of comments alone has no element.
+    CXmlDocument document;
+    ASSERT_EQ(ParseText(document, "<!-- only a note -->"), 0);
+    EXPECT_EQ(document.GetRootElement(), nullptr);
+    // A failed parse keeps the element held before.
+    ASSERT_EQ(ParseText(document, "<?xml version=\"1.0\"?><kept/>"), 0);
+    EXPECT_EQ(ParseText(document, "<broken"), 1);
+    ASSERT_NE(document.GetRootElement(), nullptr);
+    EXPECT_STREQ(document.GetRootElement()->GetName(), "kept");
+}
+
+namespace
+{
+std::string Nested(int levels, const std::string& open = "<a>", const std::string& close = "</a>")
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += open;
+    for (int i = 0; i < levels; ++i)
+        text += close;
+    return text;
+}
+}
+
+TEST(CXmlDocument, RefusesDocumentsNestedTooDeep)
+{
+    const int limit = CXmlDocument::MaxDepth;
+    // At the limit the whole tree is there; one more level is refused with the line of the
+    // element that goes too deep, before the parser recurses.
+    {
+        CXmlDocument document;
+        ASSERT_EQ(ParseText(document, Nested(limit)), 0);
+        int depth = 0;
+        for (CXmlNode* node = document.GetRoot(); node; node = node->GetChildCount() ? node->GetChild(0) : nullptr)
+            ++depth;
+        EXPECT_EQ(depth, limit);
+    }
+    const struct
+    {
+        const char* name;
+        std::string text;
+        int line;
+    } refused[] = {
+        {"one level too many", Nested(limit + 1), 1},
+        {"far too deep", Nested(200000), 1},
+        {"after a declaration, on its own line",
+         "<?xml version=\"1.0\"?>\n<!-- <a> </a> -->\n<r>\n" + Nested(limit, "<b x='>'>\n"), limit + 3},
+        {"in attribute-laden tags", Nested(limit + 1, "<a x=\"</a>\" y='/>'>", "</a>"), 1},
+        {"behind a character reference that swallows its end tags",
+         "<?xml version=\"1.0\"?><r>" + Nested(limit, "<a>&#x4</a>x1;", ""), 1},
+        {"behind UTF-8 lead bytes that swallow their end tags",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>" + Nested(limit, "<a>\xF0</a", ">"), 1},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        CXmlDocument document;
+        EXPECT_EQ(ParseText(document, c.text), 1);
+        EXPECT_EQ(document.GetRoot(), nullptr);
+        EXPECT_NE(strstr(document.GetErrorText(), "nested deeper than"), nullptr) << document.GetErrorText();
+        EXPECT_EQ(document.GetErrorLine(), c.line);
+    }
+    // Markup that only looks like nesting counts for nothing: comments, CDATA sections,
+    // declarations, other markup, quoted values and empty elements.
+    const std::string flat[] = {
+        "<r>" + Nested(limit + 10, "<!-- <a> -->", "") + "</r>",
+        "<r><![CDATA[" + Nested(limit + 10, "<a>", "") + "]]></r>",
+        "<r>" + Nested(limit + 10, "<?pi <a> ?>", "") + "</r>",
+        "<r>" + Nested(limit + 10, "<a x='<a>'/>", "") + "</r>",
+        "<r>" + Nested(limit + 10, "<a/>", "") + "</r>",
+        "<r>" + Nested(limit + 10, "<a></a>", "") + "</r>",
+    };
+    for (const std::string& text : flat)
+    {
+        CXmlDocument document;
+        EXPECT_EQ(ParseText(document, text), 0) << text.substr(0, 40);
+    }
+}
+
+TEST(CXmlDocument, TextAndBinaryAreNotDocuments)
+{
+    const struct
+    {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"plain words, no markup", "Not an XML document."},
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "Not an XML document."},
+        {std::string("\0\0\x01\x02", 4), "Not an XML document."},
+        {"", "Error document empty."},
+        {" \n\t ", "Error document empty."},
+    };
+    for (const auto& c : cases)
+    {
+        CXmlDocument document;
+        EXPECT_EQ(ParseText(document, c.text), 1);
+        EXPECT_STREQ(document.GetErrorText(), c.reason);
+        EXPECT_EQ(document.GetErrorLine(), 0);
     }
 }
 
@@ -126,7 +237,7 @@ TEST(CXmlDocument, FailureKeepsTheParsersLineAndReason)
         const char* reason;
     } cases[] = {
         {"", 0, "Error document empty."},
-        {"plain words, no markup", 0, "Error document empty."},
+        {"plain words, no markup", 0, "Not an XML document."},
         {"<config>\n<settings>\n</settings>\n<tune file=\"x\"></wrong>\n</config>", 4, "Error reading end tag."},
         {"<config>\n<a>\n</a>\n<b", 4, "Failed to read Element name"},
     };

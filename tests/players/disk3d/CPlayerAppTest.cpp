@@ -1,6 +1,7 @@
 #include "CPlayerApp.h"
 
 #include "AudioFixtures.h"
+#include "CBassPlayer.h"
 #include "CPlaylistEntry.h"
 #include "CProperty.h"
 #include "CRandomize.h"
@@ -32,6 +33,14 @@ std::string StandardConfig()
                                CPlayerTree::StandardTunes());
 }
 
+std::string Deep(int levels)
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += "<a>";
+    return text;
+}
+
 const char* Title(CPlayerApp* app, unsigned i)
 {
     return app->GetPlaylist().GetEntry(i)->GetTitle();
@@ -51,8 +60,12 @@ TEST(CPlayerAppTest, SettingsAreReadByNameIgnoringCase)
          "</settings></c>",
          640, "a"},
         {"<c><settings><property name=\"width\"/><property value=\"9\"/></settings></c>", 640, "skins/stdskin/"},
-        {"<?xml version=\"1.0\"?><c><settings><property name=\"width\" value=\"800\"/></settings></c>", 640,
+        {"<?xml version=\"1.0\"?><c><settings><property name=\"width\" value=\"800\"/></settings></c>", 800,
          "skins/stdskin/"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- mine -->\n<c><settings><property name=\"skindir\" "
+         "value=\"s/\"/></settings></c>",
+         640, "s/"},
+        {"<!-- only a comment -->", 640, "skins/stdskin/"},
         {"<c><SETTINGS><Property Name=\"width\" Value=\"320\"/></SETTINGS><settings><property name=\"width\" "
          "value=\"330\"/></settings></c>",
          330, "skins/stdskin/"},
@@ -404,6 +417,44 @@ TEST(CPlayerAppTest, TuneEndFollowsLoopRandomAndNext)
     }
 }
 
+TEST(CPlayerAppTest, PauseHoldsPastTheTunesLength)
+{
+    CPlayerSession session;
+    ASSERT_EQ(session.Start(StandardConfig()), 0);
+    CPlayerApp* app = session.App();
+    RunFrames(app, 2);
+    // Every tune has run its length at once: only the pause keeps the first one on.
+    for (unsigned i = 0; i < 3; ++i)
+        app->GetPlaylist().GetEntry(i)->SetLength("0:00");
+    app->ExecuteAction(PAUSE);
+    ASSERT_TRUE(app->IsPaused());
+    double pausedAt = app->GetSongTimer().GetTime();
+    RunFrames(app, 5);
+    // The paused player stays on its tune with the output held, and its play time stands still.
+    EXPECT_EQ(app->GetCurrentIndex(), 0u);
+    EXPECT_TRUE(CBassPlayer::m_Paused);
+    EXPECT_FALSE(app->GetSongTimer().IsRunning());
+    EXPECT_EQ(app->GetSongTimer().GetTime(), pausedAt);
+
+    // Resumed, the tune goes on from where it was and ends as its length says.
+    app->ExecuteAction(PAUSE);
+    EXPECT_FALSE(app->IsPaused());
+    app->RenderFrame();
+    EXPECT_EQ(app->GetCurrentIndex(), 1u);
+    EXPECT_FALSE(CBassPlayer::m_Paused);
+
+    // Playing another tune while paused plays it, and the pause is over.
+    for (unsigned i = 0; i < 3; ++i)
+        app->GetPlaylist().GetEntry(i)->SetLength("Unknown");
+    app->ExecuteAction(PAUSE);
+    app->ExecuteAction(NEXT);
+    EXPECT_FALSE(app->IsPaused());
+    EXPECT_TRUE(app->GetSongTimer().IsRunning());
+    EXPECT_FALSE(CBassPlayer::m_Paused);
+    RunFrames(app, 2);
+    EXPECT_EQ(app->GetCurrentIndex(), 2u);
+}
+
 namespace
 {
 std::string g_Chosen;
@@ -516,7 +567,30 @@ TEST(CPlayerAppTest, StartupProblemsAreToldOnStandardError)
         std::string config;
         std::vector<std::string> told;
     } cases[] = {
-        {"plain text", "just some words", {"config.xml: Error document empty.", "config.xml: no tune could be opened"}},
+        {"plain text", "just some words", {"config.xml: Not an XML document.", "config.xml: no tune could be opened"}},
+        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {"config.xml: Not an XML document."}},
+        {"nested too deep", "<config>\n" + Deep(200000),
+         {"config.xml: line 2: Elements nested deeper than 2048 levels.", "config.xml: no tune could be opened"}},
+        {"no element", "<!-- nothing but a note -->", {"config.xml: no element holds the settings"}},
+        {"folders that do not exist",
+         CPlayerTree::Config("<property name=\"skindir\" value=\"nosuch/skin/\"/>"
+                             "<property name=\"albumdir\" value=\"gone/\"/>",
+                             "<skin>" + CPlayerTree::StandardSkin() + "</skin>", CPlayerTree::StandardTunes()),
+         {"config.xml: the skin folder \"nosuch/skin/\" (skindir) does not exist",
+          "config.xml: the album folder \"gone/\" (albumdir) does not exist",
+          "nosuch/skin/window.tga: the skin image is missing or cannot be decoded"}},
+        {"skin images missing or broken",
+         CPlayerTree::Config("",
+                             "<skin splashimage=\"nosplash.tga\"><window image=\"broken.tga\"/>"
+                             "<region image=\"noregion.tga\"/><buttonctrl action=\"NEXT\" pos=\"1,1\" "
+                             "hoover=\"nobutton.tga\"/><volumectrl pos=\"1,1\" image=\"novolume.tga\"/>"
+                             "<font file=\"nofont.tga\" charspace=\"1\"/><cursor image=\"nocursor.tga\"/>"
+                             "<infopanel image=\"nopanel.tga\"/></skin>",
+                             CPlayerTree::StandardTunes()),
+         {"skins/stdskin/nosplash.tga: the skin image", "skins/stdskin/broken.tga: the skin image",
+          "skins/stdskin/noregion.tga: the skin image", "skins/stdskin/nobutton.tga: the skin image",
+          "skins/stdskin/novolume.tga: the skin image", "skins/stdskin/nofont.tga: the skin image",
+          "skins/stdskin/nocursor.tga: the skin image", "skins/stdskin/nopanel.tga: the skin image"}},
         {"cut in half", config.substr(0, config.size() / 2), {"config.xml: line 1: "}},
         {"empty", "", {"config.xml: Error document empty."}},
         {"every tune missing",
@@ -532,6 +606,11 @@ TEST(CPlayerAppTest, StartupProblemsAreToldOnStandardError)
     {
         SCOPED_TRACE(c.name);
         CPlayerSession session;
+        const char garbage[] = "not an image at all, only words";
+        FILE* broken = fopen(session.Tree().Path("skins/stdskin/broken.tga").c_str(), "wb");
+        ASSERT_NE(broken, nullptr);
+        fwrite(garbage, 1, sizeof(garbage), broken);
+        fclose(broken);
         ::testing::internal::CaptureStderr();
         long started = session.Start(c.config);
         std::string told = ::testing::internal::GetCapturedStderr();
@@ -545,13 +624,54 @@ TEST(CPlayerAppTest, StartupProblemsAreToldOnStandardError)
             EXPECT_EQ(told.find("no tune could be opened"), std::string::npos) << told;
         }
     }
-    // A configuration that loads tells nothing of its own (the audio driver may speak).
-    CPlayerSession session;
-    ::testing::internal::CaptureStderr();
-    ASSERT_EQ(session.Start(config), 0);
-    std::string told = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(told.find("config.xml"), std::string::npos) << told;
-    EXPECT_EQ(told.find("could not be opened"), std::string::npos) << told;
+    // A configuration that loads tells nothing of its own (the audio driver may speak), also
+    // when it begins as editors write it, with a declaration and a comment.
+    for (const std::string& text :
+         {config, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- my player -->\n" + config + "\n"})
+    {
+        CPlayerSession session;
+        ::testing::internal::CaptureStderr();
+        ASSERT_EQ(session.Start(text), 0);
+        std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(told.find("config.xml"), std::string::npos) << told;
+        EXPECT_EQ(told.find("could not be opened"), std::string::npos) << told;
+        EXPECT_EQ(told.find("skin"), std::string::npos) << told;
+        EXPECT_EQ(session.App()->GetPlaylist().GetCount(), 3u);
+        ASSERT_NE(session.App()->GetSkin(), nullptr);
+        RECT client;
+        GetClientRect(session.Window(), &client);
+        EXPECT_EQ(client.right, Width);
+    }
+}
+
+TEST(CPlayerAppTest, SizeThatIsNotPositiveEndsTheStartupAndSaysSo)
+{
+    const struct
+    {
+        const char* width;
+        const char* height;
+        const char* told;
+    } cases[] = {
+        {"0", "120", "not 0 and 120"},
+        {"160", "-5", "not 160 and -5"},
+        {"wide", "tall", "not 0 and 0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.told);
+        CPlayerSession session;
+        ::testing::internal::CaptureStderr();
+        long started = session.Start(CPlayerTree::Config(std::string("<property name=\"width\" value=\"") + c.width +
+                                                             "\"/><property name=\"height\" value=\"" + c.height +
+                                                             "\"/>",
+                                                         "", CPlayerTree::StandardTunes()));
+        std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(started, 1);
+        EXPECT_NE(told.find(std::string("config.xml: the width and height must be positive numbers, ") + c.told +
+                            "; the player ends"),
+                  std::string::npos)
+            << told;
+    }
 }
 
 TEST(CPlayerAppTest, FirstTuneReachesTheAudioOutput)

@@ -1,3 +1,4 @@
+#include "CBassPlayer.h"
 #include "CIntroPlayerApp.h"
 #include "IntroScreen.h"
 #include "TestSupport.h"
@@ -92,6 +93,14 @@ protected:
     std::string m_Dir;
     CIntroPlayerApp* m_App = nullptr;
 };
+
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
 
 int g_MessageBoxes;
 std::string g_MessageCaption;
@@ -220,6 +229,54 @@ TEST_F(IntroApp, TuneEndAdvancesUnlessUnknown)
     EXPECT_EQ(app->GetCurrentIndex(), 2u);
 }
 
+TEST_F(IntroApp, ConfigurationAfterADeclarationOrComment)
+{
+    // As editors write it: a declaration and a comment before the root element.
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- my tunes -->\n<config>\n<settings>\n"
+                       "<property name=\"albumdir\" value=\"tunes/\"/>\n</settings>\n" +
+                       Tune("one.wav", "first") + Tune("two.wav", "second") + "</config>\n";
+    TestSupport::WriteFile("config.xml", text.data(), text.size());
+    ::testing::internal::CaptureStderr();
+    CIntroPlayerApp* app = Start();
+    std::string told = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(app->GetPlaylist().GetCount(), 2u);
+    EXPECT_STREQ(app->GetPlaylist().GetEntry(1)->GetTitle(), "second");
+    EXPECT_EQ(told.find("config.xml"), std::string::npos) << told;
+}
+
+TEST_F(IntroApp, PauseHoldsPastTheTunesLength)
+{
+    // Every tune has run its length at once: only the pause keeps the first one on.
+    WriteConfig(Tune("one.wav", "a", "0:00") + Tune("two.wav", "b", "0:00"));
+    CIntroPlayerApp* app = Start();
+    Key('C');
+    ASSERT_TRUE(app->IsPaused());
+    double pausedAt = app->GetSongTimer().GetTime();
+    for (int i = 0; i < 10; ++i)
+        app->Frame();
+    // The paused player stays on its tune with the output held, and its play time stands still.
+    EXPECT_EQ(app->GetCurrentIndex(), 0u);
+    EXPECT_TRUE(CBassPlayer::m_Paused);
+    EXPECT_FALSE(app->GetSongTimer().IsRunning());
+    EXPECT_EQ(app->GetSongTimer().GetTime(), pausedAt);
+
+    // Resumed, the tune goes on from where it was and ends as its length says.
+    Key('C');
+    EXPECT_FALSE(app->IsPaused());
+    EXPECT_EQ(app->GetCurrentIndex(), 1u);
+    EXPECT_FALSE(CBassPlayer::m_Paused);
+
+    // Playing another tune while paused plays it, and the pause is over.
+    app->GetPlaylist().GetEntry(0)->SetLength("Unknown");
+    app->GetPlaylist().GetEntry(1)->SetLength("Unknown");
+    Key('C');
+    Key('N');
+    EXPECT_FALSE(app->IsPaused());
+    EXPECT_TRUE(app->GetSongTimer().IsRunning());
+    EXPECT_FALSE(CBassPlayer::m_Paused);
+    EXPECT_EQ(app->GetCurrentIndex(), 0u);
+}
+
 TEST_F(IntroApp, EmptyTuneListAndClosingTheWindow)
 {
     WriteConfig("");
@@ -246,6 +303,8 @@ TEST_F(IntroApp, StartupProblemsAreToldOnStandardError)
     } cases[] = {
         {"cut in half", "<config>\n<settings>\n</settings>\n<tune file=\"one.wav\"", "config.xml: line 4: "},
         {"missing tune", "<config><tune file=\"nosuch.wav\"/></config>", "nosuch.wav: the tune could not be opened"},
+        {"nested too deep", "<config>\n" + Repeat("<a>", 200000), "config.xml: line 2: Elements nested deeper than"},
+        {"plain text", "just some words", "config.xml: Not an XML document."},
     };
     for (const auto& c : cases)
     {
@@ -264,13 +323,28 @@ TEST_F(IntroApp, StartupProblemsAreToldOnStandardError)
     }
 }
 
-TEST_F(IntroApp, MissingConfigEndsQuietly)
+TEST_F(IntroApp, MissingConfigEndsWithExitCodeOneAndSaysWhy)
 {
-    EXPECT_EQ(IntroMain(), 0);
-    CIntroPlayerApp* app = new CIntroPlayerApp;
-    EXPECT_EQ(app->Create(), 1);
-    EXPECT_EQ(app->GetWindow(), (HWND)NULL);
-    app->Release();
+    // No config.xml, and one that is a folder: neither can be read.
+    for (bool folder : {false, true})
+    {
+        SCOPED_TRACE(folder ? "a folder" : "missing");
+        if (folder)
+        {
+            ASSERT_EQ(mkdir("config.xml", 0755), 0);
+        }
+        ::testing::internal::CaptureStderr();
+        int code = IntroMain();
+        std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(told.find("config.xml: the file cannot be opened for reading; the player ends"), std::string::npos)
+            << told;
+        CIntroPlayerApp* app = new CIntroPlayerApp;
+        EXPECT_EQ(app->Create(), 1);
+        EXPECT_EQ(app->GetWindow(), (HWND)NULL);
+        app->Release();
+    }
+    rmdir("config.xml");
 }
 
 TEST_F(IntroApp, PlaysTheBundledAssets)

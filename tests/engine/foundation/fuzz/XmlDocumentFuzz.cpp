@@ -51,7 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 namespace FuzzSupport
 {
-void WriteSeeds(const std::string&)
+void WriteSeeds(const std::string& dir)
 {
+    // Documents nested past the parser's limit, plainly and behind a declaration.
+    std::string deep, deeper = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- deep -->\n";
+    for (int i = 0; i <= CXmlDocument::MaxDepth; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 20000; ++i)
+        deeper += "<b x='>'>";
+    WriteSeed(dir, "nested-past-the-limit.xml", deep);
+    WriteSeed(dir, "nested-20000.xml", deeper);
 }
 }
