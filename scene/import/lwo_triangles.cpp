@@ -124,7 +124,7 @@ void AddMorphTargets(LWLIB_LAYER* layer, LWLIB_TRIANGLES* result)
             break;
         target->name = lwlib_strdup(vmap->name);
         target->nvertices = 3 * result->ntriangles;
-        target->positions = (float*)malloc((size_t)target->nvertices * 3 * sizeof(float));
+        target->positions = (float*)lwlib_block_alloc((size_t)target->nvertices * 3 * sizeof(float));
         if (!target->positions)
         {
             lwo_free_morph_target(target);
@@ -140,10 +140,10 @@ void AddMorphTargets(LWLIB_LAYER* layer, LWLIB_TRIANGLES* result)
             continue;
 
         // Entries of each point in entry order, so every corner adds them in file order.
-        free(first);
-        free(next);
-        first = (int*)malloc((size_t)layer->npoints * sizeof(int));
-        next = (int*)malloc((size_t)(vmap->nentries ? vmap->nentries : 1) * sizeof(int));
+        lwlib_block_free(first);
+        lwlib_block_free(next);
+        first = (int*)lwlib_block_alloc((size_t)layer->npoints * sizeof(int));
+        next = (int*)lwlib_block_alloc((size_t)(vmap->nentries ? vmap->nentries : 1) * sizeof(int));
         if (!first || !next)
             break;
         for (int p = 0; p < layer->npoints; ++p)
@@ -172,8 +172,8 @@ void AddMorphTargets(LWLIB_LAYER* layer, LWLIB_TRIANGLES* result)
                 }
             }
     }
-    free(first);
-    free(next);
+    lwlib_block_free(first);
+    lwlib_block_free(next);
 }
 }
 
@@ -469,7 +469,7 @@ LWLIB_TRIANGLES* lwo_build_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer)
     if (!result)
         return nullptr;
     // Each triangle is written whole by lwo_add_polygon_triangles, one per counted fan piece.
-    result->triangles = (LWLIB_TRIANGLE*)malloc((size_t)count * sizeof(LWLIB_TRIANGLE));
+    result->triangles = (LWLIB_TRIANGLE*)lwlib_block_alloc((size_t)count * sizeof(LWLIB_TRIANGLE));
     if (!result->triangles)
     {
         free(result);
@@ -492,7 +492,7 @@ void lwo_free_morph_target(LWLIB_MORPH_TARGET* target)
     if (!target)
         return;
     free(target->name);
-    free(target->positions);
+    lwlib_block_free(target->positions);
     free(target);
 }
 
@@ -500,7 +500,7 @@ void lwo_free_triangles(LWLIB_TRIANGLES* triangles)
 {
     if (!triangles)
         return;
-    free(triangles->triangles);
+    lwlib_block_free(triangles->triangles);
     lwlib_list_free(triangles->targets, lwo_free_morph_target);
     free(triangles);
 }

@@ -2,6 +2,10 @@
 
 #include <math.h>
 
+#include <string>
+#include <vector>
+
+#include "LightWaveSamples.h"
 #include "LightWaveWriter.h"
 #include "lwo.h"
 
@@ -297,5 +301,64 @@ TEST(lwo_triangles, MorphTargetsHoldAbsolutePositions)
             EXPECT_EQ(base.pos[2], moved[2]);
             EXPECT_EQ(base.pos[1], up->next->positions[(tri * 3 + c) * 3 + 1]);
         }
+}
+
+// Every field of a layer's triangles and morph targets in order, the surface by its name.
+std::vector<unsigned char> Fields(const char* file)
+{
+    std::vector<unsigned char> out;
+    auto add = [&](const void* data, size_t size) {
+        out.insert(out.end(), (const unsigned char*)data, (const unsigned char*)data + size);
+    };
+    LWLIB_MODEL* model = nullptr;
+    EXPECT_TRUE(lwo_read_object(file, &model));
+    if (!model)
+        return out;
+    LWLIB_TRIANGLES* result = lwo_build_triangles(model, model->layers);
+    EXPECT_NE(nullptr, result);
+    for (int i = 0; result && i < result->ntriangles; ++i)
+    {
+        const LWLIB_TRIANGLE& tri = result->triangles[i];
+        add(tri.corner, sizeof(tri.corner));
+        add(tri.index, sizeof(tri.index));
+        add(tri.surface->name, strlen(tri.surface->name) + 1);
+        add(tri.normal, sizeof(tri.normal));
+    }
+    for (LWLIB_MORPH_TARGET* target = result ? result->targets : nullptr; target; target = target->next)
+        add(target->positions, (size_t)target->nvertices * 3 * sizeof(float));
+    lwo_free_triangles(result);
+    lwo_free_object(model);
+    return out;
+}
+
+// The reader keeps the blocks an object released for the next one: what a read finds in them
+// must not show in its triangles.
+TEST(lwo_triangles, ObjectsReadOneAfterAnotherGiveTheirOwnTriangles)
+{
+    const auto& sizes = LightWaveSamples::Sizes();
+    const size_t order[] = {6, 0, 2, 6, 7, 0};
+    lwo_set_file_callback(LightWaveWriter::Callback);
+    std::vector<std::vector<unsigned char>> alone(sizes.size());
+    for (size_t i : {0, 2, 6, 7})
+    {
+        std::vector<unsigned char> file = LightWaveSamples::Torus(sizes[i]);
+        if (i == 7)
+        {
+            // A morph map as well, so that target positions go through the kept blocks too.
+            Lwo extra;
+            extra.VertexMap("VMAP", "MORF", "Lift", 3, {{0, 0, 1, 0}, {5, 0.5f, 0, 0}});
+            file.insert(file.end(), extra.bytes.begin(), extra.bytes.end());
+            uint32_t size = (uint32_t)file.size() - 8;
+            for (int b = 0; b < 4; ++b)
+                file[4 + b] = (unsigned char)(size >> (24 - 8 * b));
+        }
+        LightWaveWriter::Put("Seq" + std::to_string(i) + ".lwo", file);
+        lwlib_free_blocks();
+        alone[i] = Fields(("Seq" + std::to_string(i) + ".lwo").c_str());
+        ASSERT_FALSE(alone[i].empty());
+    }
+    for (size_t i : order)
+        EXPECT_TRUE(alone[i] == Fields(("Seq" + std::to_string(i) + ".lwo").c_str())) << i;
+    EXPECT_EQ(0, LightWaveWriter::OpenLoads());
 }
 }
