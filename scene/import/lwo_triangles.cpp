@@ -104,6 +104,34 @@ bool LinkIsColour(const SMatches& m, const LWLIB_VMAP* vmap)
     return match ? match->colour : IsColourMap(vmap, m.colourName);
 }
 
+// A link's values applied to a corner; later links override earlier ones.
+void ApplyUv(const SMatches& m, const LWLIB_VMAP_LINK& link, LWLIB_TRIANGLE_CORNER& out)
+{
+    if (!LinkIsUv(m, link.vmap))
+        return;
+    if (const float* v = LinkValues(link, 2))
+    {
+        out.uv[0] = v[0];
+        out.uv[1] = v[1];
+    }
+}
+
+void ApplyColourAndWeight(const SMatches& m, const LWLIB_VMAP_LINK& link, LWLIB_TRIANGLE_CORNER& out)
+{
+    const LWLIB_VMAP* vmap = link.vmap;
+    if (LinkIsColour(m, vmap))
+    {
+        const float* v;
+        if (vmap->type == LWLIB_ID4('R', 'G', 'B', ' ') && (v = LinkValues(link, 3)))
+            memcpy(out.color, v, 3 * sizeof(float));
+        else if (vmap->type == LWLIB_ID4('R', 'G', 'B', 'A') && (v = LinkValues(link, 4)))
+            memcpy(out.color, v, 4 * sizeof(float));
+    }
+    if (vmap->type == LWLIB_ID4('W', 'G', 'H', 'T'))
+        if (const float* v = LinkValues(link, 1))
+            out.weight = v[0];
+}
+
 void Relative(const LWLIB_TEXTURE* texture, const float* pos, float* out)
 {
     out[0] = pos[0] - texture->center[0];
@@ -410,20 +438,15 @@ void lwo_add_polygon_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer, LWLIB_TRI
         }
         else if (texture->type == LWLIB_ID4('I', 'M', 'A', 'P') && texture->projection == 5)
         {
-            // A texture without a map name matches no map: u and v stay 0.
+            // A texture without a map name matches no map: u and v stay 0. The corner's own
+            // (per-polygon) entries come after the point's, so they win.
             for (int c = 0; c < 3; ++c)
             {
                 const LWLIB_POINT& point = points[triangle->index[c]];
                 for (int l = 0; l < point.nvmaps; ++l)
-                {
-                    if (!LinkIsUv(matches, point.vmaps[l].vmap))
-                        continue;
-                    if (const float* v = LinkValues(point.vmaps[l], 2))
-                    {
-                        triangle->corner[c].uv[0] = v[0];
-                        triangle->corner[c].uv[1] = v[1];
-                    }
-                }
+                    ApplyUv(matches, point.vmaps[l], triangle->corner[c]);
+                for (int l = 0; l < corners[c]->nvmaps; ++l)
+                    ApplyUv(matches, corners[c]->vmaps[l], triangle->corner[c]);
             }
         }
         else if (texture->type == LWLIB_ID4('I', 'M', 'A', 'P'))
@@ -436,22 +459,10 @@ void lwo_add_polygon_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer, LWLIB_TRI
         for (int c = 0; c < 3; ++c)
         {
             const LWLIB_POINT& point = points[triangle->index[c]];
-            LWLIB_TRIANGLE_CORNER& out = triangle->corner[c];
             for (int l = 0; l < point.nvmaps; ++l)
-            {
-                const LWLIB_VMAP* vmap = point.vmaps[l].vmap;
-                if (LinkIsColour(matches, vmap))
-                {
-                    const float* v;
-                    if (vmap->type == LWLIB_ID4('R', 'G', 'B', ' ') && (v = LinkValues(point.vmaps[l], 3)))
-                        memcpy(out.color, v, 3 * sizeof(float));
-                    else if (vmap->type == LWLIB_ID4('R', 'G', 'B', 'A') && (v = LinkValues(point.vmaps[l], 4)))
-                        memcpy(out.color, v, 4 * sizeof(float));
-                }
-                if (vmap->type == LWLIB_ID4('W', 'G', 'H', 'T'))
-                    if (const float* v = LinkValues(point.vmaps[l], 1))
-                        out.weight = v[0];
-            }
+                ApplyColourAndWeight(matches, point.vmaps[l], triangle->corner[c]);
+            for (int l = 0; l < corners[c]->nvmaps; ++l)
+                ApplyColourAndWeight(matches, corners[c]->vmaps[l], triangle->corner[c]);
         }
     }
 }

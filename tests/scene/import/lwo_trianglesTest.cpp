@@ -136,6 +136,80 @@ TEST(lwo_triangles, UvMapOfTheFirstColourTexture)
     }
 }
 
+// Two textured quads side by side share the points 1 and 2. Along that edge the UV map has a
+// seam (u is 1 on the left quad and 0 on the right) and the colour map an edge (point 2 is red on
+// the left and blue on the right): the per-polygon maps hold the right quad's values.
+TEST(lwo_triangles, PerPolygonMapsWinOverThePointsOwn)
+{
+    enum Layout
+    {
+        PointMapsOnly,
+        PolygonMapsAfter,
+        PolygonMapsBefore
+    };
+    for (Layout layout : {PointMapsOnly, PolygonMapsAfter, PolygonMapsBefore})
+    {
+        Lwo w;
+        w.Tags({"Tex"});
+        w.Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}});
+        auto polygonMaps = [&] {
+            w.VertexMap("VMAD", "TXUV", "UV", 2, {{1, 1, 0, 0}, {2, 1, 0, 1}, {3, 1, 0.5f, 0.5f}});
+            w.VertexMap("VMAD", "RGB ", "Paint", 3, {{2, 1, 0, 0, 1}});
+            w.VertexMap("VMAD", "RGB ", "Other", 3, {{1, 1, 0, 1, 0}});   // not the surface's map
+            w.VertexMap("VMAD", "TXUV", "Second", 2, {{4, 1, 0.3f, 0.3f}});   // not the texture's
+            w.VertexMap("VMAD", "WGHT", "Weight", 1, {{1, 0, 0.75f}});
+        };
+        if (layout == PolygonMapsBefore)
+            polygonMaps();
+        w.VertexMap("VMAP", "TXUV", "UV", 2,
+                    {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}, {3, 0, 1}, {4, 1, 0}, {5, 1, 1}});
+        w.VertexMap("VMAP", "RGB ", "Paint", 3, {{1, 1, 0, 0}, {2, 1, 0, 0}});
+        w.VertexMap("VMAP", "WGHT", "Weight", 1, {{1, 0.25f}});
+        w.Polygons({{0, 1, 2, 3}, {1, 4, 5, 2}});
+        if (layout == PolygonMapsAfter)
+            polygonMaps();
+        Surface(w, "Tex", [&] {
+            w.Sub("VCOL", [&] { w.F4(1); w.VX(0); w.Id("RGB "); w.S0("Paint"); });
+            w.Block("IMAP", "\x80", "COLR", [&] {
+                w.Sub("PROJ", [&] { w.U2(5); });
+                w.Sub("VMAP", [&] { w.S0("UV"); });
+            });
+        });
+        Triangles t(w);
+        ASSERT_NE(nullptr, t.result);
+        ASSERT_EQ(4, t.result->ntriangles);
+        bool seam = layout != PointMapsOnly;
+        // The right quad's triangles are (1, 4, 5) and (1, 5, 2).
+        const LWLIB_TRIANGLE* tri = t.result->triangles;
+        ASSERT_EQ(1, tri[2].index[0]);
+        ASSERT_EQ(2, tri[3].index[2]);
+        const float right = seam ? 0.0f : 1.0f;
+        EXPECT_EQ(right, tri[2].corner[0].uv[0]) << layout;
+        EXPECT_EQ(0, tri[2].corner[0].uv[1]);
+        EXPECT_EQ(right, tri[3].corner[0].uv[0]);
+        EXPECT_EQ(right, tri[3].corner[2].uv[0]);
+        EXPECT_EQ(1, tri[3].corner[2].uv[1]);
+        EXPECT_EQ(1, tri[2].corner[1].uv[0]);   // point 4: another map's entry
+        // The left quad keeps the point's values; its polygon's entry for point 3 is not there.
+        EXPECT_EQ(1, tri[0].corner[1].uv[0]);
+        EXPECT_EQ(1, tri[0].corner[2].uv[0]);
+        EXPECT_EQ(1, tri[1].corner[1].uv[0]);
+        EXPECT_EQ(0, tri[1].corner[2].uv[0]);
+        EXPECT_EQ(1, tri[1].corner[2].uv[1]);
+
+        const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(red[i], tri[0].corner[2].color[i]);
+            EXPECT_EQ(red[i], tri[1].corner[1].color[i]);
+            EXPECT_EQ(seam ? blue[i] : red[i], tri[3].corner[2].color[i]) << layout;
+            EXPECT_EQ(red[i], tri[2].corner[0].color[i]);   // "Other" is not the surface's map
+        }
+        EXPECT_EQ(seam ? 0.75f : 0.25f, tri[0].corner[1].weight);
+        EXPECT_EQ(0.25f, tri[2].corner[0].weight);
+    }
+}
+
 TEST(lwo_triangles, FirstColourTextureDecidesTheCoordinates)
 {
     // Corners (1, 1, 0), (0, 0, 0), (-1, 0, 0); mapping size 2 along Z where the block sets one.
