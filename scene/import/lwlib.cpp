@@ -76,17 +76,7 @@ public:
                 return data;
             }
         }
-        // A new block with some room, so that a slightly larger request later still fits.
-        size_t room = size + size / 8;
-        if (room < size)
-            return nullptr;
-        room = (room + 4095) & ~(size_t)4095;
-        if (room < size)
-            return nullptr;
-        void* data = malloc(room);
-        if (!data)
-            data = malloc(size);
-        return data;
+        return malloc(size);
     }
 
     void Give(void* data)
