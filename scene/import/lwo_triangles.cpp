@@ -104,6 +104,21 @@ bool LinkIsColour(const SMatches& m, const LWLIB_VMAP* vmap)
     return match ? match->colour : IsColourMap(vmap, m.colourName);
 }
 
+// The vertex-map links of one corner in the order they apply: its point's, then its own
+// per-polygon ones.
+struct SLinks
+{
+    SLinks(const LWLIB_POINT& point, const LWLIB_CORNER& corner)
+        : point(point.vmaps), npoint(point.nvmaps), corner(corner.vmaps), count(point.nvmaps + corner.nvmaps)
+    {
+    }
+    const LWLIB_VMAP_LINK& operator[](int l) const { return l < npoint ? point[l] : corner[l - npoint]; }
+    const LWLIB_VMAP_LINK* point;
+    int npoint;
+    const LWLIB_VMAP_LINK* corner;
+    int count;
+};
+
 // A link's values applied to a corner; later links override earlier ones.
 void ApplyUv(const SMatches& m, const LWLIB_VMAP_LINK& link, LWLIB_TRIANGLE_CORNER& out)
 {
@@ -442,11 +457,9 @@ void lwo_add_polygon_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer, LWLIB_TRI
             // (per-polygon) entries come after the point's, so they win.
             for (int c = 0; c < 3; ++c)
             {
-                const LWLIB_POINT& point = points[triangle->index[c]];
-                for (int l = 0; l < point.nvmaps; ++l)
-                    ApplyUv(matches, point.vmaps[l], triangle->corner[c]);
-                for (int l = 0; l < corners[c]->nvmaps; ++l)
-                    ApplyUv(matches, corners[c]->vmaps[l], triangle->corner[c]);
+                SLinks links(points[triangle->index[c]], *corners[c]);
+                for (int l = 0; l < links.count; ++l)
+                    ApplyUv(matches, links[l], triangle->corner[c]);
             }
         }
         else if (texture->type == LWLIB_ID4('I', 'M', 'A', 'P'))
@@ -458,11 +471,9 @@ void lwo_add_polygon_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer, LWLIB_TRI
 
         for (int c = 0; c < 3; ++c)
         {
-            const LWLIB_POINT& point = points[triangle->index[c]];
-            for (int l = 0; l < point.nvmaps; ++l)
-                ApplyColourAndWeight(matches, point.vmaps[l], triangle->corner[c]);
-            for (int l = 0; l < corners[c]->nvmaps; ++l)
-                ApplyColourAndWeight(matches, corners[c]->vmaps[l], triangle->corner[c]);
+            SLinks links(points[triangle->index[c]], *corners[c]);
+            for (int l = 0; l < links.count; ++l)
+                ApplyColourAndWeight(matches, links[l], triangle->corner[c]);
         }
     }
 }
