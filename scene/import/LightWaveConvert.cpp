@@ -89,10 +89,10 @@ bool LoadFile(const char* name, int mode, char** data, int* size, char** remembe
             file->Release();
             return false;
         }
-        char* block = (char*)malloc(length ? length : 1);
+        char* block = (char*)lwlib_block_alloc(length ? length : 1);
         if (!block || file->Read(block, length) != length)
         {
-            free(block);
+            lwlib_block_free(block);
             file->Release();
             return false;
         }
@@ -106,7 +106,7 @@ bool LoadFile(const char* name, int mode, char** data, int* size, char** remembe
     {
         if (data && *data && *data == *remembered)
         {
-            free(*remembered);
+            lwlib_block_free(*remembered);
             *remembered = nullptr;
         }
         return true;

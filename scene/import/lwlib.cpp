@@ -1,8 +1,184 @@
 #include "lwlib.h"
 
+#include <malloc.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <mutex>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LWLIB_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LWLIB_POISON 1
+#endif
+#endif
+#ifdef LWLIB_POISON
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace
+{
+// Kept blocks are poisoned under AddressSanitizer, so that a use after release still shows; a
+// block handed out is open only as far as it was asked for.
+void Poison(void* block, size_t size)
+{
+#ifdef LWLIB_POISON
+    ASAN_POISON_MEMORY_REGION(block, size);
+#endif
+}
+
+void Unpoison(void* block, size_t size)
+{
+#ifdef LWLIB_POISON
+    ASAN_UNPOISON_MEMORY_REGION(block, size);
+#endif
+}
+
+const size_t kSmallestBlock = 4096;
+const int kBlockSlots = 32;
+const size_t kKeptBytes = 32u << 20;
+
+struct SBlock
+{
+    void* data;
+    size_t size;
+};
+
+class CBlockCache
+{
+public:
+    ~CBlockCache()
+    {
+        Clear();
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Closed = true;
+    }
+
+    void* Take(size_t size)
+    {
+        if (size < kSmallestBlock)
+            return malloc(size ? size : 1);
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            // The smallest kept block that holds the request, unless it is far larger.
+            int best = -1;
+            for (int i = 0; i < m_Count; ++i)
+                if (m_Blocks[i].size >= size && (best < 0 || m_Blocks[i].size < m_Blocks[best].size))
+                    best = i;
+            if (best >= 0 && m_Blocks[best].size <= 4 * size + (64u << 10))
+            {
+                void* data = m_Blocks[best].data;
+                m_Bytes -= m_Blocks[best].size;
+                m_Blocks[best] = m_Blocks[--m_Count];
+                Unpoison(data, size);
+                return data;
+            }
+        }
+        return malloc(size);
+    }
+
+    void Give(void* data)
+    {
+        if (!data)
+            return;
+        size_t size = malloc_usable_size(data);
+        if (size < kSmallestBlock || size > kKeptBytes)
+        {
+            free(data);
+            return;
+        }
+        std::unique_lock<std::mutex> lock(m_Lock);
+        if (m_Closed)
+        {
+            lock.unlock();
+            free(data);
+            return;
+        }
+        Poison(data, size);
+        m_Blocks[m_Count++] = {data, size};
+        m_Bytes += size;
+        // Over the limits, the smallest blocks go.
+        void* drop[kBlockSlots + 1];
+        int ndrop = 0;
+        while (m_Count > kBlockSlots || m_Bytes > kKeptBytes)
+        {
+            int smallest = 0;
+            for (int i = 1; i < m_Count; ++i)
+                if (m_Blocks[i].size < m_Blocks[smallest].size)
+                    smallest = i;
+            Unpoison(m_Blocks[smallest].data, m_Blocks[smallest].size);
+            drop[ndrop++] = m_Blocks[smallest].data;
+            m_Bytes -= m_Blocks[smallest].size;
+            m_Blocks[smallest] = m_Blocks[--m_Count];
+        }
+        lock.unlock();
+        for (int i = 0; i < ndrop; ++i)
+            free(drop[i]);
+    }
+
+    void Clear()
+    {
+        SBlock blocks[kBlockSlots + 1];
+        int count;
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            count = m_Count;
+            memcpy(blocks, m_Blocks, sizeof(SBlock) * (size_t)count);
+            m_Count = 0;
+            m_Bytes = 0;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            Unpoison(blocks[i].data, blocks[i].size);
+            free(blocks[i].data);
+        }
+    }
+
+private:
+    std::mutex m_Lock;
+    SBlock m_Blocks[kBlockSlots + 1] = {};
+    int m_Count = 0;
+    size_t m_Bytes = 0;
+    // After exit's destruction of the cache, released blocks go straight back.
+    bool m_Closed = false;
+};
+
+CBlockCache g_BlockCache;
+}
+
+void* lwlib_block_alloc(size_t size)
+{
+    return g_BlockCache.Take(size);
+}
+
+void* lwlib_block_grow(void* block, size_t used, size_t size)
+{
+    if (!block)
+        return g_BlockCache.Take(size);
+    if (malloc_usable_size(block) >= size)
+    {
+        Unpoison(block, size);
+        return block;
+    }
+    void* grown = g_BlockCache.Take(size);
+    if (!grown)
+        return nullptr;
+    memcpy(grown, block, used < size ? used : size);
+    g_BlockCache.Give(block);
+    return grown;
+}
+
+void lwlib_block_free(void* block)
+{
+    g_BlockCache.Give(block);
+}
+
+void lwlib_free_blocks()
+{
+    g_BlockCache.Clear();
+}
 
 LWLIB_STREAM* lwlib_stream_create(const char* data, uint32_t size)
 {

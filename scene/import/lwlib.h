@@ -5,6 +5,7 @@
 // callback, envelopes and small vector helpers. Object files are read by lwo.h, scenes by lws.h.
 
 #include <math.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "SylvarinExport.h"
@@ -17,6 +18,19 @@ enum
     LWLIB_FILE_LOAD = 2,
     LWLIB_FILE_RELEASE = 4
 };
+
+// The readers' large blocks (file bytes, points, polygons, corners, link blocks, vertex-map rows,
+// triangles). A released block of 4 KB or more is kept, up to 32 blocks and 32 MB in all, and
+// handed out again for a later request that it holds, so that a program reading object after
+// object reuses pages it already has instead of taking fresh ones from the system each time.
+// Any block from malloc may be released here. Thread-safe.
+SYLVARIN_API void* lwlib_block_alloc(size_t size);
+// The block with room for size bytes, its first used bytes kept; null (and the block left as it
+// is) when there is no memory.
+SYLVARIN_API void* lwlib_block_grow(void* block, size_t used, size_t size);
+SYLVARIN_API void lwlib_block_free(void* block);
+// Gives the kept blocks back to the C library; also done at exit.
+SYLVARIN_API void lwlib_free_blocks();
 
 // Every record kept in a list begins with its next and previous pointers; a list is a pointer
 // to its head record, null when empty.

@@ -312,7 +312,9 @@ SYLVARIN_API void lwo_free_object(LWLIB_MODEL* model);
 SYLVARIN_API void lwo_free_layer(LWLIB_LAYER* layer);
 SYLVARIN_API void lwo_free_vmap(LWLIB_VMAP* vmap);
 
-// Triangles of one layer; null without polygons of three or more corners.
+// Triangles of one layer; null without polygons of three or more corners. A corner's values from
+// vertex maps (UV, colour, weight) come from its point's entries, and then from the entries of
+// per-polygon maps (VMAD) for its polygon and point, which win.
 SYLVARIN_API LWLIB_TRIANGLES* lwo_build_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer);
 SYLVARIN_API void lwo_free_triangles(LWLIB_TRIANGLES* triangles);
 SYLVARIN_API void lwo_free_morph_target(LWLIB_MORPH_TARGET* target);

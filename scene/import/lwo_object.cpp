@@ -10,11 +10,12 @@ namespace
 // Layer that PNTS, POLS, PTAG and vertex-map chunks go to while a file is read.
 LWLIB_LAYER* g_CurrentLayer = nullptr;
 
-bool Grow(void** array, size_t count, size_t element)
+// Room for count elements of which the first used are kept.
+bool Grow(void** array, size_t used, size_t count, size_t element)
 {
     if (count == 0)
         return true;
-    void* grown = realloc(*array, count * element);
+    void* grown = lwlib_block_grow(*array, used * element, count * element);
     if (!grown)
         return false;
     *array = grown;
@@ -46,7 +47,7 @@ void lwo_read_points(int32_t position, uint32_t length)
     int64_t count = lwo_remaining() / 12;
     if (count <= 0)
         return;
-    if (!Grow((void**)&layer->points, (size_t)(layer->npoints + count), sizeof(LWLIB_POINT)))
+    if (!Grow((void**)&layer->points, (size_t)layer->npoints, (size_t)(layer->npoints + count), sizeof(LWLIB_POINT)))
         return;
     LWLIB_POINT* point = layer->points + layer->npoints;
     memset(point, 0, (size_t)count * sizeof(LWLIB_POINT));
@@ -69,8 +70,8 @@ bool lwo_alloc_polygons(LWLIB_LAYER* layer, int npolygons, int ncorners)
     layer->corner_offset = layer->ncorners;
     size_t polygons = (size_t)layer->npolygons + npolygons;
     size_t corners = (size_t)layer->ncorners + ncorners;
-    if (!Grow((void**)&layer->polygons, polygons, sizeof(LWLIB_POLYGON)) ||
-        !Grow((void**)&layer->corners, corners, sizeof(LWLIB_CORNER)))
+    if (!Grow((void**)&layer->polygons, (size_t)layer->npolygons, polygons, sizeof(LWLIB_POLYGON)) ||
+        !Grow((void**)&layer->corners, (size_t)layer->ncorners, corners, sizeof(LWLIB_CORNER)))
         return false;
     memset(layer->polygons + layer->npolygons, 0, (size_t)npolygons * sizeof(LWLIB_POLYGON));
     memset(layer->corners + layer->ncorners, 0, (size_t)ncorners * sizeof(LWLIB_CORNER));
@@ -197,7 +198,7 @@ void lwo_read_tags(int32_t position, uint32_t length)
         if (model->ntags == capacity)
         {
             int grown = capacity < 16 ? 16 : capacity * 2;
-            if (!Grow((void**)&model->tags, (size_t)grown, sizeof(char*)))
+            if (!Grow((void**)&model->tags, (size_t)model->ntags, (size_t)grown, sizeof(char*)))
             {
                 free(tag);
                 break;
@@ -233,9 +234,10 @@ LWLIB_VMAP* lwo_read_vmap(int32_t position, uint32_t length, int per_polygon)
     if (count == 0)
         return vmap;
 
-    vmap->points = (int*)calloc((size_t)count, sizeof(int));
-    vmap->polygons = per_polygon ? (int*)calloc((size_t)count, sizeof(int)) : nullptr;
-    vmap->values = vmap->dim ? (float*)calloc((size_t)(count * vmap->dim), sizeof(float)) : nullptr;
+    // Every row counted is read whole below.
+    vmap->points = (int*)lwlib_block_alloc((size_t)count * sizeof(int));
+    vmap->polygons = per_polygon ? (int*)lwlib_block_alloc((size_t)count * sizeof(int)) : nullptr;
+    vmap->values = vmap->dim ? (float*)lwlib_block_alloc((size_t)(count * vmap->dim) * sizeof(float)) : nullptr;
     if (!vmap->points || (per_polygon && !vmap->polygons) || (vmap->dim && !vmap->values))
         return vmap;
     CLwoCursor read;
@@ -309,14 +311,14 @@ bool lwo_get_point_polygons(LWLIB_LAYER* layer)
     }
     if (total == 0)
         return true;
-    int* block = (int*)malloc(total * sizeof(int));
+    int* block = (int*)lwlib_block_alloc(total * sizeof(int));
     if (!block)
     {
         for (int i = 0; i < layer->npoints; ++i)
             layer->points[i].npolygons = 0;
         return false;
     }
-    free(layer->point_polygons);
+    lwlib_block_free(layer->point_polygons);
     layer->point_polygons = block;
     for (int i = 0; i < layer->npoints; ++i)
     {
@@ -510,14 +512,14 @@ bool lwo_get_point_vmaps(LWLIB_LAYER* layer)
                 }
     if (total == 0)
         return true;
-    LWLIB_VMAP_LINK* block = (LWLIB_VMAP_LINK*)malloc(total * sizeof(LWLIB_VMAP_LINK));
+    LWLIB_VMAP_LINK* block = (LWLIB_VMAP_LINK*)lwlib_block_alloc(total * sizeof(LWLIB_VMAP_LINK));
     if (!block)
     {
         for (int i = 0; i < layer->npoints; ++i)
             layer->points[i].nvmaps = 0;
         return false;
     }
-    free(layer->point_links);
+    lwlib_block_free(layer->point_links);
     layer->point_links = block;
     for (int i = 0; i < layer->npoints; ++i)
     {
@@ -572,14 +574,14 @@ bool lwo_get_polygon_vmaps(LWLIB_LAYER* layer)
                 }
     if (total == 0)
         return true;
-    LWLIB_VMAP_LINK* block = (LWLIB_VMAP_LINK*)malloc(total * sizeof(LWLIB_VMAP_LINK));
+    LWLIB_VMAP_LINK* block = (LWLIB_VMAP_LINK*)lwlib_block_alloc(total * sizeof(LWLIB_VMAP_LINK));
     if (!block)
     {
         for (int i = 0; i < layer->ncorners; ++i)
             layer->corners[i].nvmaps = 0;
         return false;
     }
-    free(layer->corner_links);
+    lwlib_block_free(layer->corner_links);
     layer->corner_links = block;
     for (int i = 0; i < layer->ncorners; ++i)
     {
@@ -787,9 +789,9 @@ void lwo_free_vmap(LWLIB_VMAP* vmap)
     if (!vmap)
         return;
     free(vmap->name);
-    free(vmap->points);
-    free(vmap->polygons);
-    free(vmap->values);
+    lwlib_block_free(vmap->points);
+    lwlib_block_free(vmap->polygons);
+    lwlib_block_free(vmap->values);
     free(vmap);
 }
 
@@ -798,12 +800,12 @@ void lwo_free_layer(LWLIB_LAYER* layer)
     if (!layer)
         return;
     free(layer->name);
-    free(layer->point_polygons);
-    free(layer->point_links);
-    free(layer->corner_links);
-    free(layer->points);
-    free(layer->corners);
-    free(layer->polygons);
+    lwlib_block_free(layer->point_polygons);
+    lwlib_block_free(layer->point_links);
+    lwlib_block_free(layer->corner_links);
+    lwlib_block_free(layer->points);
+    lwlib_block_free(layer->corners);
+    lwlib_block_free(layer->polygons);
     lwlib_list_free(layer->vmaps, lwo_free_vmap);
     free(layer);
 }
@@ -812,7 +814,7 @@ void lwo_free_tags(LWLIB_MODEL* model)
 {
     for (int i = 0; i < model->ntags; ++i)
         free(model->tags[i]);
-    free(model->tags);
+    lwlib_block_free(model->tags);
     model->tags = nullptr;
     model->ntags = 0;
 }

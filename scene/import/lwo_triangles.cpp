@@ -104,6 +104,49 @@ bool LinkIsColour(const SMatches& m, const LWLIB_VMAP* vmap)
     return match ? match->colour : IsColourMap(vmap, m.colourName);
 }
 
+// The vertex-map links of one corner in the order they apply: its point's, then its own
+// per-polygon ones.
+struct SLinks
+{
+    SLinks(const LWLIB_POINT& point, const LWLIB_CORNER& corner)
+        : point(point.vmaps), npoint(point.nvmaps), corner(corner.vmaps), count(point.nvmaps + corner.nvmaps)
+    {
+    }
+    const LWLIB_VMAP_LINK& operator[](int l) const { return l < npoint ? point[l] : corner[l - npoint]; }
+    const LWLIB_VMAP_LINK* point;
+    int npoint;
+    const LWLIB_VMAP_LINK* corner;
+    int count;
+};
+
+// A link's values applied to a corner; later links override earlier ones.
+void ApplyUv(const SMatches& m, const LWLIB_VMAP_LINK& link, LWLIB_TRIANGLE_CORNER& out)
+{
+    if (!LinkIsUv(m, link.vmap))
+        return;
+    if (const float* v = LinkValues(link, 2))
+    {
+        out.uv[0] = v[0];
+        out.uv[1] = v[1];
+    }
+}
+
+void ApplyColourAndWeight(const SMatches& m, const LWLIB_VMAP_LINK& link, LWLIB_TRIANGLE_CORNER& out)
+{
+    const LWLIB_VMAP* vmap = link.vmap;
+    if (LinkIsColour(m, vmap))
+    {
+        const float* v;
+        if (vmap->type == LWLIB_ID4('R', 'G', 'B', ' ') && (v = LinkValues(link, 3)))
+            memcpy(out.color, v, 3 * sizeof(float));
+        else if (vmap->type == LWLIB_ID4('R', 'G', 'B', 'A') && (v = LinkValues(link, 4)))
+            memcpy(out.color, v, 4 * sizeof(float));
+    }
+    if (vmap->type == LWLIB_ID4('W', 'G', 'H', 'T'))
+        if (const float* v = LinkValues(link, 1))
+            out.weight = v[0];
+}
+
 void Relative(const LWLIB_TEXTURE* texture, const float* pos, float* out)
 {
     out[0] = pos[0] - texture->center[0];
@@ -124,7 +167,7 @@ void AddMorphTargets(LWLIB_LAYER* layer, LWLIB_TRIANGLES* result)
             break;
         target->name = lwlib_strdup(vmap->name);
         target->nvertices = 3 * result->ntriangles;
-        target->positions = (float*)malloc((size_t)target->nvertices * 3 * sizeof(float));
+        target->positions = (float*)lwlib_block_alloc((size_t)target->nvertices * 3 * sizeof(float));
         if (!target->positions)
         {
             lwo_free_morph_target(target);
@@ -140,10 +183,10 @@ void AddMorphTargets(LWLIB_LAYER* layer, LWLIB_TRIANGLES* result)
             continue;
 
         // Entries of each point in entry order, so every corner adds them in file order.
-        free(first);
-        free(next);
-        first = (int*)malloc((size_t)layer->npoints * sizeof(int));
-        next = (int*)malloc((size_t)(vmap->nentries ? vmap->nentries : 1) * sizeof(int));
+        lwlib_block_free(first);
+        lwlib_block_free(next);
+        first = (int*)lwlib_block_alloc((size_t)layer->npoints * sizeof(int));
+        next = (int*)lwlib_block_alloc((size_t)(vmap->nentries ? vmap->nentries : 1) * sizeof(int));
         if (!first || !next)
             break;
         for (int p = 0; p < layer->npoints; ++p)
@@ -172,8 +215,8 @@ void AddMorphTargets(LWLIB_LAYER* layer, LWLIB_TRIANGLES* result)
                 }
             }
     }
-    free(first);
-    free(next);
+    lwlib_block_free(first);
+    lwlib_block_free(next);
 }
 }
 
@@ -410,20 +453,13 @@ void lwo_add_polygon_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer, LWLIB_TRI
         }
         else if (texture->type == LWLIB_ID4('I', 'M', 'A', 'P') && texture->projection == 5)
         {
-            // A texture without a map name matches no map: u and v stay 0.
+            // A texture without a map name matches no map: u and v stay 0. The corner's own
+            // (per-polygon) entries come after the point's, so they win.
             for (int c = 0; c < 3; ++c)
             {
-                const LWLIB_POINT& point = points[triangle->index[c]];
-                for (int l = 0; l < point.nvmaps; ++l)
-                {
-                    if (!LinkIsUv(matches, point.vmaps[l].vmap))
-                        continue;
-                    if (const float* v = LinkValues(point.vmaps[l], 2))
-                    {
-                        triangle->corner[c].uv[0] = v[0];
-                        triangle->corner[c].uv[1] = v[1];
-                    }
-                }
+                SLinks links(points[triangle->index[c]], *corners[c]);
+                for (int l = 0; l < links.count; ++l)
+                    ApplyUv(matches, links[l], triangle->corner[c]);
             }
         }
         else if (texture->type == LWLIB_ID4('I', 'M', 'A', 'P'))
@@ -435,23 +471,9 @@ void lwo_add_polygon_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer, LWLIB_TRI
 
         for (int c = 0; c < 3; ++c)
         {
-            const LWLIB_POINT& point = points[triangle->index[c]];
-            LWLIB_TRIANGLE_CORNER& out = triangle->corner[c];
-            for (int l = 0; l < point.nvmaps; ++l)
-            {
-                const LWLIB_VMAP* vmap = point.vmaps[l].vmap;
-                if (LinkIsColour(matches, vmap))
-                {
-                    const float* v;
-                    if (vmap->type == LWLIB_ID4('R', 'G', 'B', ' ') && (v = LinkValues(point.vmaps[l], 3)))
-                        memcpy(out.color, v, 3 * sizeof(float));
-                    else if (vmap->type == LWLIB_ID4('R', 'G', 'B', 'A') && (v = LinkValues(point.vmaps[l], 4)))
-                        memcpy(out.color, v, 4 * sizeof(float));
-                }
-                if (vmap->type == LWLIB_ID4('W', 'G', 'H', 'T'))
-                    if (const float* v = LinkValues(point.vmaps[l], 1))
-                        out.weight = v[0];
-            }
+            SLinks links(points[triangle->index[c]], *corners[c]);
+            for (int l = 0; l < links.count; ++l)
+                ApplyColourAndWeight(matches, links[l], triangle->corner[c]);
         }
     }
 }
@@ -469,7 +491,7 @@ LWLIB_TRIANGLES* lwo_build_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer)
     if (!result)
         return nullptr;
     // Each triangle is written whole by lwo_add_polygon_triangles, one per counted fan piece.
-    result->triangles = (LWLIB_TRIANGLE*)malloc((size_t)count * sizeof(LWLIB_TRIANGLE));
+    result->triangles = (LWLIB_TRIANGLE*)lwlib_block_alloc((size_t)count * sizeof(LWLIB_TRIANGLE));
     if (!result->triangles)
     {
         free(result);
@@ -492,7 +514,7 @@ void lwo_free_morph_target(LWLIB_MORPH_TARGET* target)
     if (!target)
         return;
     free(target->name);
-    free(target->positions);
+    lwlib_block_free(target->positions);
     free(target);
 }
 
@@ -500,7 +522,7 @@ void lwo_free_triangles(LWLIB_TRIANGLES* triangles)
 {
     if (!triangles)
         return;
-    free(triangles->triangles);
+    lwlib_block_free(triangles->triangles);
     lwlib_list_free(triangles->targets, lwo_free_morph_target);
     free(triangles);
 }

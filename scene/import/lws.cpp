@@ -37,19 +37,19 @@ int g_ItemType = 0;
 
 char g_Empty[1] = {0};
 
-const char* Token(int i)
+const char* lws_token(int i)
 {
     return i < g_TokenCount ? g_Tokens[i] : g_Empty;
 }
 
-bool TokenIs(int i, const char* text)
+bool lws_token_is(int i, const char* text)
 {
-    return lwlib_stricmp(Token(i), text) == 0;
+    return lwlib_stricmp(lws_token(i), text) == 0;
 }
 
 // Reads one line ending at LF, CR LF, CR or the end of the data and splits it into tokens at
 // spaces. Returns false when no line was left.
-bool ReadLine()
+bool lws_read_line()
 {
     g_TokenCount = 0;
     g_Line[0] = 0;
@@ -91,15 +91,15 @@ bool ReadLine()
     // Cut the last kept token off from any further ones.
     if (*p == ' ')
         *p = 0;
-    if (strcmp(Token(0), "{") == 0)
+    if (strcmp(lws_token(0), "{") == 0)
         ++g_Depth;
-    else if (strcmp(Token(0), "}") == 0)
+    else if (strcmp(lws_token(0), "}") == 0)
         --g_Depth;
     return true;
 }
 
 // A decimal number from the token's leading characters; 0 when it does not begin with one.
-double Number(const char* text)
+double lws_number(const char* text)
 {
     const char* p = text;
     if (*p == '+' || *p == '-')
@@ -137,9 +137,9 @@ double Number(const char* text)
     return strtod(buffer, nullptr);
 }
 
-float Float(int i)
+float lws_float(int i)
 {
-    double value = Number(Token(i));
+    double value = lws_number(lws_token(i));
     if (value > FLT_MAX)
         return HUGE_VALF;
     if (value < -FLT_MAX)
@@ -147,9 +147,9 @@ float Float(int i)
     return (float)value;
 }
 
-int Int(int i)
+int lws_int(int i)
 {
-    double value = Number(Token(i));
+    double value = lws_number(lws_token(i));
     if (value >= (double)INT_MAX)
         return INT_MAX;
     if (value <= (double)INT_MIN)
@@ -184,25 +184,25 @@ LWLIB_ENVELOPE* lws_read_envelope()
 {
     int depth = g_Depth;
     LWLIB_ENVELOPE* envelope = (LWLIB_ENVELOPE*)calloc(1, sizeof(LWLIB_ENVELOPE));
-    ReadLine();
-    ReadLine();
-    while (ReadLine())
+    lws_read_line();
+    lws_read_line();
+    while (lws_read_line())
     {
         if (g_Depth <= depth)
             break;
         if (!envelope)
             continue;
-        if (TokenIs(0, "Key"))
+        if (lws_token_is(0, "Key"))
         {
             LWLIB_KEY* key = (LWLIB_KEY*)calloc(1, sizeof(LWLIB_KEY));
             if (!key)
                 continue;
-            key->value = Float(1);
-            key->time = Float(2);
-            key->shape = Int(3);
+            key->value = lws_float(1);
+            key->time = lws_float(2);
+            key->shape = lws_int(3);
             float p[6];
             for (int i = 0; i < 6; ++i)
-                p[i] = Float(4 + i);
+                p[i] = lws_float(4 + i);
             if (key->shape == LWLIB_SHAPE_TCB)
             {
                 key->tension = p[0];
@@ -221,30 +221,30 @@ LWLIB_ENVELOPE* lws_read_envelope()
             lwlib_list_append(&envelope->keys, key);
             ++envelope->nkeys;
         }
-        else if (TokenIs(0, "Behaviors"))
+        else if (lws_token_is(0, "Behaviors"))
         {
-            envelope->pre_behavior = Int(1);
-            envelope->post_behavior = Int(2);
+            envelope->pre_behavior = lws_int(1);
+            envelope->post_behavior = lws_int(2);
         }
     }
     return envelope;
 }
 
 // Value or envelope: "(envelope)" in token 1 announces an envelope block.
-void ReadParam(LWLIB_PARAM* param)
+void lws_read_param(LWLIB_PARAM* param)
 {
-    if (TokenIs(1, "(envelope)"))
+    if (lws_token_is(1, "(envelope)"))
     {
         lwlib_free_envelope(param->envelope);
         param->envelope = lws_read_envelope();
     }
     else
-        param->value = Float(1);
+        param->value = lws_float(1);
 }
 
-void ReadColor(LWLIB_PARAM* color)
+void lws_read_color(LWLIB_PARAM* color)
 {
-    if (TokenIs(1, "(envelope)"))
+    if (lws_token_is(1, "(envelope)"))
     {
         for (int i = 0; i < 3; ++i)
         {
@@ -254,20 +254,20 @@ void ReadColor(LWLIB_PARAM* color)
     }
     else
         for (int i = 0; i < 3; ++i)
-            color[i].value = Float(1 + i);
+            color[i].value = lws_float(1 + i);
 }
 
 void lws_read_motion(LWLIB_MOTION* motion)
 {
     g_Motion = motion;
-    if (!ReadLine())
+    if (!lws_read_line())
         return;
-    int count = Int(1);
+    int count = lws_int(1);
     if (count > kMaxMotionChannels)
         count = kMaxMotionChannels;
     for (int i = 0; i < count; ++i)
     {
-        if (!ReadLine())
+        if (!lws_read_line())
             return;
         LWLIB_ENVELOPE* envelope = lws_read_envelope();
         if (!envelope)
@@ -277,37 +277,37 @@ void lws_read_motion(LWLIB_MOTION* motion)
     }
 }
 
-void ReadShow(int* show)
+void lws_read_show(int* show)
 {
-    show[0] = Int(1);
-    show[1] = Int(2);
+    show[0] = lws_int(1);
+    show[1] = lws_int(2);
 }
 
-void ReadVector(float* v)
+void lws_read_vector(float* v)
 {
-    v[0] = Float(1);
-    v[1] = Float(2);
-    v[2] = Float(3);
+    v[0] = lws_float(1);
+    v[1] = lws_float(2);
+    v[2] = lws_float(3);
 }
 
-void ReplaceString(char** field, const char* text)
+void lws_replace_string(char** field, const char* text)
 {
     free(*field);
     *field = lwlib_strdup(text);
 }
 
 // Lines of an item block up to a blank line or the end of the data.
-template <class F> void ReadItemBlock(F apply)
+template <class F> void lws_read_item_block(F apply)
 {
-    while (ReadLine())
+    while (lws_read_line())
     {
-        if (!*Token(0))
+        if (!*lws_token(0))
             break;
         apply();
     }
 }
 
-bool IsHexNumber(const char* text)
+bool lws_is_hex_number(const char* text)
 {
     if (!*text)
         return false;
@@ -321,10 +321,10 @@ bool IsHexNumber(const char* text)
 // ("LoadObjectLayer 1 cube.lwo"); newer ones put an item number between them
 // ("LoadObjectLayer 1 10000000 cube.lwo"), and their file name is the rest of the line, spaces
 // and all (trailing spaces dropped).
-char* ObjectFileName()
+char* lws_object_file_name()
 {
-    if (g_TokenCount < 4 || !IsHexNumber(Token(2)))
-        return lwlib_strdup(Token(2));
+    if (g_TokenCount < 4 || !lws_is_hex_number(lws_token(2)))
+        return lwlib_strdup(lws_token(2));
     const char* start = g_RawLine + (g_Tokens[3] - g_Line);
     size_t length = strlen(start);
     while (length > 0 && start[length - 1] == ' ')
@@ -345,21 +345,21 @@ void lws_read_object(bool null_object)
         return;
     object->null_object = null_object;
     if (null_object)
-        object->name = lwlib_strdup(Token(1));
+        object->name = lwlib_strdup(lws_token(1));
     else
     {
-        object->layer = Int(1);
-        object->name = ObjectFileName();
+        object->layer = lws_int(1);
+        object->name = lws_object_file_name();
         lwlib_fix_path(&object->name);
     }
     lwlib_list_append(&g_Scene->objects, object);
     ++g_Scene->nobjects;
     g_Object = object;
     g_ItemType = LWLIB_ITEM_OBJECT;
-    ReadItemBlock([&] {
-        if (TokenIs(0, "ShowObject"))
-            ReadShow(object->show);
-        else if (TokenIs(0, "ObjectMotion"))
+    lws_read_item_block([&] {
+        if (lws_token_is(0, "ShowObject"))
+            lws_read_show(object->show);
+        else if (lws_token_is(0, "ObjectMotion"))
             lws_read_motion(&object->motion);
     });
 }
@@ -375,45 +375,45 @@ void lws_read_bone()
     ++g_Object->nbones;
     g_Bone = bone;
     g_ItemType = LWLIB_ITEM_BONE;
-    ReadItemBlock([&] {
-        if (TokenIs(0, "ShowBone"))
-            ReadShow(bone->show);
-        else if (TokenIs(0, "BoneMotion"))
+    lws_read_item_block([&] {
+        if (lws_token_is(0, "ShowBone"))
+            lws_read_show(bone->show);
+        else if (lws_token_is(0, "BoneMotion"))
             lws_read_motion(&bone->motion);
-        else if (TokenIs(0, "BoneName"))
-            ReplaceString(&bone->name, Token(1));
-        else if (TokenIs(0, "BoneActive"))
-            bone->active = Int(1);
-        else if (TokenIs(0, "BoneRestPosition"))
-            ReadVector(bone->rest_position);
-        else if (TokenIs(0, "BoneRestDirection"))
-            ReadVector(bone->rest_direction);
-        else if (TokenIs(0, "BoneRestLength"))
-            bone->rest_length = Float(1);
-        else if (TokenIs(0, "BoneStrength"))
-            bone->strength = Float(1);
-        else if (TokenIs(0, "ScaleBoneStrength"))
-            bone->scale_strength = Int(1);
-        else if (TokenIs(0, "BoneWeightMapName"))
-            ReplaceString(&bone->weight_map, Token(1));
-        else if (TokenIs(0, "BoneWeightMapOnly"))
-            bone->weight_map_only = Int(1);
-        else if (TokenIs(0, "BoneNormalization"))
-            bone->normalization = Int(1);
-        else if (TokenIs(0, "BoneLimitedRange"))
-            bone->limited_range = Int(1);
-        else if (TokenIs(0, "BoneMinRange"))
-            bone->min_range = Float(1);
-        else if (TokenIs(0, "BoneMaxRange"))
-            bone->max_range = Float(1);
-        else if (TokenIs(0, "BoneJointComp"))
-            bone->joint_comp = Float(1);
-        else if (TokenIs(0, "BoneJointCompParent"))
-            bone->joint_comp_parent = Float(1);
-        else if (TokenIs(0, "BoneMuscleFlex"))
-            bone->muscle_flex = Float(1);
-        else if (TokenIs(0, "BoneMuscleFlexParent"))
-            bone->muscle_flex_parent = Float(1);
+        else if (lws_token_is(0, "BoneName"))
+            lws_replace_string(&bone->name, lws_token(1));
+        else if (lws_token_is(0, "BoneActive"))
+            bone->active = lws_int(1);
+        else if (lws_token_is(0, "BoneRestPosition"))
+            lws_read_vector(bone->rest_position);
+        else if (lws_token_is(0, "BoneRestDirection"))
+            lws_read_vector(bone->rest_direction);
+        else if (lws_token_is(0, "BoneRestLength"))
+            bone->rest_length = lws_float(1);
+        else if (lws_token_is(0, "BoneStrength"))
+            bone->strength = lws_float(1);
+        else if (lws_token_is(0, "ScaleBoneStrength"))
+            bone->scale_strength = lws_int(1);
+        else if (lws_token_is(0, "BoneWeightMapName"))
+            lws_replace_string(&bone->weight_map, lws_token(1));
+        else if (lws_token_is(0, "BoneWeightMapOnly"))
+            bone->weight_map_only = lws_int(1);
+        else if (lws_token_is(0, "BoneNormalization"))
+            bone->normalization = lws_int(1);
+        else if (lws_token_is(0, "BoneLimitedRange"))
+            bone->limited_range = lws_int(1);
+        else if (lws_token_is(0, "BoneMinRange"))
+            bone->min_range = lws_float(1);
+        else if (lws_token_is(0, "BoneMaxRange"))
+            bone->max_range = lws_float(1);
+        else if (lws_token_is(0, "BoneJointComp"))
+            bone->joint_comp = lws_float(1);
+        else if (lws_token_is(0, "BoneJointCompParent"))
+            bone->joint_comp_parent = lws_float(1);
+        else if (lws_token_is(0, "BoneMuscleFlex"))
+            bone->muscle_flex = lws_float(1);
+        else if (lws_token_is(0, "BoneMuscleFlexParent"))
+            bone->muscle_flex_parent = lws_float(1);
     });
 }
 
@@ -426,13 +426,13 @@ void lws_read_light()
     ++g_Scene->nlights;
     g_Light = light;
     g_ItemType = LWLIB_ITEM_LIGHT;
-    ReadItemBlock([&] {
-        if (TokenIs(0, "ShowLight"))
-            ReadShow(light->show);
-        else if (TokenIs(0, "LightMotion"))
+    lws_read_item_block([&] {
+        if (lws_token_is(0, "ShowLight"))
+            lws_read_show(light->show);
+        else if (lws_token_is(0, "LightMotion"))
             lws_read_motion(&light->motion);
-        else if (TokenIs(0, "LightName"))
-            ReplaceString(&light->name, Token(1));
+        else if (lws_token_is(0, "LightName"))
+            lws_replace_string(&light->name, lws_token(1));
     });
 }
 
@@ -445,32 +445,32 @@ void lws_read_camera()
     ++g_Scene->ncameras;
     g_Camera = camera;
     g_ItemType = LWLIB_ITEM_CAMERA;
-    ReadItemBlock([&] {
-        if (TokenIs(0, "ShowCamera"))
-            ReadShow(camera->show);
-        else if (TokenIs(0, "CameraMotion"))
+    lws_read_item_block([&] {
+        if (lws_token_is(0, "ShowCamera"))
+            lws_read_show(camera->show);
+        else if (lws_token_is(0, "CameraMotion"))
             lws_read_motion(&camera->motion);
-        else if (TokenIs(0, "CameraName"))
-            ReplaceString(&camera->name, Token(1));
+        else if (lws_token_is(0, "CameraName"))
+            lws_replace_string(&camera->name, lws_token(1));
     });
 }
 
-void FreeMorphChannel(LWLIB_MORPH_CHANNEL* channel)
+void lws_free_morph_channel(LWLIB_MORPH_CHANNEL* channel)
 {
     free(channel->name);
     lwlib_free_envelope(channel->envelope);
     free(channel);
 }
 
-void FreeMorphMixer(LWLIB_MORPH_MIXER* mixer)
+void lws_free_morph_mixer(LWLIB_MORPH_MIXER* mixer)
 {
     if (!mixer)
         return;
-    lwlib_list_free(mixer->channels, FreeMorphChannel);
+    lwlib_list_free(mixer->channels, lws_free_morph_channel);
     free(mixer);
 }
 
-void FreeMorph(LWLIB_MORPH* morph)
+void lws_free_morph(LWLIB_MORPH* morph)
 {
     if (!morph)
         return;
@@ -479,7 +479,7 @@ void FreeMorph(LWLIB_MORPH* morph)
 }
 
 // The text between the line's first two double quotes; empty without two.
-char* QuotedName()
+char* lws_quoted_name()
 {
     const char* open = strchr(g_RawLine, '"');
     const char* close = open ? strchr(open + 1, '"') : nullptr;
@@ -499,16 +499,16 @@ char* QuotedName()
 // the envelope block and one more skipped line.
 LWLIB_MORPH_CHANNEL* lws_read_morph_channel()
 {
-    ReadLine();
-    ReadLine();
+    lws_read_line();
+    lws_read_line();
     LWLIB_MORPH_CHANNEL* channel = (LWLIB_MORPH_CHANNEL*)calloc(1, sizeof(LWLIB_MORPH_CHANNEL));
     if (!channel)
         return nullptr;
-    channel->name = QuotedName();
-    ReadLine();
-    channel->value = Float(0);
+    channel->name = lws_quoted_name();
+    lws_read_line();
+    channel->value = lws_float(0);
     channel->envelope = lws_read_envelope();
-    ReadLine();
+    lws_read_line();
     return channel;
 }
 
@@ -519,15 +519,15 @@ void lws_read_morph_mixer()
     LWLIB_MORPH_MIXER* mixer = (LWLIB_MORPH_MIXER*)calloc(1, sizeof(LWLIB_MORPH_MIXER));
     if (!mixer)
         return;
-    FreeMorphMixer(g_Object->morph_mixer);
+    lws_free_morph_mixer(g_Object->morph_mixer);
     g_Object->morph_mixer = mixer;
-    if (!ReadLine())
+    if (!lws_read_line())
         return;
-    int count = Int(0);
+    int count = lws_int(0);
     if (count > kMaxMorphChannels)
         count = kMaxMorphChannels;
     for (int i = 0; i < 5; ++i)
-        ReadLine();
+        lws_read_line();
     for (int i = 0; i < count && !lwlib_stream_eof(g_Stream); ++i)
     {
         LWLIB_MORPH_CHANNEL* channel = lws_read_morph_channel();
@@ -538,9 +538,9 @@ void lws_read_morph_mixer()
     }
 }
 
-void SetItemId(bool parent)
+void lws_set_item_id(bool parent)
 {
-    uint32_t id = lws_parse_item_id(Token(1));
+    uint32_t id = lws_parse_item_id(lws_token(1));
     uint32_t* field = nullptr;
     switch (g_ItemType)
     {
@@ -575,7 +575,7 @@ const char* const kKeywords[] = {
 const int kKeywordCount = (int)(sizeof(kKeywords) / sizeof(kKeywords[0]));
 static_assert(sizeof(kKeywords) / sizeof(kKeywords[0]) == 54, "one case per keyword");
 
-void ApplyKeyword(int keyword)
+void lws_apply_keyword(int keyword)
 {
     LWLIB_SCENE* s = g_Scene;
     LWLIB_OBJECT* o = g_Object;
@@ -583,84 +583,84 @@ void ApplyKeyword(int keyword)
     LWLIB_CAMERA* c = g_Camera;
     switch (keyword)
     {
-    case 0: s->first_frame = Float(1); break;
-    case 1: s->last_frame = Float(1); break;
-    case 2: s->frame_step = Float(1); break;
-    case 3: s->preview_first_frame = Float(1); break;
-    case 4: s->preview_last_frame = Float(1); break;
-    case 5: s->preview_frame_step = Float(1); break;
-    case 6: s->current_frame = Float(1); break;
-    case 7: s->frames_per_second = Float(1); break;
-    case 8: s->current_object = Int(1); break;
-    case 9: s->current_light = Int(1); break;
-    case 10: s->current_camera = Int(1); break;
+    case 0: s->first_frame = lws_float(1); break;
+    case 1: s->last_frame = lws_float(1); break;
+    case 2: s->frame_step = lws_float(1); break;
+    case 3: s->preview_first_frame = lws_float(1); break;
+    case 4: s->preview_last_frame = lws_float(1); break;
+    case 5: s->preview_frame_step = lws_float(1); break;
+    case 6: s->current_frame = lws_float(1); break;
+    case 7: s->frames_per_second = lws_float(1); break;
+    case 8: s->current_object = lws_int(1); break;
+    case 9: s->current_light = lws_int(1); break;
+    case 10: s->current_camera = lws_int(1); break;
     case 11: lws_read_object(false); break;
     case 12: lws_read_object(true); break;
     case 13: lws_read_bone(); break;
     case 14: lws_read_light(); break;
-    case 15: ReadColor(s->ambient_color); break;
-    case 16: ReadParam(&s->ambient_intensity); break;
+    case 15: lws_read_color(s->ambient_color); break;
+    case 16: lws_read_param(&s->ambient_intensity); break;
     case 17: lws_read_camera(); break;
-    case 18: SetItemId(false); break;
-    case 19: SetItemId(true); break;
-    case 20: if (l) ReadColor(l->color); break;
-    case 21: if (l) ReadParam(&l->intensity); break;
-    case 22: if (l) l->type = Int(1); break;
-    case 23: if (l) l->shadow_type = Int(1); break;
-    case 24: if (c) ReadParam(&c->zoom); break;
-    case 25: s->fog_type = Int(1); break;
-    case 26: ReadParam(&s->fog_min_distance); break;
-    case 27: ReadParam(&s->fog_max_distance); break;
-    case 28: ReadParam(&s->fog_min_amount); break;
-    case 29: ReadParam(&s->fog_max_amount); break;
-    case 30: ReadVector(s->fog_color); break;
-    case 31: s->backdrop_fog = Int(1); break;
-    case 32: if (o) o->bone_falloff = Int(1); break;
-    case 33: if (l) l->falloff = Int(1); break;
-    case 34: if (l) ReadParam(&l->range); break;
-    case 35: if (l) ReadParam(&l->cone_angle); break;
-    case 36: if (l) ReadParam(&l->edge_angle); break;
-    case 37: if (o) o->bones_from = Int(1); break;
-    case 38: if (c) c->resolution_multiplier = Float(1); break;
+    case 18: lws_set_item_id(false); break;
+    case 19: lws_set_item_id(true); break;
+    case 20: if (l) lws_read_color(l->color); break;
+    case 21: if (l) lws_read_param(&l->intensity); break;
+    case 22: if (l) l->type = lws_int(1); break;
+    case 23: if (l) l->shadow_type = lws_int(1); break;
+    case 24: if (c) lws_read_param(&c->zoom); break;
+    case 25: s->fog_type = lws_int(1); break;
+    case 26: lws_read_param(&s->fog_min_distance); break;
+    case 27: lws_read_param(&s->fog_max_distance); break;
+    case 28: lws_read_param(&s->fog_min_amount); break;
+    case 29: lws_read_param(&s->fog_max_amount); break;
+    case 30: lws_read_vector(s->fog_color); break;
+    case 31: s->backdrop_fog = lws_int(1); break;
+    case 32: if (o) o->bone_falloff = lws_int(1); break;
+    case 33: if (l) l->falloff = lws_int(1); break;
+    case 34: if (l) lws_read_param(&l->range); break;
+    case 35: if (l) lws_read_param(&l->cone_angle); break;
+    case 36: if (l) lws_read_param(&l->edge_angle); break;
+    case 37: if (o) o->bones_from = lws_int(1); break;
+    case 38: if (c) c->resolution_multiplier = lws_float(1); break;
     case 39:
         if (c)
         {
-            c->frame_size[0] = Int(1);
-            c->frame_size[1] = Int(2);
+            c->frame_size[0] = lws_int(1);
+            c->frame_size[1] = lws_int(2);
         }
         break;
-    case 40: if (c) c->pixel_aspect = Float(1); break;
-    case 41: if (g_Motion) ReadVector(g_Motion->pivot); break;
-    case 42: if (g_Motion) ReadVector(g_Motion->pivot_rotation); break;
-    case 43: if (o) o->unaffected_by_fog = Int(1); break;
-    case 44: if (o) o->affected_by_fog = Float(1); break;
-    case 45: if (o) o->unseen_by_camera = Int(1); break;
+    case 40: if (c) c->pixel_aspect = lws_float(1); break;
+    case 41: if (g_Motion) lws_read_vector(g_Motion->pivot); break;
+    case 42: if (g_Motion) lws_read_vector(g_Motion->pivot_rotation); break;
+    case 43: if (o) o->unaffected_by_fog = lws_int(1); break;
+    case 44: if (o) o->affected_by_fog = lws_float(1); break;
+    case 45: if (o) o->unseen_by_camera = lws_int(1); break;
     case 46:
         if (o)
         {
             LWLIB_MORPH* morph = (LWLIB_MORPH*)calloc(1, sizeof(LWLIB_MORPH));
             if (!morph)
                 break;
-            FreeMorph(o->morph);
+            lws_free_morph(o->morph);
             o->morph = morph;
             g_Morph = morph;
-            ReadParam(&morph->amount);
+            lws_read_param(&morph->amount);
         }
         break;
-    case 47: if (g_Morph) g_Morph->target = Int(1); break;
-    case 48: if (g_Morph) g_Morph->surface = Int(1); break;
-    case 49: if (g_Morph) g_Morph->mtse = Int(1); break;
+    case 47: if (g_Morph) g_Morph->target = lws_int(1); break;
+    case 48: if (g_Morph) g_Morph->surface = lws_int(1); break;
+    case 49: if (g_Morph) g_Morph->mtse = lws_int(1); break;
     case 50:
-        if (TokenIs(1, "DisplacementHandler") && TokenIs(3, "LW_MorphMixer"))
+        if (lws_token_is(1, "DisplacementHandler") && lws_token_is(3, "LW_MorphMixer"))
             lws_read_morph_mixer();
         break;
-    case 51: if (o) o->shadow_options = Int(1); break;
-    case 52: if (o) o->polygon_edge_flags = Int(1); break;
-    case 53: if (o) o->edge_nominal_distance = Int(1); break;
+    case 51: if (o) o->shadow_options = lws_int(1); break;
+    case 52: if (o) o->polygon_edge_flags = lws_int(1); break;
+    case 53: if (o) o->edge_nominal_distance = lws_int(1); break;
     }
 }
 
-char* Format(const char* format, int n, const char* text)
+char* lws_format(const char* format, int n, const char* text)
 {
     int length = snprintf(nullptr, 0, format, n, text);
     char* name = (char*)malloc((size_t)length + 1);
@@ -675,30 +675,30 @@ void lws_name_items(LWLIB_SCENE* scene)
     for (LWLIB_OBJECT* object = scene->objects; object; object = object->next)
     {
         free(object->node_name);
-        object->node_name = object->null_object ? Format("helper(%d)", helpers++, nullptr)
-                                                : Format("mesh(%d)", meshes++, nullptr);
+        object->node_name = object->null_object ? lws_format("helper(%d)", helpers++, nullptr)
+                                                : lws_format("mesh(%d)", meshes++, nullptr);
         int n = 0;
         for (LWLIB_BONE* bone = object->bones; bone; bone = bone->next)
         {
             free(bone->node_name);
-            bone->node_name = Format("bone(%d).%s", n++, object->node_name ? object->node_name : "");
+            bone->node_name = lws_format("bone(%d).%s", n++, object->node_name ? object->node_name : "");
         }
     }
     int n = 0;
     for (LWLIB_CAMERA* camera = scene->cameras; camera; camera = camera->next)
     {
         free(camera->node_name);
-        camera->node_name = Format("camera(%d)", n++, nullptr);
+        camera->node_name = lws_format("camera(%d)", n++, nullptr);
     }
     n = 0;
     for (LWLIB_LIGHT* light = scene->lights; light; light = light->next)
     {
         free(light->node_name);
-        light->node_name = Format("light(%d)", n++, nullptr);
+        light->node_name = lws_format("light(%d)", n++, nullptr);
     }
 }
 
-void FreeMotion(LWLIB_MOTION* motion)
+void lws_free_motion(LWLIB_MOTION* motion)
 {
     lwlib_list_free(motion->channels, lwlib_free_envelope);
     motion->channels = nullptr;
@@ -745,12 +745,12 @@ bool lws_read_scene(const char* filename, LWLIB_SCENE** out)
     g_Morph = nullptr;
     g_ItemType = 0;
 
-    while (ReadLine())
+    while (lws_read_line())
     {
         for (int k = 0; k < kKeywordCount; ++k)
-            if (TokenIs(0, kKeywords[k]))
+            if (lws_token_is(0, kKeywords[k]))
             {
-                ApplyKeyword(k);
+                lws_apply_keyword(k);
                 break;
             }
     }
@@ -777,7 +777,7 @@ void lws_free_bone(LWLIB_BONE* bone)
     free(bone->name);
     free(bone->node_name);
     free(bone->weight_map);
-    FreeMotion(&bone->motion);
+    lws_free_motion(&bone->motion);
     free(bone);
 }
 
@@ -787,10 +787,10 @@ void lws_free_object(LWLIB_OBJECT* object)
         return;
     free(object->name);
     free(object->node_name);
-    FreeMotion(&object->motion);
+    lws_free_motion(&object->motion);
     lwlib_list_free(object->bones, lws_free_bone);
-    FreeMorph(object->morph);
-    FreeMorphMixer(object->morph_mixer);
+    lws_free_morph(object->morph);
+    lws_free_morph_mixer(object->morph_mixer);
     free(object);
 }
 
@@ -800,7 +800,7 @@ void lws_free_light(LWLIB_LIGHT* light)
         return;
     free(light->name);
     free(light->node_name);
-    FreeMotion(&light->motion);
+    lws_free_motion(&light->motion);
     LWLIB_PARAM* params[] = {&light->color[0], &light->color[1], &light->color[2], &light->intensity,
                              &light->range, &light->cone_angle, &light->edge_angle};
     for (LWLIB_PARAM* param : params)
@@ -814,7 +814,7 @@ void lws_free_camera(LWLIB_CAMERA* camera)
         return;
     free(camera->name);
     free(camera->node_name);
-    FreeMotion(&camera->motion);
+    lws_free_motion(&camera->motion);
     lwlib_free_envelope(camera->zoom.envelope);
     free(camera);
 }

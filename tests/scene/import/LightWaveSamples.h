@@ -85,12 +85,13 @@ inline std::vector<unsigned char> Torus(const SSize& size)
         }
     w.Polygons(polygons);
 
-    // Per-polygon UVs where the map wraps: the last segment's far corners get u = 1.
+    // Per-polygon UVs where the map wraps round the tube (v runs with the segments): the last
+    // segment's far corners get v = 1 where their points have 0.
     std::vector<std::vector<float>> seam;
     for (size_t p = 0; p < polygons.size(); ++p)
         for (uint32_t corner : polygons[p])
             if (corner % segments == 0 && polygons[p][0] % segments == (uint32_t)segments - 1)
-                seam.push_back({(float)corner, (float)p, 1.0f, uv[corner][2]});
+                seam.push_back({(float)corner, (float)p, uv[corner][1], 1.0f});
     w.VertexMap("VMAD", "TXUV", "UVMap", 2, seam);
 
     std::vector<std::pair<uint32_t, unsigned>> surfaces, groups;

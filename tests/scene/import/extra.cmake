@@ -2,7 +2,8 @@
 if(QUENDRAL_BENCHMARKS AND TARGET QuendralSylvarin)
     add_executable(LightWaveBenchmark ${CMAKE_CURRENT_LIST_DIR}/LightWaveBenchmark.cpp)
     target_include_directories(LightWaveBenchmark PRIVATE ${QUENDRAL_SCENE_INCLUDES} ${CMAKE_CURRENT_LIST_DIR})
-    target_link_libraries(LightWaveBenchmark PRIVATE QuendralSylvarin benchmark::benchmark benchmark::benchmark_main)
+    target_link_libraries(LightWaveBenchmark PRIVATE QuendralSylvarin benchmark::benchmark)
+    target_compile_definitions(LightWaveBenchmark PRIVATE QUENDRAL_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets")
 
     # Needs a display for its device: xvfb-run build/.../LevelLoadBenchmark
     add_executable(LevelLoadBenchmark ${CMAKE_CURRENT_LIST_DIR}/LevelLoadBenchmark.cpp)

@@ -122,4 +122,58 @@ TEST(lwlib, VectorHelpers)
     lwlib_normalize(zero);
     EXPECT_EQ(0, zero[0]);
 }
+
+TEST(lwlib, ReleasedBlocksAreHandedOutAgain)
+{
+    lwlib_free_blocks();
+    const size_t kb = 1024;
+    unsigned char* large = (unsigned char*)lwlib_block_alloc(256 * kb);
+    ASSERT_NE(nullptr, large);
+    memset(large, 1, 256 * kb);
+    lwlib_block_free(large);
+    // A request the kept block holds gets it back, and all of the request may be written.
+    unsigned char* again = (unsigned char*)lwlib_block_alloc(200 * kb);
+    EXPECT_EQ(large, again);
+    memset(again, 2, 200 * kb);
+    // A far smaller one does not take it.
+    lwlib_block_free(again);
+    void* small = lwlib_block_alloc(8 * kb);
+    EXPECT_NE((void*)large, small);
+    lwlib_block_free(small);
+    // Nor does a larger one.
+    void* larger = lwlib_block_alloc(512 * kb);
+    EXPECT_NE((void*)large, larger);
+    lwlib_block_free(larger);
+    lwlib_free_blocks();
+}
+
+TEST(lwlib, GrowingBlocksKeepTheirBytes)
+{
+    struct Case
+    {
+        bool fromMalloc;   // a block of the C library rather than one handed out here
+        size_t used, size;
+    } cases[] = {{true, 100, 20000}, {false, 5000, 300000}, {false, 5000, 4000}, {false, 0, 6000}, {true, 64, 64}};
+    for (const Case& c : cases)
+    {
+        unsigned char* block =
+            (unsigned char*)(c.fromMalloc ? malloc(c.used ? c.used : 1) : lwlib_block_alloc(c.used ? c.used : 1));
+        ASSERT_NE(nullptr, block);
+        for (size_t i = 0; i < c.used; ++i)
+            block[i] = (unsigned char)(i * 7);
+        unsigned char* grown = (unsigned char*)lwlib_block_grow(block, c.used, c.size);
+        ASSERT_NE(nullptr, grown);
+        size_t kept = c.used < c.size ? c.used : c.size;
+        for (size_t i = 0; i < kept; ++i)
+            ASSERT_EQ((unsigned char)(i * 7), grown[i]) << c.used << " " << c.size << " " << i;
+        memset(grown, 3, c.size);
+        lwlib_block_free(grown);
+    }
+    unsigned char* fresh = (unsigned char*)lwlib_block_grow(nullptr, 0, 10000);
+    ASSERT_NE(nullptr, fresh);
+    memset(fresh, 4, 10000);
+    lwlib_block_free(fresh);
+    lwlib_block_free(nullptr);
+    lwlib_free_blocks();
+}
 }

@@ -2,6 +2,10 @@
 
 #include <math.h>
 
+#include <string>
+#include <vector>
+
+#include "LightWaveSamples.h"
 #include "LightWaveWriter.h"
 #include "lwo.h"
 
@@ -129,6 +133,80 @@ TEST(lwo_triangles, UvMapOfTheFirstColourTexture)
         EXPECT_EQ(0, tri.corner[2].uv[0]);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(1, tri.corner[1].color[i]);   // a colour texture leaves the colour white
+    }
+}
+
+// Two textured quads side by side share the points 1 and 2. Along that edge the UV map has a
+// seam (u is 1 on the left quad and 0 on the right) and the colour map an edge (point 2 is red on
+// the left and blue on the right): the per-polygon maps hold the right quad's values.
+TEST(lwo_triangles, PerPolygonMapsWinOverThePointsOwn)
+{
+    enum Layout
+    {
+        PointMapsOnly,
+        PolygonMapsAfter,
+        PolygonMapsBefore
+    };
+    for (Layout layout : {PointMapsOnly, PolygonMapsAfter, PolygonMapsBefore})
+    {
+        Lwo w;
+        w.Tags({"Tex"});
+        w.Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}});
+        auto polygonMaps = [&] {
+            w.VertexMap("VMAD", "TXUV", "UV", 2, {{1, 1, 0, 0}, {2, 1, 0, 1}, {3, 1, 0.5f, 0.5f}});
+            w.VertexMap("VMAD", "RGB ", "Paint", 3, {{2, 1, 0, 0, 1}});
+            w.VertexMap("VMAD", "RGB ", "Other", 3, {{1, 1, 0, 1, 0}});   // not the surface's map
+            w.VertexMap("VMAD", "TXUV", "Second", 2, {{4, 1, 0.3f, 0.3f}});   // not the texture's
+            w.VertexMap("VMAD", "WGHT", "Weight", 1, {{1, 0, 0.75f}});
+        };
+        if (layout == PolygonMapsBefore)
+            polygonMaps();
+        w.VertexMap("VMAP", "TXUV", "UV", 2,
+                    {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}, {3, 0, 1}, {4, 1, 0}, {5, 1, 1}});
+        w.VertexMap("VMAP", "RGB ", "Paint", 3, {{1, 1, 0, 0}, {2, 1, 0, 0}});
+        w.VertexMap("VMAP", "WGHT", "Weight", 1, {{1, 0.25f}});
+        w.Polygons({{0, 1, 2, 3}, {1, 4, 5, 2}});
+        if (layout == PolygonMapsAfter)
+            polygonMaps();
+        Surface(w, "Tex", [&] {
+            w.Sub("VCOL", [&] { w.F4(1); w.VX(0); w.Id("RGB "); w.S0("Paint"); });
+            w.Block("IMAP", "\x80", "COLR", [&] {
+                w.Sub("PROJ", [&] { w.U2(5); });
+                w.Sub("VMAP", [&] { w.S0("UV"); });
+            });
+        });
+        Triangles t(w);
+        ASSERT_NE(nullptr, t.result);
+        ASSERT_EQ(4, t.result->ntriangles);
+        bool seam = layout != PointMapsOnly;
+        // The right quad's triangles are (1, 4, 5) and (1, 5, 2).
+        const LWLIB_TRIANGLE* tri = t.result->triangles;
+        ASSERT_EQ(1, tri[2].index[0]);
+        ASSERT_EQ(2, tri[3].index[2]);
+        const float right = seam ? 0.0f : 1.0f;
+        EXPECT_EQ(right, tri[2].corner[0].uv[0]) << layout;
+        EXPECT_EQ(0, tri[2].corner[0].uv[1]);
+        EXPECT_EQ(right, tri[3].corner[0].uv[0]);
+        EXPECT_EQ(right, tri[3].corner[2].uv[0]);
+        EXPECT_EQ(1, tri[3].corner[2].uv[1]);
+        EXPECT_EQ(1, tri[2].corner[1].uv[0]);   // point 4: another map's entry
+        // The left quad keeps the point's values; its polygon's entry for point 3 is not there.
+        EXPECT_EQ(1, tri[0].corner[1].uv[0]);
+        EXPECT_EQ(1, tri[0].corner[2].uv[0]);
+        EXPECT_EQ(1, tri[1].corner[1].uv[0]);
+        EXPECT_EQ(0, tri[1].corner[2].uv[0]);
+        EXPECT_EQ(1, tri[1].corner[2].uv[1]);
+
+        const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(red[i], tri[0].corner[2].color[i]);
+            EXPECT_EQ(red[i], tri[1].corner[1].color[i]);
+            EXPECT_EQ(seam ? blue[i] : red[i], tri[3].corner[2].color[i]) << layout;
+            EXPECT_EQ(red[i], tri[2].corner[0].color[i]);   // "Other" is not the surface's map
+        }
+        EXPECT_EQ(seam ? 0.75f : 0.25f, tri[0].corner[1].weight);
+        EXPECT_EQ(0.25f, tri[2].corner[0].weight);
     }
 }
 
@@ -297,5 +375,64 @@ TEST(lwo_triangles, MorphTargetsHoldAbsolutePositions)
             EXPECT_EQ(base.pos[2], moved[2]);
             EXPECT_EQ(base.pos[1], up->next->positions[(tri * 3 + c) * 3 + 1]);
         }
+}
+
+// Every field of a layer's triangles and morph targets in order, the surface by its name.
+std::vector<unsigned char> Fields(const char* file)
+{
+    std::vector<unsigned char> out;
+    auto add = [&](const void* data, size_t size) {
+        out.insert(out.end(), (const unsigned char*)data, (const unsigned char*)data + size);
+    };
+    LWLIB_MODEL* model = nullptr;
+    EXPECT_TRUE(lwo_read_object(file, &model));
+    if (!model)
+        return out;
+    LWLIB_TRIANGLES* result = lwo_build_triangles(model, model->layers);
+    EXPECT_NE(nullptr, result);
+    for (int i = 0; result && i < result->ntriangles; ++i)
+    {
+        const LWLIB_TRIANGLE& tri = result->triangles[i];
+        add(tri.corner, sizeof(tri.corner));
+        add(tri.index, sizeof(tri.index));
+        add(tri.surface->name, strlen(tri.surface->name) + 1);
+        add(tri.normal, sizeof(tri.normal));
+    }
+    for (LWLIB_MORPH_TARGET* target = result ? result->targets : nullptr; target; target = target->next)
+        add(target->positions, (size_t)target->nvertices * 3 * sizeof(float));
+    lwo_free_triangles(result);
+    lwo_free_object(model);
+    return out;
+}
+
+// The reader keeps the blocks an object released for the next one: what a read finds in them
+// must not show in its triangles.
+TEST(lwo_triangles, ObjectsReadOneAfterAnotherGiveTheirOwnTriangles)
+{
+    const auto& sizes = LightWaveSamples::Sizes();
+    const size_t order[] = {6, 0, 2, 6, 7, 0};
+    lwo_set_file_callback(LightWaveWriter::Callback);
+    std::vector<std::vector<unsigned char>> alone(sizes.size());
+    for (size_t i : {0, 2, 6, 7})
+    {
+        std::vector<unsigned char> file = LightWaveSamples::Torus(sizes[i]);
+        if (i == 7)
+        {
+            // A morph map as well, so that target positions go through the kept blocks too.
+            Lwo extra;
+            extra.VertexMap("VMAP", "MORF", "Lift", 3, {{0, 0, 1, 0}, {5, 0.5f, 0, 0}});
+            file.insert(file.end(), extra.bytes.begin(), extra.bytes.end());
+            uint32_t size = (uint32_t)file.size() - 8;
+            for (int b = 0; b < 4; ++b)
+                file[4 + b] = (unsigned char)(size >> (24 - 8 * b));
+        }
+        LightWaveWriter::Put("Seq" + std::to_string(i) + ".lwo", file);
+        lwlib_free_blocks();
+        alone[i] = Fields(("Seq" + std::to_string(i) + ".lwo").c_str());
+        ASSERT_FALSE(alone[i].empty());
+    }
+    for (size_t i : order)
+        EXPECT_TRUE(alone[i] == Fields(("Seq" + std::to_string(i) + ".lwo").c_str())) << i;
+    EXPECT_EQ(0, LightWaveWriter::OpenLoads());
 }
 }
