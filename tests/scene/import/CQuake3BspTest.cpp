@@ -355,8 +355,9 @@ TEST_F(CQuake3BspRecorded, HostileFilesFailWithoutTouchingMemoryOutside)
         // Rendering a refused level draws nothing; walking a broken tree ends.
         m_Recorder.m_Calls.clear();
         level.RenderLevel(CVector(0, 0, 0), 1.0f, 0.0f);
-        if (!c.loads)
+        if (!c.loads) {
             EXPECT_TRUE(Draws().empty()) << c.name;
+        }
         level.FindLeaf(CVector(0, 0, 0));
         level.FindLeaf(CVector(0, 10, 0));
     }
@@ -416,8 +417,9 @@ TEST(CQuake3Bsp, TexturesAreFoundAsJpegThenTarga)
         bool alpha = !c.alpha;
         EXPECT_EQ(level.FindTexture(name, path, alpha), c.found) << c.name;
         EXPECT_EQ(std::string(path), c.found ? dir + c.path : std::string()) << c.name;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(alpha, c.alpha) << c.name;
+        }
     }
 }
 
