@@ -3,3 +3,23 @@ file(GLOB QUENDRAL_EXTRA_CMAKE ${CMAKE_CURRENT_LIST_DIR}/*/extra.cmake ${CMAKE_C
 foreach(f ${QUENDRAL_EXTRA_CMAKE})
     include(${f})
 endforeach()
+
+# Each benchmark source <Name>Benchmark.cpp is built as the program <Name>Benchmark; a source
+# left without its rule stops the configuration rather than going unbuilt.
+if(QUENDRAL_BENCHMARKS)
+    file(GLOB_RECURSE QUENDRAL_BENCHMARK_SOURCES ${CMAKE_CURRENT_LIST_DIR}/*Benchmark.cpp)
+    foreach(source ${QUENDRAL_BENCHMARK_SOURCES})
+        get_filename_component(program ${source} NAME_WE)
+        set(built OFF)
+        if(TARGET ${program})
+            get_target_property(program_sources ${program} SOURCES)
+            if(source IN_LIST program_sources)
+                set(built ON)
+            endif()
+        endif()
+        if(NOT built)
+            file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${source})
+            message(FATAL_ERROR "${shown} is not built as the program ${program}: add its rule to the extra.cmake beside it")
+        endif()
+    endforeach()
+endif()

@@ -1,6 +1,9 @@
 if(QUENDRAL_BENCHMARKS)
     add_executable(AnimationBenchmark ${CMAKE_CURRENT_LIST_DIR}/AnimationBenchmark.cpp)
     target_link_libraries(AnimationBenchmark PRIVATE QuendralEngine benchmark::benchmark)
+    add_executable(RarUnpackBenchmark ${CMAKE_CURRENT_LIST_DIR}/RarUnpackBenchmark.cpp)
+    target_link_libraries(RarUnpackBenchmark PRIVATE QuendralEngine benchmark::benchmark)
+    target_compile_definitions(RarUnpackBenchmark PRIVATE QUENDRAL_TESTDATA_DIR="${QUENDRAL_TESTDATA_DIR}")
 endif()
 
 # Fuzz entry points of the RAR reader: the decoder alone, fed from memory, and the header walk,
