@@ -466,8 +466,12 @@ void CDevice::ReleaseBackBuffers()
     SetRef<CSurface>(m_AutoDepth, nullptr);
     if (m_FrontFbo)
     {
-        glDeleteFramebuffers(1, &m_FrontFbo);
-        glDeleteTextures(1, &m_FrontTexture);
+        // Without the context current they go with it.
+        if (m_Context && SDL_GL_GetCurrentContext() == m_Context)
+        {
+            glDeleteFramebuffers(1, &m_FrontFbo);
+            glDeleteTextures(1, &m_FrontTexture);
+        }
         m_FrontFbo = m_FrontTexture = 0;
     }
 }
@@ -1140,12 +1144,15 @@ void CDevice::OnResourceGone(CBaseTexture* texture)
     {
         return;
     }
-    MakeCurrent();
+    const bool current = MakeCurrent();
     for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
     {
         if (it->first.first == texture->m_Texture)
         {
-            glDeleteFramebuffers(1, &it->second);
+            if (current)
+            {
+                glDeleteFramebuffers(1, &it->second);
+            }
             it = m_Framebuffers.erase(it);
         }
         else
@@ -1164,6 +1171,8 @@ void CDevice::OnBufferGone(CBufferData* buffer)
 
 void CDevice::ForgetSurface(CSurface* surface)
 {
+    // The caller has made the context current when it can be.
+    const bool current = m_Context && SDL_GL_GetCurrentContext() == m_Context;
     m_LiveSurfaces.erase(surface);
     for (GLuint& bound : m_BoundTextures)
     {
@@ -1178,7 +1187,10 @@ void CDevice::ForgetSurface(CSurface* surface)
             (surface->m_Renderbuffer && (GLuint)(it->first.second & 0xffffffffu) == surface->m_Renderbuffer);
         if (uses)
         {
-            glDeleteFramebuffers(1, &it->second);
+            if (current)
+            {
+                glDeleteFramebuffers(1, &it->second);
+            }
             it = m_Framebuffers.erase(it);
         }
         else
