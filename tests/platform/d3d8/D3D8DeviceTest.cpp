@@ -442,6 +442,17 @@ using D3D8DeviceWithoutStandIn = D3D8TestDevice;
 // device's.
 TEST_F(D3D8DeviceWithoutStandIn, ReleaseLeavesTheCurrentDevicesObjects)
 {
+    int red = 0;
+    SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &red);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 32);
+    SDL_Window* probe = SDL_CreateWindow("probe", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, red);
+    if (probe)
+    {
+        SDL_DestroyWindow(probe);
+        GTEST_SKIP() << "this display has a visual with 32 red bits";
+    }
+
     IDirect3DTexture8* texture = SolidTexture(0xff00ff00);
     m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -473,8 +484,6 @@ TEST_F(D3D8DeviceWithoutStandIn, ReleaseLeavesTheCurrentDevicesObjects)
     other->SetTexture(0, nullptr);
     SDL_DestroyWindow(window);
 
-    int red = 0;
-    SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &red);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 32);
     // This device's context is current when the other one goes.
     m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
