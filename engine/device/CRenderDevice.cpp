@@ -241,8 +241,12 @@ void CRenderDevice::Close()
     m_Window = nullptr;
     m_Instance = nullptr;
     m_OwnsWindow = true;
-    m_CurrentRenderDevice = nullptr;
-    FogVertexShaderHandle = 0;
+    // Another device that is current stays current, with its fog shader.
+    if (m_CurrentRenderDevice == this)
+    {
+        m_CurrentRenderDevice = nullptr;
+        FogVertexShaderHandle = 0;
+    }
 }
 
 long CRenderDevice::MessageHandler(HWND window, unsigned message, unsigned wParam, long lParam)

@@ -39,9 +39,11 @@ public:
     ~CRenderDevice() override;
 
     // Opens a window of its own when window is null (titled title), else adopts window.
-    // Every failure but a null mode leaves the device closed and no device current.
+    // Every failure but a null mode leaves this device closed and not current (another device
+    // that was current stays so).
     long Open(CRenderMode* mode, const char* title, HWND window);
-    // Safe on a closed device; whichever device was current, none is afterwards.
+    // Safe on a closed device. When this device is current, none is afterwards; another current
+    // device stays current, with its fog shader handle.
     void Close();
 
     // Messages of the device's own window; nonzero means handled.

@@ -17,5 +17,10 @@ CEffectResourceImport::~CEffectResourceImport()
     if (m_Render)
         m_Render->Release();
 }
+
+void CPropertyContainer::AddResourceProperty(CEffectResourceImport* importer)
+{
+    CopyProperties(importer);
+}
 }
 }

@@ -67,7 +67,11 @@ bool CFile::FillBuffer()
         m_Buffer = new unsigned char[BufferSize + 1];
     DWORD read = 0;
     if (!ReadFile(m_Handle, m_Buffer, BufferSize, &read, nullptr) || read == 0)
+    {
+        // Nothing more: the file may have been cut short since its size was last seen.
+        GetSize();
         return false;
+    }
     m_BufferStart = m_Position;
     m_BufferLength = read;
     if (m_Position + read > m_KnownSize)
@@ -217,12 +221,16 @@ unsigned CFile::Read(void* buffer, unsigned count)
         if (count - done >= BufferSize)
         {
             DropBuffer();
+            DWORD wanted = count - done;
             DWORD read = 0;
-            if (!ReadFile(m_Handle, out + done, count - done, &read, nullptr))
-                return done;
+            if (!ReadFile(m_Handle, out + done, wanted, &read, nullptr))
+                read = 0;
             m_Position += read;
             done += read;
-            if (read && m_Position > m_KnownSize)
+            // A short read is the end, which may have moved since the size was last seen.
+            if (read < wanted)
+                GetSize();
+            else if (m_Position > m_KnownSize)
                 m_KnownSize = m_Position;
             break;
         }

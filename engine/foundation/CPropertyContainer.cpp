@@ -1,5 +1,4 @@
 #include "CPropertyContainer.h"
-#include "CEffectResourceImport.h"
 #include "CProperty.h"
 
 #include <windows.h>
@@ -62,10 +61,9 @@ CProperty* CPropertyContainer::GetProperty(unsigned i) const
     return m_Properties[i];
 }
 
-void CPropertyContainer::AddResourceProperty(CEffectResourceImport* importer)
+void CPropertyContainer::CopyProperties(const CPropertyContainer* source)
 {
-    // Copy first: the importer may be this container.
-    const CPropertyContainer* source = importer;
+    // Copy first: the source may be this container.
     std::vector<CProperty*> copies;
     if (source)
         for (CProperty* property : source->m_Properties)

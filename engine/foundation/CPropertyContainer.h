@@ -32,7 +32,8 @@ public:
     // Not bounds-tested.
     CProperty* GetProperty(unsigned i) const;
 
-    // Replaces every own property with a deep copy of each of the importer's, in order.
+    // Replaces every own property with a deep copy of each of the importer's, in order. Defined
+    // with the importer, which derives from this class.
     void AddResourceProperty(CEffectResourceImport* importer);
 
     // Eval of every property in list order.
@@ -41,6 +42,9 @@ public:
 private:
     CPropertyContainer(const CPropertyContainer&);
     CPropertyContainer& operator=(const CPropertyContainer&);
+
+    // Replaces every own property with a deep copy of each of source's (none when null).
+    void CopyProperties(const CPropertyContainer* source);
 
     std::vector<CProperty*> m_Properties;
 };

@@ -205,12 +205,16 @@ void CDevice::ReleaseGL()
     {
         return;
     }
-    MakeCurrent();
+    // Without the context current nothing is deleted one by one: everything goes with the context.
+    const bool current = MakeCurrent();
     // Resources the application still holds keep their memory copies; their GL objects go with the
     // context, so releasing them later needs no GL (nor the window, which may be gone by then).
     for (CBaseTexture* texture : m_LiveTextures)
     {
-        glDeleteTextures(1, &texture->m_Texture);
+        if (current)
+        {
+            glDeleteTextures(1, &texture->m_Texture);
+        }
         texture->m_Texture = 0;
         for (CSurface* surface : texture->m_Surfaces)
         {
@@ -222,11 +226,11 @@ void CDevice::ReleaseGL()
     m_LiveTextures.clear();
     for (CSurface* surface : m_LiveSurfaces)
     {
-        if (surface->m_Texture)
+        if (current && surface->m_Texture)
         {
             glDeleteTextures(1, &surface->m_Texture);
         }
-        if (surface->m_Renderbuffer)
+        if (current && surface->m_Renderbuffer)
         {
             glDeleteRenderbuffers(1, &surface->m_Renderbuffer);
         }
@@ -238,24 +242,37 @@ void CDevice::ReleaseGL()
     m_LiveSurfaces.clear();
     for (CBufferData* buffer : m_LiveBuffers)
     {
-        buffer->ReleaseGL();
+        if (current)
+        {
+            buffer->ReleaseGL();
+        }
+        buffer->m_Buffer = 0;
     }
     m_LiveBuffers.clear();
     for (auto& program : m_Programs)
     {
-        glDeleteProgram(program.second->program);
+        if (current)
+        {
+            glDeleteProgram(program.second->program);
+        }
     }
     m_Programs.clear();
     m_CurrentProgram = nullptr;
     for (auto& fbo : m_Framebuffers)
     {
-        glDeleteFramebuffers(1, &fbo.second);
+        if (current)
+        {
+            glDeleteFramebuffers(1, &fbo.second);
+        }
     }
     m_Framebuffers.clear();
-    glDeleteSamplers(MaxStages, m_Samplers);
-    glDeleteBuffers(1, &m_UpBuffer);
-    glDeleteBuffers(1, &m_UpIndexBuffer);
-    glDeleteVertexArrays(1, &m_Vao);
+    if (current)
+    {
+        glDeleteSamplers(MaxStages, m_Samplers);
+        glDeleteBuffers(1, &m_UpBuffer);
+        glDeleteBuffers(1, &m_UpIndexBuffer);
+        glDeleteVertexArrays(1, &m_Vao);
+    }
     memset(m_Samplers, 0, sizeof(m_Samplers));
     m_UpBuffer = m_UpIndexBuffer = m_Vao = 0;
     SDL_GL_MakeCurrent(nullptr, nullptr);
@@ -286,13 +303,24 @@ CDevice::~CDevice()
     m_D3D->Release();
 }
 
-void CDevice::MakeCurrent()
+bool CDevice::MakeCurrent()
 {
-    if (m_Context && SDL_GL_GetCurrentContext() != m_Context)
+    if (!m_Context)
     {
-        SDL_GL_MakeCurrent(DrawableWindow(), m_Context);
-        m_Dirty = DirtyAll;
+        return false;
     }
+    if (SDL_GL_GetCurrentContext() == m_Context)
+    {
+        return true;
+    }
+    m_Dirty = DirtyAll;
+    SDL_Window* window = DrawableWindow();
+    if (window && SDL_GL_MakeCurrent(window, m_Context) == 0)
+    {
+        return true;
+    }
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    return false;
 }
 
 SDL_Window* CDevice::DrawableWindow()
@@ -305,6 +333,7 @@ SDL_Window* CDevice::DrawableWindow()
     }
     // The device outlived its window (a resource still held it when the window went): the context
     // is made current on a hidden window of the same kind, so its objects can still be released.
+    // It may fail (no display left, say): the caller then has no window, and MakeCurrent says so.
     if (!m_SpareWindow)
     {
         m_SpareWindow = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -437,8 +466,12 @@ void CDevice::ReleaseBackBuffers()
     SetRef<CSurface>(m_AutoDepth, nullptr);
     if (m_FrontFbo)
     {
-        glDeleteFramebuffers(1, &m_FrontFbo);
-        glDeleteTextures(1, &m_FrontTexture);
+        // Without the context current they go with it.
+        if (m_Context && SDL_GL_GetCurrentContext() == m_Context)
+        {
+            glDeleteFramebuffers(1, &m_FrontFbo);
+            glDeleteTextures(1, &m_FrontTexture);
+        }
         m_FrontFbo = m_FrontTexture = 0;
     }
 }
@@ -1111,12 +1144,15 @@ void CDevice::OnResourceGone(CBaseTexture* texture)
     {
         return;
     }
-    MakeCurrent();
+    const bool current = MakeCurrent();
     for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
     {
         if (it->first.first == texture->m_Texture)
         {
-            glDeleteFramebuffers(1, &it->second);
+            if (current)
+            {
+                glDeleteFramebuffers(1, &it->second);
+            }
             it = m_Framebuffers.erase(it);
         }
         else
@@ -1135,6 +1171,8 @@ void CDevice::OnBufferGone(CBufferData* buffer)
 
 void CDevice::ForgetSurface(CSurface* surface)
 {
+    // The caller has made the context current when it can be.
+    const bool current = m_Context && SDL_GL_GetCurrentContext() == m_Context;
     m_LiveSurfaces.erase(surface);
     for (GLuint& bound : m_BoundTextures)
     {
@@ -1149,7 +1187,10 @@ void CDevice::ForgetSurface(CSurface* surface)
             (surface->m_Renderbuffer && (GLuint)(it->first.second & 0xffffffffu) == surface->m_Renderbuffer);
         if (uses)
         {
-            glDeleteFramebuffers(1, &it->second);
+            if (current)
+            {
+                glDeleteFramebuffers(1, &it->second);
+            }
             it = m_Framebuffers.erase(it);
         }
         else

@@ -538,9 +538,12 @@ public:
     }
     HRESULT STDMETHODCALLTYPE DeletePatch(UINT) override { return D3DERR_INVALIDCALL; }
 
-    // Makes the device's GL context current.
-    void MakeCurrent();
-    // The device's window while it exists, else a hidden stand-in for making the context current.
+    // Makes the device's GL context current; false when it cannot be (no context, or no window
+    // to make it current on), and then no context is current, so no GL call meant for this
+    // device reaches another's.
+    bool MakeCurrent();
+    // The device's window while it exists, else a hidden stand-in for making the context current;
+    // null when the stand-in cannot be created.
     SDL_Window* DrawableWindow();
     // Binds the framebuffer of the current render target and depth surface.
     void BindTarget();

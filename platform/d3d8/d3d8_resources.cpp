@@ -143,13 +143,13 @@ CSurface::~CSurface()
 {
     if (m_OwnsGL)
     {
-        m_Device->MakeCurrent();
+        const bool current = m_Device->MakeCurrent();
         m_Device->ForgetSurface(this);
-        if (m_Texture)
+        if (current && m_Texture)
         {
             glDeleteTextures(1, &m_Texture);
         }
-        if (m_Renderbuffer)
+        if (current && m_Renderbuffer)
         {
             glDeleteRenderbuffers(1, &m_Renderbuffer);
         }
@@ -437,9 +437,8 @@ CTexture::CTexture(CDevice* device, UINT width, UINT height, UINT levels, DWORD 
 CTexture::~CTexture()
 {
     m_Device->OnResourceGone(this);
-    if (m_Texture)
+    if (m_Texture && m_Device->MakeCurrent())
     {
-        m_Device->MakeCurrent();
         glDeleteTextures(1, &m_Texture);
     }
     for (CSurface* surface : m_Surfaces)
@@ -558,9 +557,8 @@ CCubeTexture::CCubeTexture(CDevice* device, UINT edge, UINT levels, DWORD usage,
 CCubeTexture::~CCubeTexture()
 {
     m_Device->OnResourceGone(this);
-    if (m_Texture)
+    if (m_Texture && m_Device->MakeCurrent())
     {
-        m_Device->MakeCurrent();
         glDeleteTextures(1, &m_Texture);
     }
     for (CSurface* surface : m_Surfaces)
@@ -748,9 +746,8 @@ CVertexBuffer::CVertexBuffer(CDevice* device, UINT length, DWORD usage, DWORD fv
 CVertexBuffer::~CVertexBuffer()
 {
     m_ResourceDevice->OnBufferGone(this);
-    if (m_Buffer)
+    if (m_Buffer && m_ResourceDevice->MakeCurrent())
     {
-        m_ResourceDevice->MakeCurrent();
         ReleaseGL();
     }
     m_ResourceDevice->ReleaseChild();
@@ -824,9 +821,8 @@ CIndexBuffer::CIndexBuffer(CDevice* device, UINT length, DWORD usage, D3DFORMAT 
 CIndexBuffer::~CIndexBuffer()
 {
     m_ResourceDevice->OnBufferGone(this);
-    if (m_Buffer)
+    if (m_Buffer && m_ResourceDevice->MakeCurrent())
     {
-        m_ResourceDevice->MakeCurrent();
         ReleaseGL();
     }
     m_ResourceDevice->ReleaseChild();

@@ -110,11 +110,8 @@ public:
                 continue;
             }
             const FT_Bitmap& b = m_Face->glyph->bitmap;
-            int left = x + m_Face->glyph->bitmap_left, top = y - m_Face->glyph->bitmap_top;
-            for (unsigned row = 0; row < b.rows; ++row)
-                for (unsigned col = 0; col < b.width; ++col)
-                    Blend(target, left + static_cast<int>(col), top + static_cast<int>(row), rgb,
-                          b.buffer[row * b.pitch + col]);
+            Win32Dialog_BlendGlyph(target, b.buffer, b.pitch, b.width, b.rows, b.pixel_mode, b.num_grays,
+                                   x + m_Face->glyph->bitmap_left, y - m_Face->glyph->bitmap_top, rgb);
             x += static_cast<int>(m_Face->glyph->advance.x >> 6);
         }
     }
@@ -142,23 +139,24 @@ private:
     {
         return m_Face && FT_Load_Char(m_Face, c, render ? FT_LOAD_RENDER : FT_LOAD_DEFAULT) == 0;
     }
-    static void Blend(SDL_Surface* s, int x, int y, Uint32 rgb, unsigned coverage)
-    {
-        if (x < 0 || y < 0 || x >= s->w || y >= s->h || coverage == 0)
-            return;
-        Uint32* p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch) + x;
-        Uint32 out = 0xFF000000u;
-        for (int shift = 0; shift < 24; shift += 8)
-        {
-            unsigned d = (*p >> shift) & 0xFF, f = (rgb >> shift) & 0xFF;
-            out |= ((d * (255 - coverage) + f * coverage + 127) / 255) << shift;
-        }
-        *p = out;
-    }
 
     FT_Library m_Library = nullptr;
     FT_Face m_Face = nullptr;
 };
+
+void Blend(SDL_Surface* s, int x, int y, Uint32 rgb, unsigned coverage)
+{
+    if (x < 0 || y < 0 || x >= s->w || y >= s->h || coverage == 0)
+        return;
+    Uint32* p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch) + x;
+    Uint32 out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        unsigned d = (*p >> shift) & 0xFF, f = (rgb >> shift) & 0xFF;
+        out |= ((d * (255 - coverage) + f * coverage + 127) / 255) << shift;
+    }
+    *p = out;
+}
 
 std::vector<std::string> LinesOf(const char* text)
 {
@@ -274,13 +272,28 @@ public:
         SDL_UpdateWindowSurface(window);
     }
 
+    // Keys down as the box opens: their presses began before it, so they answer nothing until
+    // released and pressed again.
+    void NoteHeldKeys()
+    {
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        for (int i = 0; state && i < count; ++i)
+            if (state[i])
+                m_Held.push_back(static_cast<SDL_Scancode>(i));
+    }
+
     // The answer an event gives, or -1 while the box stays.
     int Answer(const SDL_Event& e, unsigned id, int escape)
     {
         switch (e.type)
         {
+        case SDL_KEYUP:
+            m_Held.erase(std::remove(m_Held.begin(), m_Held.end(), e.key.keysym.scancode), m_Held.end());
+            return -1;
         case SDL_KEYDOWN:
-            if (e.key.windowID != id)
+            if (e.key.windowID != id || e.key.repeat ||
+                std::find(m_Held.begin(), m_Held.end(), e.key.keysym.scancode) != m_Held.end())
                 return -1;
             switch (e.key.keysym.sym)
             {
@@ -346,11 +359,59 @@ private:
     CBoxFont m_Font;
     std::vector<std::string> m_Lines;
     std::vector<Button> m_Buttons;
+    std::vector<SDL_Scancode> m_Held;
     size_t m_Selected;
     int m_Pressed = -1;
     int m_Width = 0, m_Height = 0, m_TextHeight = 0;
     bool m_Dirty = true;
 };
+}
+
+void Win32Dialog_BlendGlyph(SDL_Surface* target, const unsigned char* buffer, int pitch, unsigned width,
+                            unsigned rows, int pixelMode, unsigned grays, int left, int top, unsigned rgb)
+{
+    if (!target || !buffer)
+        return;
+    // Pixels across and down: the subpixel modes store three values per pixel.
+    unsigned across = pixelMode == FT_PIXEL_MODE_LCD ? width / 3 : width;
+    unsigned down = pixelMode == FT_PIXEL_MODE_LCD_V ? rows / 3 : rows;
+    unsigned stride = static_cast<unsigned>(pitch < 0 ? -pitch : pitch);
+    // A negative pitch stores the bottom row first.
+    auto rowAt = [&](unsigned row) { return buffer + static_cast<size_t>(pitch < 0 ? rows - 1 - row : row) * stride; };
+    for (unsigned y = 0; y < down; ++y)
+        for (unsigned x = 0; x < across; ++x)
+        {
+            unsigned coverage = 0;
+            const unsigned char* r = rowAt(y);
+            switch (pixelMode)
+            {
+            case FT_PIXEL_MODE_MONO:
+                coverage = (r[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+                break;
+            case FT_PIXEL_MODE_GRAY:
+                coverage = grays > 1 && grays != 256 ? std::min(255u, r[x] * 255u / (grays - 1)) : r[x];
+                break;
+            case FT_PIXEL_MODE_GRAY2:
+                coverage = ((r[x >> 2] >> (6 - 2 * (x & 3))) & 3) * 85;
+                break;
+            case FT_PIXEL_MODE_GRAY4:
+                coverage = ((r[x >> 1] >> (x & 1 ? 0 : 4)) & 15) * 17;
+                break;
+            case FT_PIXEL_MODE_LCD:
+                coverage = (r[3 * x] + r[3 * x + 1] + r[3 * x + 2] + 1) / 3;
+                break;
+            case FT_PIXEL_MODE_LCD_V:
+                coverage = (rowAt(3 * y)[x] + rowAt(3 * y + 1)[x] + rowAt(3 * y + 2)[x] + 1) / 3;
+                break;
+            case FT_PIXEL_MODE_BGRA:
+                // Premultiplied colour: the text's colour at the glyph's opacity.
+                coverage = r[4 * x + 3];
+                break;
+            default:
+                return;
+            }
+            Blend(target, left + static_cast<int>(x), top + static_cast<int>(y), rgb, coverage);
+        }
 }
 
 Win32MessageBoxHook Win32Dialog_SetMessageBoxHook(Win32MessageBoxHook hook)
@@ -393,6 +454,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
         escape = buttons[0].id;
 
     CMessageBox box(lpText, buttons, defaultButton);
+    box.NoteHeldKeys();
     int width = 0, height = 0;
     box.Layout(width, height);
 
@@ -422,7 +484,8 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     if (owner)
         owner->enabled = false;
     SetOpen(true, window);
-    // Other windows' events wait until the box has gone: the owner takes no input meanwhile.
+    // Other windows' events wait until the box has gone; the owner takes no input meanwhile, so
+    // a close asked of a window that is disabled (the owner) is dropped, as Win32 ignores it.
     std::vector<SDL_Event> others;
     int answer = -1;
     while (answer < 0)
@@ -435,7 +498,9 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
             SetOpen(true, window);
             continue;
         }
-        bool own = (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) ? e.key.windowID == id
+        // A key's release counts wherever it lands: it frees a key held since before the box.
+        bool own = e.type == SDL_KEYUP     ? true
+                   : e.type == SDL_KEYDOWN ? e.key.windowID == id
                    : (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) ? e.button.windowID == id
                    : e.type == SDL_MOUSEMOTION ? e.motion.windowID == id
                    : e.type == SDL_WINDOWEVENT ? e.window.windowID == id
@@ -443,6 +508,12 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
                                              : false;
         if (own)
             answer = box.Answer(e, id, escape);
+        else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)
+        {
+            Win32User::Window* w = Win32User::FindSDL(e.window.windowID);
+            if (!w || w->enabled)
+                others.push_back(e);
+        }
         else if (e.type == SDL_QUIT || e.type == SDL_WINDOWEVENT)
             others.push_back(e);
     }

@@ -17,4 +17,12 @@ PLATFORM_API Win32OpenFileHook Win32Dialog_SetOpenFileHook(Win32OpenFileHook hoo
 // the id of its SDL window, for tests on another thread; FALSE while none is.
 PLATFORM_API BOOL Win32Dialog_GetOpenMessageBox(RECT* windowRect, unsigned* sdlWindowId);
 
+struct SDL_Surface;
+// How the message box draws a glyph: blends a bitmap as FreeType hands it over (buffer, pitch,
+// width and rows as stored, FT_PIXEL_MODE_* pixel mode, gray levels of an 8-bit one) into the
+// 32-bit ARGB surface in the colour rgb, its top-left pixel at (left, top).
+PLATFORM_API void Win32Dialog_BlendGlyph(struct SDL_Surface* target, const unsigned char* buffer, int pitch,
+                                         unsigned width, unsigned rows, int pixelMode, unsigned grays, int left,
+                                         int top, unsigned rgb);
+
 #endif

@@ -196,7 +196,7 @@ void CPlayerApp::Run()
 void CPlayerApp::WaitForNextFrame()
 {
     // Frames keep to the display's refresh: the loop sleeps through what the frame left of its
-    // period, and only yields after a frame that took the whole period. A fixed pause after each
+    // period, and not at all after a frame that took the whole period. A fixed pause after each
     // frame would cap the rate below the display's whenever a frame takes more than the period
     // minus that pause.
     LARGE_INTEGER counter, frequency;
@@ -214,13 +214,21 @@ void CPlayerApp::WaitForNextFrame()
         m_FramePeriod = 1.0 / rate;
         m_NextFrame = now;
     }
+    // Nothing due: the next frame starts at once. Even a zero sleep would cost a wake-up.
+    unsigned wait = ScheduleFrame(now, m_FramePeriod, m_NextFrame);
+    if (wait)
+        Sleep(wait);
+}
+
+unsigned CPlayerApp::ScheduleFrame(double now, double period, double& next)
+{
     // Behind by more than a period (a slow frame, a dialog): start the schedule again from now
     // rather than rushing frames to catch up.
-    m_NextFrame += m_FramePeriod;
-    if (now - m_NextFrame > m_FramePeriod)
-        m_NextFrame = now;
-    double wait = m_NextFrame - now;
-    Sleep(wait > 0.0 ? static_cast<DWORD>(wait * 1000.0 + 0.5) : 0);
+    next += period;
+    if (now - next > period)
+        next = now;
+    double wait = next - now;
+    return wait > 0.0 ? static_cast<unsigned>(wait * 1000.0 + 0.5) : 0;
 }
 
 void CPlayerApp::GetSongInfoTexts(CString texts[4])

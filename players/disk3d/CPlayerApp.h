@@ -43,6 +43,10 @@ public:
     void RenderFrame();
     // The main loop's pause after each frame: sleeps until the display's next refresh is due.
     void WaitForNextFrame();
+    // One step of the main loop's schedule at now (seconds): moves next, when the next frame is
+    // due, on by period (or to now when more than a period behind) and returns the milliseconds
+    // to sleep until then, 0 when the frame used its whole period.
+    static unsigned ScheduleFrame(double now, double period, double& next);
     long MessageHandler(HWND window, unsigned message, unsigned wParam, long lParam) override;
     void RestartSongTimer();
 

@@ -235,6 +235,20 @@ if("launchers" IN_LIST STEP)
             message(FATAL_ERROR "${launcher} ended with ${result} instead of playing:\n${output}")
         endif()
     endforeach()
+    # The launcher hands its arguments on unchanged: a copy beside a program that lists them.
+    set(tree ${WORK_DIR}/arguments)
+    file(REMOVE_RECURSE ${tree})
+    file(MAKE_DIRECTORY ${tree}/share/quendral)
+    file(COPY ${PREFIX}/bin/MusicDisk DESTINATION ${tree}/bin)
+    file(WRITE ${WORK_DIR}/list-arguments/MusicDisk "#!/bin/sh\nprintf '[%s]' \"$(pwd -P)\" \"$@\"\n")
+    file(COPY ${WORK_DIR}/list-arguments/MusicDisk DESTINATION ${tree}/libexec/quendral
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    execute_process(COMMAND ${tree}/bin/MusicDisk "two words" "" "*" WORKING_DIRECTORY ${elsewhere}
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 60)
+    get_filename_component(data ${tree}/share/quendral REALPATH)
+    if(NOT result EQUAL 0 OR NOT output STREQUAL "[${data}][two words][][*]")
+        message(FATAL_ERROR "the launcher passed on its arguments as ${output} (${result})")
+    endif()
 endif()
 
 if("find_package" IN_LIST STEP)

@@ -159,7 +159,7 @@ TEST(CRenderDevice, StateStackStopsAtItsLastBlock)
     EXPECT_EQ(fake.m_Count, 1u);
 }
 
-TEST(CRenderDevice, CloseOfAnyDeviceLeavesNoneCurrent)
+TEST(CRenderDevice, CloseOfAnotherDeviceLeavesTheCurrentOne)
 {
     FakeDirect3DDevice fake;
     CFakeRenderDevice current;
@@ -169,10 +169,15 @@ TEST(CRenderDevice, CloseOfAnyDeviceLeavesNoneCurrent)
     EXPECT_EQ(CRenderDevice::GetRenderDevice(), &current);
     EXPECT_EQ(CRenderDevice::GetDirect3DDevice(), &fake);
 
-    CRenderDevice other;
-    other.Close();
-    EXPECT_EQ(CRenderDevice::GetRenderDevice(), nullptr);
+    // Closed, and destroyed without ever opening.
+    {
+        CRenderDevice other;
+        other.Close();
+    }
+    EXPECT_EQ(CRenderDevice::GetRenderDevice(), &current);
+    EXPECT_EQ(CRenderDevice::GetDirect3DDevice(), &fake);
     current.Close();
+    EXPECT_EQ(CRenderDevice::GetRenderDevice(), nullptr);
 }
 
 TEST(CRenderDevice, LookupsAndArgumentFailures)
@@ -346,10 +351,14 @@ TEST(CRenderDevice, EachDeviceKeepsItsOwnFogShader)
         EXPECT_EQ(closed.GetVertexShader(CRenderDevice::VertexShaderTypeFog), 0u);
         EXPECT_EQ(kept.GetVertexShader(CRenderDevice::VertexShaderTypeFog), keptShader);
         EXPECT_TRUE(HoldsFogShader(kept, keptShader));
-        // No device is current after any Close, so neither is a process-wide handle.
-        EXPECT_EQ(CRenderDevice::FogVertexShaderHandle, 0u);
+        // Closing the current device leaves none current and no process-wide handle; closing
+        // the other one leaves the current device and its handle.
+        EXPECT_EQ(CRenderDevice::GetRenderDevice(), closeCurrent ? nullptr : &second);
+        EXPECT_EQ(CRenderDevice::FogVertexShaderHandle, closeCurrent ? 0u : secondShader);
         kept.Close();
         EXPECT_EQ(kept.GetVertexShader(CRenderDevice::VertexShaderTypeFog), 0u);
+        EXPECT_EQ(CRenderDevice::GetRenderDevice(), nullptr);
+        EXPECT_EQ(CRenderDevice::FogVertexShaderHandle, 0u);
     }
 }
 

@@ -262,3 +262,40 @@ TEST(CFile, ReadingAtTheEndSeesWhatAnotherFileAppended)
     EXPECT_STREQ(line, "two");
     EXPECT_TRUE(reader.Eof());
 }
+
+TEST(CFile, ReadingLinesEndsWhenAnotherFileCutsTheFileShort)
+{
+    std::string path = TestSupport::TempDir() + "/cut.txt";
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    ASSERT_TRUE(TestSupport::WriteFile(path, text.data(), text.size()));
+    CFile reader(path.c_str(), true);
+    CString line;
+    for (int i = 0; i < 10; ++i)
+        reader.ReadString(line);
+    EXPECT_STREQ(line, "line 9");
+    CFile large(path.c_str(), true);
+    std::vector<char> start(5000);
+    ASSERT_EQ(large.Read(start.data(), 5000), 5000u);
+    {
+        CFile cutter;
+        ASSERT_EQ(cutter.Create(path.c_str()), 0);
+        ASSERT_EQ(cutter.Write(&text[0], 300), 300u);
+    }
+    // What was read ahead may still come; past it the loop must see the end.
+    int calls = 0;
+    while (!reader.Eof() && calls < 100000)
+    {
+        reader.ReadString(line);
+        ++calls;
+    }
+    EXPECT_TRUE(reader.Eof());
+    EXPECT_LT(calls, 2000);
+    EXPECT_EQ(reader.GetSize(), 300u);
+
+    // A large read past the new end ends the same way.
+    std::vector<char> more(8192);
+    EXPECT_EQ(large.Read(more.data(), 8192), 0u);
+    EXPECT_TRUE(large.Eof());
+}

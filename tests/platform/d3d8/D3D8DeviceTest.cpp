@@ -432,3 +432,69 @@ TEST(D3D8WindowDevice, DeviceHeldPastItsWindowReleasesItsObjects)
     EXPECT_EQ(d3d->Release(), 0u);
 }
 } // namespace
+
+namespace
+{
+using D3D8DeviceWithoutStandIn = D3D8TestDevice;
+
+// The device's own window is gone and no hidden stand-in can be made for its context (no visual
+// has 32 red bits): its last release deletes nothing in the context that is current, another
+// device's.
+TEST_F(D3D8DeviceWithoutStandIn, ReleaseLeavesTheCurrentDevicesObjects)
+{
+    int red = 0;
+    SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &red);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 32);
+    SDL_Window* probe = SDL_CreateWindow("probe", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, red);
+    if (probe)
+    {
+        SDL_DestroyWindow(probe);
+        GTEST_SKIP() << "this display has a visual with 32 red bits";
+    }
+
+    IDirect3DTexture8* texture = SolidTexture(0xff00ff00);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_Device->SetTexture(0, texture);
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
+    FullRect(0xffffffff);
+    ASSERT_TRUE(ColorNear(Pixel(4, 4), 0xff00ff00));
+
+    SDL_Window* window = SDL_CreateWindow("other", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    D3DPRESENT_PARAMETERS pp = {};
+    pp.BackBufferWidth = 16;
+    pp.BackBufferHeight = 16;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = TRUE;
+    pp.hDeviceWindow = reinterpret_cast<HWND>(window);
+    IDirect3DDevice8* other = nullptr;
+    ASSERT_EQ(m_D3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, pp.hDeviceWindow,
+                  D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &other),
+        D3D_OK);
+    IDirect3DTexture8* otherTexture = nullptr;
+    ASSERT_EQ(other->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &otherTexture), D3D_OK);
+    other->SetTexture(0, otherTexture);
+    RhwVertex v[3] = {{0, 0, 0.5f, 1, 0xffffffff, 0, 0}, {16, 0, 0.5f, 1, 0xffffffff, 1, 0},
+        {0, 16, 0.5f, 1, 0xffffffff, 0, 1}};
+    other->SetVertexShader(RhwFvf);
+    EXPECT_EQ(other->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(RhwVertex)), D3D_OK);
+    other->SetTexture(0, nullptr);
+    SDL_DestroyWindow(window);
+
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 32);
+    // This device's context is current when the other one goes.
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
+    EXPECT_EQ(other->Release(), 0u);
+    EXPECT_EQ(otherTexture->Release(), 0u);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, red);
+
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
+    FullRect(0xffffffff);
+    EXPECT_TRUE(ColorNear(Pixel(4, 4), 0xff00ff00));
+    m_Device->SetTexture(0, nullptr);
+    EXPECT_EQ(texture->Release(), 0u);
+}
+} // namespace

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 
@@ -333,6 +334,32 @@ TEST(CPlayerAppTest, RandomPlayPicksEveryEntryEvenly)
     }
 }
 
+TEST(CPlayerAppTest, FrameScheduleSleepsWhatTheFrameLeftOfItsPeriod)
+{
+    // A 50 Hz display (20 ms frames) on a clock that the test moves.
+    const double period = 0.020;
+    double next = 100.0;
+    struct
+    {
+        double frameMs; // time the frame took since the last wait ended
+        unsigned wait;
+    } steps[] = {
+        {0.0, 20},  {0.0, 20},  {5.0, 15},  {19.6, 0}, // under half a millisecond left: no sleep
+        {20.0, 0},  {25.0, 0},  {10.0, 5},             // behind by less than a period: on schedule
+        {60.0, 0},  {0.0, 20},  {12.0, 8},             // behind by more: the schedule starts again
+        {500.0, 0}, {1.0, 19},
+    };
+    double now = 100.0;
+    for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i)
+    {
+        SCOPED_TRACE(i);
+        now += steps[i].frameMs / 1000.0;
+        unsigned wait = CPlayerApp::ScheduleFrame(now, period, next);
+        EXPECT_EQ(wait, steps[i].wait);
+        now += wait / 1000.0;
+    }
+}
+
 TEST(CPlayerAppTest, MainLoopKeepsToTheDisplaysRefreshAndSleepsMeanwhile)
 {
     CPlayerSession session;
@@ -348,22 +375,29 @@ TEST(CPlayerAppTest, MainLoopKeepsToTheDisplaysRefreshAndSleepsMeanwhile)
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return t.tv_sec * 1000.0 + t.tv_nsec / 1.0e6;
     };
+    // How often this thread has given up the processor of its own accord: each time it blocked.
+    auto blocked = [] {
+        rusage usage;
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_nvcsw;
+    };
     app->WaitForNextFrame();
     // Frames that take no time are spaced a refresh period apart (at most 75 Hz under Xvfb),
-    // not by a fixed pause, and the waiting costs no CPU.
+    // not by a fixed pause, and the waiting is sleeping, which costs no CPU.
     double wall = wallMs(), cpu = threadCpuMs();
+    long sleeps = blocked();
     for (int i = 0; i < 10; ++i)
         app->WaitForNextFrame();
     double waited = wallMs() - wall;
     EXPECT_GE(waited, 10 * 1000.0 / 75.0 - 5.0);
-    EXPECT_LT(waited, 1000.0);
+    EXPECT_GT(blocked() - sleeps, 0);
     EXPECT_LT(threadCpuMs() - cpu, waited / 4);
 
-    // A frame that took longer than the period is followed at once, without a pause of its own.
+    // A frame that took longer than the period is followed at once: the wait does not block.
     Sleep(60);
-    wall = wallMs();
+    sleeps = blocked();
     app->WaitForNextFrame();
-    EXPECT_LT(wallMs() - wall, 9.0);
+    EXPECT_EQ(blocked() - sleeps, 0);
 }
 
 TEST(CPlayerAppTest, TuneEndFollowsLoopRandomAndNext)

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -94,7 +95,10 @@ void WriteSeeds(const std::string& dir)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static std::string path = "/tmp/RarReaderFuzz." + std::to_string(getpid()) + ".rar";
+    // The reader opens archives by path: each input goes to a file of this process's own in the
+    // temporary folder, removed again before the next.
+    static std::string path = std::string(getenv("TMPDIR") && *getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") +
+                              "/RarReaderFuzz." + std::to_string(getpid()) + ".rar";
     FILE* f = fopen(path.c_str(), "wb");
     if (!f)
         return 0;
@@ -122,5 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((count == 0) != (list == nullptr))
         __builtin_trap();
     RarFreeEntries(list);
+    unlink(path.c_str());
     return 0;
 }
