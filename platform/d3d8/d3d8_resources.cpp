@@ -1,7 +1,9 @@
 // Surfaces, 2D and cube textures, vertex and index buffers.
 #include "d3d8_internal.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace D3D8GL
 {
@@ -187,11 +189,15 @@ void CSurface::CreateGL()
 
 BYTE* CSurface::Bits()
 {
-    if (m_Bits.empty())
+    if (!m_Bits)
     {
-        m_Bits.assign((size_t)Pitch() * m_Height, 0);
+        m_Bits.reset(static_cast<BYTE*>(calloc((size_t)Pitch() * m_Height, 1)));
+        if (!m_Bits)
+        {
+            throw std::bad_alloc();
+        }
     }
-    return m_Bits.data();
+    return m_Bits.get();
 }
 
 void CSurface::UploadIfDirty()
