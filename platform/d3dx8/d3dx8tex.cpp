@@ -602,7 +602,7 @@ HRESULT Resample(IDirect3DSurface8* destSurface, const D3DSURFACE_DESC& desc, co
 }
 } // namespace
 
-HRESULT D3dx8Tex::LoadSurfaceResampled(IDirect3DSurface8* destSurface, const RECT* destRect, const void* src,
+HRESULT D3dx8Surface::LoadSurfaceResampled(IDirect3DSurface8* destSurface, const RECT* destRect, const void* src,
     D3DFORMAT srcFormat, UINT srcPitch, const RECT* srcRect, DWORD filterFlags, D3DCOLOR colorKey)
 {
     D3DSURFACE_DESC desc;

@@ -6,7 +6,7 @@
 
 #include <platform_export.h>
 
-namespace D3dx8Tex
+namespace D3dx8Surface
 {
 // Loads like D3DXLoadSurfaceFromMemory but takes every texel through floats and the filter's
 // sampling whatever the sizes. The loader itself takes this path only when source and
