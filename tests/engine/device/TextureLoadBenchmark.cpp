@@ -14,6 +14,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -97,24 +98,29 @@ bool WriteTga(const std::string& path, unsigned size)
     return fclose(file) == 0 && ok;
 }
 
+// The folder of the images and the images written so far; removed at the end of the run.
+std::string ImageDir;
+std::vector<std::string> Written;
+
 // The image of a format and size, written once per run.
 std::string ImagePath(const char* extension, unsigned size)
 {
-    static std::string dir;
-    if (dir.empty())
+    if (ImageDir.empty())
     {
         char pattern[] = "/tmp/texturebenchXXXXXX";
-        dir = mkdtemp(pattern);
+        if (mkdtemp(pattern) == nullptr)
+            return std::string();
+        ImageDir = pattern;
     }
-    std::string path = dir + "/image" + std::to_string(size) + "." + extension;
-    FILE* existing = fopen(path.c_str(), "rb");
-    if (existing != nullptr)
-    {
-        fclose(existing);
-        return path;
-    }
+    std::string path = ImageDir + "/image" + std::to_string(size) + "." + extension;
+    for (const std::string& done : Written)
+        if (done == path)
+            return path;
     bool written = std::string(extension) == "jpg" ? WriteJpeg(path, size) : WriteTga(path, size);
-    return written ? path : std::string();
+    if (!written)
+        return std::string();
+    Written.push_back(path);
+    return path;
 }
 
 CRenderDevice& Device()
@@ -242,5 +248,9 @@ int main(int argc, char** argv)
         Device().ReleaseAllTextures();
         Device().Close();
     }
+    for (const std::string& path : Written)
+        remove(path.c_str());
+    if (!ImageDir.empty())
+        rmdir(ImageDir.c_str());
     return 0;
 }
