@@ -37,11 +37,6 @@ constexpr DWORD FogIn(DWORD type, DWORD number)
 {
     return ShaderRegister(type, number) | D3DVS_NOSWIZZLE;
 }
-
-void FreeImage(void* image)
-{
-    ::operator delete(image);
-}
 }
 
 CRenderDevice* CRenderDevice::m_CurrentRenderDevice = nullptr;
@@ -213,6 +208,7 @@ long CRenderDevice::Open(CRenderMode* mode, const char* title, HWND window)
 void CRenderDevice::Close()
 {
     ReleaseAllTextures();
+    ReleaseSharedImageBuffers();
     if (m_Device != nullptr && m_FogVertexShader != 0)
         m_Device->DeleteVertexShader(m_FogVertexShader);
     m_FogVertexShader = 0;
@@ -445,9 +441,10 @@ long CRenderDevice::LoadTexture(CTexture** texture, const char* colorFile, const
         return 0;
     }
 
+    // The image lives in the loads' shared buffers until the next load: nothing to free.
     unsigned width = 0;
     unsigned height = 0;
-    uint32_t* image = LoadColorAndAlpha(colorFile, alphaFile, &width, &height);
+    const uint32_t* image = LoadColorAndAlphaShared(colorFile, alphaFile, &width, &height);
     if (image == nullptr)
         return 1;
 
@@ -455,7 +452,6 @@ long CRenderDevice::LoadTexture(CTexture** texture, const char* colorFile, const
     if (created->Create(width, height, mipLevels, format, pool, false) != 0)
     {
         created->Release();
-        FreeImage(image);
         return 1;
     }
 
@@ -472,7 +468,6 @@ long CRenderDevice::LoadTexture(CTexture** texture, const char* colorFile, const
     }
     else if (SUCCEEDED(result))
         result = E_FAIL;
-    FreeImage(image);
     if (FAILED(result))
     {
         created->Release();
@@ -502,21 +497,17 @@ long CRenderDevice::LoadTextureToSurface(IDirect3DSurface8** surface, const char
     *surface = nullptr;
     unsigned width = 0;
     unsigned height = 0;
-    uint32_t* image = LoadColorAndAlpha(colorFile, alphaFile, &width, &height);
+    const uint32_t* image = LoadColorAndAlphaShared(colorFile, alphaFile, &width, &height);
     if (image == nullptr)
         return 1;
     IDirect3DSurface8* created = nullptr;
     if (FAILED(GetDirect3DDevice()->CreateImageSurface(width, height, D3DFMT_A8R8G8B8, &created)) ||
         created == nullptr)
-    {
-        FreeImage(image);
         return 1;
-    }
     *surface = created;
     RECT source = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
     HRESULT result = D3DXLoadSurfaceFromMemory(created, nullptr, nullptr, image, D3DFMT_A8R8G8B8, width * 4, nullptr,
                                                &source, D3DX_FILTER_NONE, 0);
-    FreeImage(image);
     return FAILED(result) ? 1 : 0;
 }
 

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include <new>
-#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -41,16 +40,76 @@ bool SizeAccepted(unsigned width, unsigned height)
     return static_cast<uint64_t>(width) * height <= MaxImagePixels;
 }
 
-bool ReadWholeFile(const char* name, std::vector<unsigned char>& data)
+// A block that is kept between uses and only grows; nothing in it is filled.
+class CGrowingBuffer
+{
+public:
+    CGrowingBuffer() = default;
+    CGrowingBuffer(const CGrowingBuffer&) = delete;
+    CGrowingBuffer& operator=(const CGrowingBuffer&) = delete;
+    ~CGrowingBuffer() { Release(); }
+
+    unsigned char* Reserve(size_t bytes)
+    {
+        if (bytes > m_Capacity || m_Data == nullptr)
+        {
+            Release();
+            m_Data = Allocate(bytes > 0 ? bytes : 1);
+            m_Capacity = m_Data != nullptr ? bytes : 0;
+        }
+        return m_Data;
+    }
+
+    void Release()
+    {
+        Free(m_Data);
+        m_Data = nullptr;
+        m_Capacity = 0;
+    }
+
+private:
+    unsigned char* m_Data = nullptr;
+    size_t m_Capacity = 0;
+};
+
+// What the device's loads reuse from one load to the next: the file's bytes and the colour image.
+struct SSharedBuffers
+{
+    CGrowingBuffer file;
+    CGrowingBuffer image;
+};
+
+SSharedBuffers& Shared()
+{
+    static SSharedBuffers buffers;
+    return buffers;
+}
+
+// The image array of a reader: a new block, or the shared image buffer when one is given.
+uint32_t* AllocateImage(size_t pixels, CGrowingBuffer* shared)
+{
+    if (shared != nullptr)
+        return reinterpret_cast<uint32_t*>(shared->Reserve(pixels * 4));
+    return reinterpret_cast<uint32_t*>(Allocate(pixels * 4));
+}
+
+void FreeImageOf(uint32_t* image, CGrowingBuffer* shared)
+{
+    if (shared == nullptr)
+        Free(image);
+}
+
+const unsigned char* ReadWholeFile(const char* name, CGrowingBuffer& buffer, size_t* size)
 {
     CFile file;
     if (name == nullptr || file.Open(name, true) != 0)
-        return false;
-    unsigned size = file.GetSize();
-    data.resize(size);
-    if (size > 0 && file.Read(data.data(), size) != size)
-        return false;
-    return true;
+        return nullptr;
+    unsigned bytes = file.GetSize();
+    unsigned char* data = buffer.Reserve(bytes);
+    if (data == nullptr || (bytes > 0 && file.Read(data, bytes) != bytes))
+        return nullptr;
+    *size = bytes;
+    return data;
 }
 
 // In alpha mode the image is replaced by its luminance map.
@@ -205,9 +264,24 @@ void SetUpErrors(JpegErrorManager& errors)
     errors.manager.output_message = JpegSilentOutput;
 }
 
+// Entropy-coded data spends at least a bit on every 8 x 8 block, and real textures hold at most
+// about 150 pixels a byte. A claimed size beyond this many pixels per byte of the data after the
+// header would be made up almost entirely from nothing (a decompression bomb) and is refused;
+// files cut short in the scan keep a wide margin. Small images pass whatever their data.
+const uint64_t MaxJpegPixelsPerByte = 1024;
+const uint64_t JpegPixelsAlwaysAccepted = 256 * 256;
+
+bool JpegDataCanFill(const jpeg_decompress_struct& info, const JpegMemorySource& source)
+{
+    uint64_t pixels = static_cast<uint64_t>(info.image_width) * info.image_height;
+    uint64_t data = source.size - source.position + source.manager.bytes_in_buffer;
+    return pixels <= JpegPixelsAlwaysAccepted || pixels <= data * MaxJpegPixelsPerByte;
+}
+
 // Decodes into a new image array; null on any libjpeg error. Kept apart from the caller so
 // that nothing with a destructor lives across the setjmp.
-uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, unsigned* height)
+uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, unsigned* height,
+                     CGrowingBuffer* shared)
 {
     jpeg_decompress_struct info;
     JpegErrorManager errors;
@@ -222,7 +296,7 @@ uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, un
     {
         jpeg_destroy_decompress(&info);
         Free(line);
-        Free(image);
+        FreeImageOf(image, shared);
         return nullptr;
     }
     jpeg_create_decompress(&info);
@@ -237,7 +311,7 @@ uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, un
     info.src = &source.manager;
 
     jpeg_read_header(&info, TRUE);
-    if (!SizeAccepted(info.image_width, info.image_height))
+    if (!SizeAccepted(info.image_width, info.image_height) || !JpegDataCanFill(info, source))
     {
         jpeg_destroy_decompress(&info);
         return nullptr;
@@ -251,13 +325,13 @@ uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, un
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
-    image = reinterpret_cast<uint32_t*>(Allocate(static_cast<size_t>(w) * h * 4));
+    image = AllocateImage(static_cast<size_t>(w) * h, shared);
     line = Allocate(static_cast<size_t>(w) * 4);
     if (image == nullptr || line == nullptr)
     {
         jpeg_destroy_decompress(&info);
         Free(line);
-        Free(image);
+        FreeImageOf(image, shared);
         return nullptr;
     }
     while (info.output_scanline < h)
@@ -313,12 +387,17 @@ long EncodeJpeg(FILE* file, const unsigned char* rgb, unsigned width, unsigned h
 }
 }
 
-unsigned char* LoadTgaImage(const char* file, unsigned* width, unsigned* height, bool alphaMode)
+namespace
 {
-    std::vector<unsigned char> data;
-    if (width == nullptr || height == nullptr || !ReadWholeFile(file, data) || data.size() < TgaHeaderSize)
+// The readers' common part: the file through the given buffer, the image into a new block or the
+// shared one; the size goes to width and height.
+uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingBuffer& fileBuffer,
+                  CGrowingBuffer* shared)
+{
+    size_t size = 0;
+    const unsigned char* h = ReadWholeFile(file, fileBuffer, &size);
+    if (h == nullptr || size < TgaHeaderSize)
         return nullptr;
-    const unsigned char* h = data.data();
     unsigned idLength = h[0];
     unsigned mapType = h[1];
     unsigned imageType = h[2];
@@ -338,9 +417,9 @@ unsigned char* LoadTgaImage(const char* file, unsigned* width, unsigned* height,
     size_t offset = TgaHeaderSize + idLength;
     if (mapType == 1)
         offset += (static_cast<size_t>(mapLength) * mapEntryBits + 7) / 8;
-    if (offset > data.size())
+    if (offset > size)
         return nullptr;
-    size_t available = data.size() - offset;
+    size_t available = size - offset;
     unsigned bytes = depth / 8;
     size_t pixels = static_cast<size_t>(w) * ht;
     // Uncompressed data must be all there; a run-length packet covers at most 128 pixels.
@@ -349,15 +428,15 @@ unsigned char* LoadTgaImage(const char* file, unsigned* width, unsigned* height,
     if (rle && available / (1 + bytes) < (pixels + 127) / 128)
         return nullptr;
 
-    uint32_t* image = reinterpret_cast<uint32_t*>(Allocate(pixels * 4));
+    uint32_t* image = AllocateImage(pixels, shared);
     if (image == nullptr)
         return nullptr;
-    const unsigned char* in = data.data() + offset;
+    const unsigned char* in = h + offset;
     if (rle)
     {
         if (!DecodeTgaRle(in, available, bytes, image, w, ht))
         {
-            Free(image);
+            FreeImageOf(image, shared);
             return nullptr;
         }
     }
@@ -372,17 +451,59 @@ unsigned char* LoadTgaImage(const char* file, unsigned* width, unsigned* height,
     }
     *width = w;
     *height = ht;
-    return Finish(image, w, ht, alphaMode);
+    return image;
+}
+
+uint32_t* ReadJpeg(const char* file, unsigned* width, unsigned* height, CGrowingBuffer& fileBuffer,
+                   CGrowingBuffer* shared)
+{
+    size_t size = 0;
+    const unsigned char* data = ReadWholeFile(file, fileBuffer, &size);
+    if (data == nullptr)
+        return nullptr;
+    return DecodeJpeg(data, size, width, height, shared);
+}
+
+// The reader chosen by extension; null for any other extension.
+uint32_t* ReadByExtension(const char* file, unsigned* width, unsigned* height, CGrowingBuffer& fileBuffer,
+                          CGrowingBuffer* shared)
+{
+    if (file == nullptr)
+        return nullptr;
+    // Only the extension is split off, so a path of any length the file system takes is read.
+    char ext[_MAX_EXT];
+    _splitpath(file, nullptr, nullptr, nullptr, ext);
+    if (_stricmp(ext, ".jpg") == 0)
+        return ReadJpeg(file, width, height, fileBuffer, shared);
+    if (_stricmp(ext, ".tga") == 0)
+        return ReadTga(file, width, height, fileBuffer, shared);
+    return nullptr;
+}
+}
+
+unsigned char* LoadTgaImage(const char* file, unsigned* width, unsigned* height, bool alphaMode)
+{
+    if (width == nullptr || height == nullptr)
+        return nullptr;
+    CGrowingBuffer data;
+    unsigned w = 0;
+    unsigned h = 0;
+    uint32_t* image = ReadTga(file, &w, &h, data, nullptr);
+    if (image == nullptr)
+        return nullptr;
+    *width = w;
+    *height = h;
+    return Finish(image, w, h, alphaMode);
 }
 
 unsigned char* LoadJpegImage(const char* file, unsigned* width, unsigned* height, bool alphaMode)
 {
-    std::vector<unsigned char> data;
-    if (width == nullptr || height == nullptr || !ReadWholeFile(file, data))
+    if (width == nullptr || height == nullptr)
         return nullptr;
+    CGrowingBuffer data;
     unsigned w = 0;
     unsigned h = 0;
-    uint32_t* image = DecodeJpeg(data.data(), data.size(), &w, &h);
+    uint32_t* image = ReadJpeg(file, &w, &h, data, nullptr);
     if (image == nullptr)
         return nullptr;
     *width = w;
@@ -392,16 +513,17 @@ unsigned char* LoadJpegImage(const char* file, unsigned* width, unsigned* height
 
 unsigned char* LoadImageByExtension(const char* file, unsigned* width, unsigned* height, bool alphaMode)
 {
-    if (file == nullptr)
+    if (file == nullptr || width == nullptr || height == nullptr)
         return nullptr;
-    // Only the extension is split off, so a path of any length the file system takes is read.
-    char ext[_MAX_EXT];
-    _splitpath(file, nullptr, nullptr, nullptr, ext);
-    if (_stricmp(ext, ".jpg") == 0)
-        return LoadJpegImage(file, width, height, alphaMode);
-    if (_stricmp(ext, ".tga") == 0)
-        return LoadTgaImage(file, width, height, alphaMode);
-    return nullptr;
+    CGrowingBuffer data;
+    unsigned w = 0;
+    unsigned h = 0;
+    uint32_t* image = ReadByExtension(file, &w, &h, data, nullptr);
+    if (image == nullptr)
+        return nullptr;
+    *width = w;
+    *height = h;
+    return Finish(image, w, h, alphaMode);
 }
 
 unsigned char* MakeLuminanceMap(const uint32_t* image, unsigned width, unsigned height)
@@ -477,6 +599,37 @@ uint32_t* LoadColorAndAlpha(const char* colorFile, const char* alphaFile, unsign
     *width = w;
     *height = h;
     return image;
+}
+
+const uint32_t* LoadColorAndAlphaShared(const char* colorFile, const char* alphaFile, unsigned* width,
+                                        unsigned* height)
+{
+    if (width == nullptr || height == nullptr)
+        return nullptr;
+    SSharedBuffers& shared = Shared();
+    unsigned w = 0;
+    unsigned h = 0;
+    uint32_t* image = ReadByExtension(colorFile, &w, &h, shared.file, &shared.image);
+    if (image == nullptr || w < 1 || h < 1)
+        return nullptr;
+    if (alphaFile != nullptr)
+    {
+        unsigned mapWidth = 0;
+        unsigned mapHeight = 0;
+        unsigned char* map = LoadImageByExtension(alphaFile, &mapWidth, &mapHeight, true);
+        if (map != nullptr)
+            MergeAlphaMap(image, w, h, map, mapWidth, mapHeight);
+        Free(map);
+    }
+    *width = w;
+    *height = h;
+    return image;
+}
+
+void ReleaseSharedImageBuffers()
+{
+    Shared().file.Release();
+    Shared().image.Release();
 }
 
 long WriteJpegFile(const char* path, const unsigned char* rgb, unsigned width, unsigned height, unsigned quality)

@@ -21,7 +21,9 @@ const uint32_t MaxImagePixels = 8192u * 8192u;
 // A TGA file (uncompressed 16/24/32 bits or run-length 24/32 bits), or in alpha mode its
 // luminance map.
 QUENDRAL_API unsigned char* LoadTgaImage(const char* file, unsigned* width, unsigned* height, bool alphaMode);
-// A JPEG file with one or three components, or in alpha mode its luminance map.
+// A JPEG file with one or three components, or in alpha mode its luminance map. A JPEG that
+// claims more pixels than its data could plausibly fill fails before anything of its size is
+// allocated; a file cut short in the scan still loads, its missing rows made up by the decoder.
 QUENDRAL_API unsigned char* LoadJpegImage(const char* file, unsigned* width, unsigned* height, bool alphaMode);
 // The reader chosen by extension (".jpg" or ".tga", any case); null for any other.
 QUENDRAL_API unsigned char* LoadImageByExtension(const char* file, unsigned* width, unsigned* height,
@@ -36,6 +38,14 @@ QUENDRAL_API bool MergeAlphaMap(uint32_t* image, unsigned width, unsigned height
 // loadable image; null when the colour image cannot be read or is empty.
 QUENDRAL_API uint32_t* LoadColorAndAlpha(const char* colorFile, const char* alphaFile, unsigned* width,
                                          unsigned* height);
+
+// The same, read into buffers that these calls share and keep from one call to the next, so that
+// loads allocate nothing once the buffers have grown to their images. The image stays valid until
+// the next call or ReleaseSharedImageBuffers; null on failure. Main thread only.
+QUENDRAL_API const uint32_t* LoadColorAndAlphaShared(const char* colorFile, const char* alphaFile,
+                                                     unsigned* width, unsigned* height);
+// Frees the shared buffers.
+QUENDRAL_API void ReleaseSharedImageBuffers();
 
 // Writes top-down RGB rows (3 bytes a pixel) as a baseline JPEG file; 1 on any failure, and
 // then no file is left behind.

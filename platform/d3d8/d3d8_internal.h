@@ -90,7 +90,8 @@ public:
     DWORD m_Usage;
     D3DPOOL m_Pool;
     FormatInfo m_Info;
-    std::vector<BYTE> m_Bits;
+    // The system copy, zero-filled: calloc gives fresh pages without writing them.
+    std::unique_ptr<BYTE, void (*)(void*)> m_Bits{nullptr, free};
     bool m_SysDirty = false;
     bool m_GpuNewer = false;
     bool m_Locked = false;

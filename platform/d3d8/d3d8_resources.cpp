@@ -1,7 +1,9 @@
 // Surfaces, 2D and cube textures, vertex and index buffers.
 #include "d3d8_internal.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace D3D8GL
 {
@@ -187,11 +189,15 @@ void CSurface::CreateGL()
 
 BYTE* CSurface::Bits()
 {
-    if (m_Bits.empty())
+    if (!m_Bits)
     {
-        m_Bits.assign((size_t)Pitch() * m_Height, 0);
+        m_Bits.reset(static_cast<BYTE*>(calloc((size_t)Pitch() * m_Height, 1)));
+        if (!m_Bits)
+        {
+            throw std::bad_alloc();
+        }
     }
-    return m_Bits.data();
+    return m_Bits.get();
 }
 
 void CSurface::UploadIfDirty()
@@ -364,15 +370,24 @@ void CBaseTexture::CreateGL(UINT width, UINT height)
     glGenTextures(1, &m_Texture);
     glActiveTexture(GL_TEXTURE0 + ScratchUnit);
     glBindTexture(m_Target, m_Texture);
-    for (UINT level = 0; level < m_Levels; ++level)
+    // The whole chain at once where the driver can: storage made level by level is made again,
+    // and copied, when the texture is first drawn.
+    if (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage"))
     {
-        UINT w = width >> level ? width >> level : 1;
-        UINT h = height >> level ? height >> level : 1;
-        int faces = IsCube() ? 6 : 1;
-        for (int face = 0; face < faces; ++face)
+        glTexStorage2D(m_Target, (GLsizei)m_Levels, info.internalFormat, (GLsizei)width, (GLsizei)height);
+    }
+    else
+    {
+        for (UINT level = 0; level < m_Levels; ++level)
         {
-            GLenum target = IsCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
-            glTexImage2D(target, level, info.internalFormat, w, h, 0, info.format, info.type, nullptr);
+            UINT w = width >> level ? width >> level : 1;
+            UINT h = height >> level ? height >> level : 1;
+            int faces = IsCube() ? 6 : 1;
+            for (int face = 0; face < faces; ++face)
+            {
+                GLenum target = IsCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+                glTexImage2D(target, level, info.internalFormat, w, h, 0, info.format, info.type, nullptr);
+            }
         }
     }
     glTexParameteri(m_Target, GL_TEXTURE_BASE_LEVEL, 0);

@@ -1,6 +1,8 @@
 // D3DX texture creation with the device's adjustments, surface loading with filters, mip chains.
 #include <d3dx8tex.h>
 
+#include "d3dx8tex_internal.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -132,6 +134,138 @@ void WriteTexel(BYTE* p, D3DFORMAT format, DWORD argb)
     }
     p[0] = (BYTE)(w & 0xff);
     p[1] = (BYTE)(w >> 8);
+}
+
+bool Is32Bit(D3DFORMAT format)
+{
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+}
+
+DWORD Load32(const BYTE* p)
+{
+    DWORD v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+void Store32(BYTE* p, DWORD v)
+{
+    memcpy(p, &v, 4);
+}
+
+// A same-size load: each texel read, keyed and written on its own, all in integers. The result is
+// the resampling path's, whose filters all return the source texel at 1:1.
+void CopyConverted(const BYTE* src, UINT srcPitch, D3DFORMAT srcFormat, BYTE* dst, UINT dstPitch,
+    D3DFORMAT dstFormat, UINT width, UINT height, D3DCOLOR colorKey)
+{
+    UINT srcBytes = PixelBytes(srcFormat);
+    UINT dstBytes = PixelBytes(dstFormat);
+    for (UINT y = 0; y < height; ++y)
+    {
+        const BYTE* in = src + (size_t)y * srcPitch;
+        BYTE* out = dst + (size_t)y * dstPitch;
+        if (Is32Bit(srcFormat) && Is32Bit(dstFormat))
+        {
+            if (srcFormat == D3DFMT_A8R8G8B8 && dstFormat == D3DFMT_A8R8G8B8 && colorKey == 0)
+            {
+                memcpy(out, in, (size_t)width * 4);
+                continue;
+            }
+            DWORD readAlpha = srcFormat == D3DFMT_X8R8G8B8 ? 0xff000000u : 0;
+            DWORD writeAlpha = dstFormat == D3DFMT_X8R8G8B8 ? 0xff000000u : 0;
+            for (UINT x = 0; x < width; ++x)
+            {
+                DWORD argb = Load32(in + (size_t)x * 4) | readAlpha;
+                if (colorKey != 0 && argb == colorKey)
+                {
+                    argb = 0;
+                }
+                Store32(out + (size_t)x * 4, argb | writeAlpha);
+            }
+            continue;
+        }
+        for (UINT x = 0; x < width; ++x)
+        {
+            DWORD argb = ReadTexel(in + (size_t)x * srcBytes, srcFormat);
+            if (colorKey != 0 && argb == colorKey)
+            {
+                argb = 0;
+            }
+            WriteTexel(out + (size_t)x * dstBytes, dstFormat, argb);
+        }
+    }
+}
+
+// True when each side of the lower level is half the upper's, or 1 where the upper's is 1.
+bool Halves(UINT upper, UINT lower)
+{
+    return upper == 2 * lower || (upper == 1 && lower == 1);
+}
+
+// A level made from the one above by exact halving, in integers. Box, triangle and linear filters
+// all give the mean of each 2x2 block there, rounded to nearest with halves up as the resampling
+// path rounds; point takes the block's lower right texel. On a side of one pixel the block is
+// 2x1 or 1x2: its two texels are each read twice.
+void Halve(const BYTE* src, UINT srcPitch, UINT srcWidth, UINT srcHeight, BYTE* dst, UINT dstPitch, UINT width,
+    UINT height, D3DFORMAT format, bool point)
+{
+    UINT bytes = PixelBytes(format);
+    UINT dx = srcWidth > 1 ? 1 : 0;
+    UINT dy = srcHeight > 1 ? 1 : 0;
+    for (UINT y = 0; y < height; ++y)
+    {
+        const BYTE* row0 = src + (size_t)(y << dy) * srcPitch;
+        const BYTE* row1 = row0 + (size_t)dy * srcPitch;
+        BYTE* out = dst + (size_t)y * dstPitch;
+        if (point)
+        {
+            for (UINT x = 0; x < width; ++x)
+            {
+                const BYTE* in = row1 + (size_t)((x << dx) + dx) * bytes;
+                if (format == D3DFMT_A8R8G8B8)
+                {
+                    memcpy(out + (size_t)x * bytes, in, bytes);
+                }
+                else
+                {
+                    WriteTexel(out + (size_t)x * bytes, format, ReadTexel(in, format));
+                }
+            }
+            continue;
+        }
+        if (Is32Bit(format))
+        {
+            // Two channels per word, each sum at most 4 x 255.
+            DWORD alpha = format == D3DFMT_X8R8G8B8 ? 0xff000000u : 0;
+            for (UINT x = 0; x < width; ++x)
+            {
+                size_t a = (size_t)(x << dx) * 4;
+                size_t b = a + (size_t)dx * 4;
+                DWORD p0 = Load32(row0 + a), p1 = Load32(row0 + b), p2 = Load32(row1 + a), p3 = Load32(row1 + b);
+                DWORD even = (p0 & 0x00ff00ffu) + (p1 & 0x00ff00ffu) + (p2 & 0x00ff00ffu) + (p3 & 0x00ff00ffu);
+                DWORD odd = ((p0 >> 8) & 0x00ff00ffu) + ((p1 >> 8) & 0x00ff00ffu) + ((p2 >> 8) & 0x00ff00ffu) +
+                            ((p3 >> 8) & 0x00ff00ffu);
+                even = ((even + 0x00020002u) >> 2) & 0x00ff00ffu;
+                odd = ((odd + 0x00020002u) >> 2) & 0x00ff00ffu;
+                Store32(out + (size_t)x * 4, even | (odd << 8) | alpha);
+            }
+            continue;
+        }
+        for (UINT x = 0; x < width; ++x)
+        {
+            size_t a = (size_t)(x << dx) * bytes;
+            size_t b = a + (size_t)dx * bytes;
+            DWORD p[4] = {ReadTexel(row0 + a, format), ReadTexel(row0 + b, format), ReadTexel(row1 + a, format),
+                ReadTexel(row1 + b, format)};
+            DWORD argb = 0;
+            for (int c = 0; c < 32; c += 8)
+            {
+                DWORD sum = ((p[0] >> c) & 0xff) + ((p[1] >> c) & 0xff) + ((p[2] >> c) & 0xff) + ((p[3] >> c) & 0xff);
+                argb |= ((sum + 2) >> 2) << c;
+            }
+            WriteTexel(out + (size_t)x * bytes, format, argb);
+        }
+    }
 }
 
 struct Image
@@ -404,41 +538,48 @@ HRESULT WINAPI D3DXCreateCubeTexture(LPDIRECT3DDEVICE8 pDevice, UINT Size, UINT 
     return pDevice->CreateCubeTexture(Size, MipLevels, Usage, Format, Pool, ppCubeTexture);
 }
 
-HRESULT WINAPI D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE8 pDestSurface, CONST struct tagPALETTEENTRY*,
-    CONST RECT* pDestRect, LPCVOID pSrcMemory, D3DFORMAT SrcFormat, UINT SrcPitch, CONST struct tagPALETTEENTRY*,
-    CONST RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey)
+namespace
 {
-    if (!pDestSurface || !pSrcMemory || !pSrcRect || PixelBytes(SrcFormat) == 0 ||
-        pSrcRect->left < 0 || pSrcRect->top < 0 || pSrcRect->right <= pSrcRect->left ||
-        pSrcRect->bottom <= pSrcRect->top || SrcPitch < (UINT)pSrcRect->right * PixelBytes(SrcFormat))
+// Checks the arguments of a load; gives the destination rectangle and the filter.
+HRESULT CheckLoad(IDirect3DSurface8* destSurface, const RECT* destRect, const void* src, D3DFORMAT srcFormat,
+    UINT srcPitch, const RECT* srcRect, DWORD filterFlags, D3DSURFACE_DESC* desc, RECT* dest, DWORD* filter)
+{
+    if (!destSurface || !src || !srcRect || PixelBytes(srcFormat) == 0 || srcRect->left < 0 || srcRect->top < 0 ||
+        srcRect->right <= srcRect->left || srcRect->bottom <= srcRect->top ||
+        srcPitch < (UINT)srcRect->right * PixelBytes(srcFormat))
     {
         return D3DERR_INVALIDCALL;
     }
-    D3DSURFACE_DESC desc;
-    pDestSurface->GetDesc(&desc);
-    if (PixelBytes(desc.Format) == 0)
+    destSurface->GetDesc(desc);
+    if (PixelBytes(desc->Format) == 0)
     {
         return D3DERR_INVALIDCALL;
     }
-    RECT dest = {0, 0, (LONG)desc.Width, (LONG)desc.Height};
-    if (pDestRect)
+    *dest = {0, 0, (LONG)desc->Width, (LONG)desc->Height};
+    if (destRect)
     {
-        if (pDestRect->left < 0 || pDestRect->top < 0 || pDestRect->right > (LONG)desc.Width ||
-            pDestRect->bottom > (LONG)desc.Height || pDestRect->right <= pDestRect->left ||
-            pDestRect->bottom <= pDestRect->top)
+        if (destRect->left < 0 || destRect->top < 0 || destRect->right > (LONG)desc->Width ||
+            destRect->bottom > (LONG)desc->Height || destRect->right <= destRect->left ||
+            destRect->bottom <= destRect->top)
         {
             return D3DERR_INVALIDCALL;
         }
-        dest = *pDestRect;
+        *dest = *destRect;
     }
-    DWORD filter = Filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : (Filter & 0xffff);
-    if (filter < D3DX_FILTER_NONE || filter > D3DX_FILTER_BOX)
+    *filter = filterFlags == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : (filterFlags & 0xffff);
+    if (*filter < D3DX_FILTER_NONE || *filter > D3DX_FILTER_BOX)
     {
         return D3DERR_INVALIDCALL;
     }
-    Image src = ReadImage(static_cast<const BYTE*>(pSrcMemory), SrcPitch, SrcFormat, *pSrcRect, ColorKey);
+    return D3D_OK;
+}
+
+HRESULT Resample(IDirect3DSurface8* destSurface, const D3DSURFACE_DESC& desc, const RECT& dest, const void* src,
+    D3DFORMAT srcFormat, UINT srcPitch, const RECT& srcRect, DWORD filter, D3DCOLOR colorKey)
+{
+    Image image = ReadImage(static_cast<const BYTE*>(src), srcPitch, srcFormat, srcRect, colorKey);
     D3DLOCKED_RECT locked;
-    HRESULT hr = pDestSurface->LockRect(&locked, &dest, 0);
+    HRESULT hr = destSurface->LockRect(&locked, &dest, 0);
     if (FAILED(hr))
     {
         return hr;
@@ -452,10 +593,58 @@ HRESULT WINAPI D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE8 pDestSurface, CONST 
         BYTE* row = static_cast<BYTE*>(locked.pBits) + (size_t)y * locked.Pitch;
         for (UINT x = 0; x < dw; ++x)
         {
-            Sample(src, dw, dh, x, y, filter, pixel);
+            Sample(image, dw, dh, x, y, filter, pixel);
             WriteTexel(row + (size_t)x * bytes, desc.Format, ToArgb(pixel));
         }
     }
+    destSurface->UnlockRect();
+    return D3D_OK;
+}
+} // namespace
+
+HRESULT D3dx8Surface::LoadSurfaceResampled(IDirect3DSurface8* destSurface, const RECT* destRect, const void* src,
+    D3DFORMAT srcFormat, UINT srcPitch, const RECT* srcRect, DWORD filterFlags, D3DCOLOR colorKey)
+{
+    D3DSURFACE_DESC desc;
+    RECT dest;
+    DWORD filter;
+    HRESULT hr = CheckLoad(destSurface, destRect, src, srcFormat, srcPitch, srcRect, filterFlags, &desc, &dest, &filter);
+    if (FAILED(hr))
+    {
+        return hr;
+    }
+    return Resample(destSurface, desc, dest, src, srcFormat, srcPitch, *srcRect, filter, colorKey);
+}
+
+HRESULT WINAPI D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE8 pDestSurface, CONST struct tagPALETTEENTRY*,
+    CONST RECT* pDestRect, LPCVOID pSrcMemory, D3DFORMAT SrcFormat, UINT SrcPitch, CONST struct tagPALETTEENTRY*,
+    CONST RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey)
+{
+    D3DSURFACE_DESC desc;
+    RECT dest;
+    DWORD filter;
+    HRESULT hr = CheckLoad(pDestSurface, pDestRect, pSrcMemory, SrcFormat, SrcPitch, pSrcRect, Filter, &desc, &dest,
+        &filter);
+    if (FAILED(hr))
+    {
+        return hr;
+    }
+    UINT width = (UINT)(dest.right - dest.left);
+    UINT height = (UINT)(dest.bottom - dest.top);
+    if (width != (UINT)(pSrcRect->right - pSrcRect->left) || height != (UINT)(pSrcRect->bottom - pSrcRect->top))
+    {
+        return Resample(pDestSurface, desc, dest, pSrcMemory, SrcFormat, SrcPitch, *pSrcRect, filter, ColorKey);
+    }
+    D3DLOCKED_RECT locked;
+    hr = pDestSurface->LockRect(&locked, &dest, 0);
+    if (FAILED(hr))
+    {
+        return hr;
+    }
+    const BYTE* src = static_cast<const BYTE*>(pSrcMemory) + (size_t)pSrcRect->top * SrcPitch +
+                      (size_t)pSrcRect->left * PixelBytes(SrcFormat);
+    CopyConverted(src, SrcPitch, SrcFormat, static_cast<BYTE*>(locked.pBits), (UINT)locked.Pitch, desc.Format, width,
+        height, ColorKey);
     pDestSurface->UnlockRect();
     return D3D_OK;
 }
@@ -485,6 +674,41 @@ HRESULT WINAPI D3DXLoadSurfaceFromSurface(LPDIRECT3DSURFACE8 pDestSurface, CONST
     return D3DXLoadSurfaceFromMemory(pDestSurface, pDestPalette, pDestRect, copy.data(), desc.Format, pitch,
         pSrcPalette, pSrcRect ? pSrcRect : &whole, Filter, ColorKey);
 }
+
+namespace
+{
+// One level from the one above: in integers when the sizes halve, else through the resampling path.
+HRESULT FilterLevel(IDirect3DSurface8* lower, IDirect3DSurface8* upper, CONST struct tagPALETTEENTRY* palette,
+    DWORD filter)
+{
+    D3DSURFACE_DESC up, low;
+    upper->GetDesc(&up);
+    lower->GetDesc(&low);
+    bool integer = filter >= D3DX_FILTER_POINT && filter <= D3DX_FILTER_BOX && up.Format == low.Format &&
+                   PixelBytes(up.Format) != 0 && Halves(up.Width, low.Width) && Halves(up.Height, low.Height);
+    if (!integer)
+    {
+        return D3DXLoadSurfaceFromSurface(lower, palette, nullptr, upper, palette, nullptr, filter, 0);
+    }
+    D3DLOCKED_RECT from, to;
+    HRESULT hr = upper->LockRect(&from, nullptr, D3DLOCK_READONLY);
+    if (FAILED(hr))
+    {
+        return hr;
+    }
+    hr = lower->LockRect(&to, nullptr, 0);
+    if (FAILED(hr))
+    {
+        upper->UnlockRect();
+        return hr;
+    }
+    Halve(static_cast<const BYTE*>(from.pBits), (UINT)from.Pitch, up.Width, up.Height, static_cast<BYTE*>(to.pBits),
+        (UINT)to.Pitch, low.Width, low.Height, up.Format, filter == D3DX_FILTER_POINT);
+    lower->UnlockRect();
+    upper->UnlockRect();
+    return D3D_OK;
+}
+} // namespace
 
 HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture, CONST struct tagPALETTEENTRY* pPalette,
     UINT SrcLevel, DWORD Filter)
@@ -529,7 +753,7 @@ HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture, CONST stru
                 texture->GetSurfaceLevel(level - 1, &upper);
                 texture->GetSurfaceLevel(level, &lower);
             }
-            HRESULT hr = D3DXLoadSurfaceFromSurface(lower, pPalette, nullptr, upper, pPalette, nullptr, filter, 0);
+            HRESULT hr = FilterLevel(lower, upper, pPalette, filter);
             upper->Release();
             lower->Release();
             if (FAILED(hr))

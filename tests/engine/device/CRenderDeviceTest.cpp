@@ -1,5 +1,6 @@
 #include "CRenderDevice.h"
 
+#include "AllocationCounter.h"
 #include "CCubeTexture.h"
 #include "CDepthSurface.h"
 #include "CTexture.h"
@@ -612,6 +613,64 @@ TEST_F(CRenderDeviceTextureTest, FailedUploadIsNeitherCachedNorReported)
               0);
     EXPECT_EQ(Pixels(texture), ColourPixels);
     texture->Release();
+}
+
+// Beyond the texture itself (its system copy and the driver's storage, which do not come from
+// operator new), a load with a full mipmap chain holds only a small constant: nothing of the
+// image's size once earlier loads have grown the loads' buffers, and nothing for a tiny JPEG
+// that claims a huge size.
+TEST_F(CRenderDeviceTextureTest, LoadsHoldOnlyASmallConstantBeyondTheTexture)
+{
+    const unsigned size = 512;
+    std::vector<uint32_t> pixels(size * size);
+    std::vector<unsigned char> bgr;
+    for (size_t i = 0; i < pixels.size(); ++i)
+    {
+        pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+        bgr.insert(bgr.end(), {static_cast<unsigned char>(pixels[i]), static_cast<unsigned char>(pixels[i] >> 8),
+                               static_cast<unsigned char>(pixels[i] >> 16)});
+    }
+    ImageFixtures::TgaHeader header;
+    header.width = header.height = size;
+    for (const char* name : {"first", "second"})
+    {
+        ASSERT_TRUE(ImageFixtures::WriteJpeg(Path(name) + ".jpg", size, size, 3, pixels, 90));
+        WriteBytes((std::string(name) + ".tga").c_str(), ImageFixtures::Tga(header, bgr));
+    }
+    WriteBytes("claims8192.jpg",
+               ImageFixtures::WithClaimedSize(ImageFixtures::JpegBytes(16, 16, 3, std::vector<uint32_t>(256, 0xFF806040u), 75),
+                                              8192, 8192));
+    WriteBytes("claims305.jpg",
+               ImageFixtures::WithClaimedSize(ImageFixtures::JpegBytes(8, 8, 1, std::vector<uint32_t>(64, 0xFF808080u), 50),
+                                              305, 65321));
+    const size_t smallConstant = 64 * 1024;
+    struct Case
+    {
+        const char* file;
+        bool loads;
+        bool measured;
+    } cases[] = {
+        {"first.jpg", true, false}, {"first.tga", true, false}, {"second.jpg", true, true},
+        {"second.tga", true, true}, {"claims8192.jpg", false, true}, {"claims305.jpg", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        size_t before = AllocationCounter::Current();
+        AllocationCounter::ResetPeak();
+        CTexture* texture = nullptr;
+        long result = m_Device.LoadTexture(&texture, Path(c.file).c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                           D3DX_DEFAULT, 0, D3DX_DEFAULT);
+        size_t peak = AllocationCounter::Peak() - before;
+        EXPECT_EQ(result == 0, c.loads);
+        if (c.measured)
+        {
+            EXPECT_LT(peak, smallConstant);
+        }
+        if (texture != nullptr)
+            texture->Release();
+        m_Device.ReleaseAllTextures();
+    }
 }
 
 TEST_F(CRenderDeviceTextureTest, ImagesLoadIntoSurfaces)

@@ -45,17 +45,12 @@ std::vector<unsigned char> Tga(const TgaHeader& h, const std::vector<unsigned ch
     return file;
 }
 
-bool WriteJpeg(const std::string& path, unsigned width, unsigned height, unsigned components,
-               const std::vector<uint32_t>& pixels, int quality)
+namespace
 {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
+// Compresses the pixels to the destination already set on info, then destroys info.
+void Compress(jpeg_compress_struct& info, unsigned width, unsigned height, unsigned components,
+              const std::vector<uint32_t>& pixels, int quality)
+{
     info.image_width = width;
     info.image_height = height;
     info.input_components = static_cast<int>(components);
@@ -83,7 +78,55 @@ bool WriteJpeg(const std::string& path, unsigned width, unsigned height, unsigne
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
+}
+}
+
+bool WriteJpeg(const std::string& path, unsigned width, unsigned height, unsigned components,
+               const std::vector<uint32_t>& pixels, int quality)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    Compress(info, width, height, components, pixels, quality);
     return fclose(file) == 0;
+}
+
+std::vector<unsigned char> JpegBytes(unsigned width, unsigned height, unsigned components,
+                                     const std::vector<uint32_t>& pixels, int quality)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    Compress(info, width, height, components, pixels, quality);
+    std::vector<unsigned char> data(buffer, buffer + size);
+    free(buffer);
+    return data;
+}
+
+std::vector<unsigned char> WithClaimedSize(std::vector<unsigned char> jpeg, unsigned width, unsigned height)
+{
+    // A frame header (baseline, extended or progressive): marker, length, precision, height, width.
+    for (size_t i = 0; i + 9 < jpeg.size(); ++i)
+    {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] >= 0xC0 && jpeg[i + 1] <= 0xC2)
+        {
+            jpeg[i + 5] = static_cast<unsigned char>(height >> 8);
+            jpeg[i + 6] = static_cast<unsigned char>(height);
+            jpeg[i + 7] = static_cast<unsigned char>(width >> 8);
+            jpeg[i + 8] = static_cast<unsigned char>(width);
+            break;
+        }
+    }
+    return jpeg;
 }
 
 bool ReadJpeg(const std::string& path, JpegInfo& result)

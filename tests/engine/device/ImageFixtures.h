@@ -29,6 +29,14 @@ std::vector<unsigned char> Tga(const TgaHeader& header, const std::vector<unsign
 bool WriteJpeg(const std::string& path, unsigned width, unsigned height, unsigned components,
                const std::vector<uint32_t>& pixels, int quality = 95);
 
+// The bytes of the file WriteJpeg writes; empty on failure.
+std::vector<unsigned char> JpegBytes(unsigned width, unsigned height, unsigned components,
+                                     const std::vector<uint32_t>& pixels, int quality = 95);
+
+// A JPEG file claiming another size: the size bytes of its frame header replaced. Unchanged when
+// it has no frame header.
+std::vector<unsigned char> WithClaimedSize(std::vector<unsigned char> jpeg, unsigned width, unsigned height);
+
 struct JpegInfo
 {
     unsigned width = 0;

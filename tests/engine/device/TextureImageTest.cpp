@@ -305,6 +305,15 @@ TEST(TextureImage, DamagedJpegsFailOrStopAtTheirData)
         {"empty", Bytes(), false},
         // Cut inside the scan: the decoder gets an end marker and fills the rest itself.
         {"cut in the scan", Prefix(good, good.size() * 2 / 3), true},
+        // Tiny files whose headers claim sizes their data cannot fill.
+        {"16 x 16 claiming 8192 x 8192",
+         ImageFixtures::WithClaimedSize(ImageFixtures::JpegBytes(16, 16, 3, std::vector<uint32_t>(256, 0xFF806040u), 75),
+                                        8192, 8192),
+         false},
+        {"8 x 8 claiming 305 x 65321",
+         ImageFixtures::WithClaimedSize(ImageFixtures::JpegBytes(8, 8, 1, std::vector<uint32_t>(64, 0xFF808080u), 50),
+                                        305, 65321),
+         false},
     };
     for (const Case& c : cases)
     {
@@ -316,6 +325,44 @@ TEST(TextureImage, DamagedJpegsFailOrStopAtTheirData)
         {
             EXPECT_EQ(image.size(), 64u * 64u);
         }
+    }
+}
+
+// Where the entropy-coded data of a JPEG begins: after the scan header.
+size_t ScanStart(const Bytes& jpeg)
+{
+    for (size_t i = 0; i + 3 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+            return i + 2 + (jpeg[i + 2] << 8) + jpeg[i + 3];
+    return 0;
+}
+
+TEST(TextureImage, DenseJpegsAndJpegsCutShortStillLoad)
+{
+    std::string dir = TestSupport::TempDir();
+    // Flat images are the densest real files: a few bits for every 8 x 8 block.
+    Bytes flatGrey = ImageFixtures::JpegBytes(1024, 1024, 1, std::vector<uint32_t>(1024 * 1024, 0xFF606060u), 90);
+    Bytes flatColour = ImageFixtures::JpegBytes(512, 512, 3, std::vector<uint32_t>(512 * 512, 0xFF3080C0u), 90);
+    size_t scan = ScanStart(flatColour);
+    ASSERT_NE(scan, 0u);
+    struct Case
+    {
+        const char* name;
+        Bytes data;
+        unsigned size;
+    } cases[] = {
+        {"flat grey 1024 x 1024", flatGrey, 1024},
+        {"flat colour 512 x 512", flatColour, 512},
+        {"flat colour cut at a tenth of its scan", Prefix(flatColour, scan + (flatColour.size() - scan) / 10), 512},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unsigned w = 0, h = 0;
+        std::vector<uint32_t> image = Load(Write(dir, "dense.jpg", c.data), &w, &h);
+        ASSERT_EQ(image.size(), static_cast<size_t>(c.size) * c.size);
+        EXPECT_EQ(w, c.size);
+        EXPECT_EQ(h, c.size);
     }
 }
 

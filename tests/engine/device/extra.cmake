@@ -14,3 +14,9 @@ foreach(format Tga Jpeg)
         DEFINITIONS IMAGE_${upper} IMAGE_EXTENSION="${extension}"
         FUZZ_OPTIONS -detect_leaks=0)
 endforeach()
+
+# Needs a display for its device: xvfb-run build/.../TextureLoadBenchmark
+if(QUENDRAL_BENCHMARKS)
+    add_executable(TextureLoadBenchmark ${CMAKE_CURRENT_LIST_DIR}/TextureLoadBenchmark.cpp)
+    target_link_libraries(TextureLoadBenchmark PRIVATE QuendralEngine JPEG::JPEG benchmark::benchmark)
+endif()

@@ -2,6 +2,7 @@
 #include "../d3d8/D3D8TestDevice.h"
 
 #include <d3dx8.h>
+#include <d3dx8tex_internal.h>
 
 namespace
 {
@@ -187,3 +188,185 @@ TEST_F(D3dx8Tex, FilterTextureBuildsEveryLevelFromTheOneAbove)
     EXPECT_EQ(D3DXFilterTexture(nullptr, nullptr, 0, D3DX_DEFAULT), D3DERR_INVALIDCALL);
 }
 } // namespace
+
+namespace
+{
+// Every format the loader reads; all but the three-byte one are surface formats too.
+const D3DFORMAT SourceFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
+    D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4, D3DFMT_A8L8, D3DFMT_A8, D3DFMT_L8};
+
+UINT TexelBytes(D3DFORMAT format)
+{
+    switch (format)
+    {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+        return 4;
+    case D3DFMT_R8G8B8:
+        return 3;
+    case D3DFMT_A8:
+    case D3DFMT_L8:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+std::vector<BYTE> Noise(size_t count, uint32_t seed)
+{
+    std::vector<BYTE> bytes(count);
+    for (BYTE& b : bytes)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        b = (BYTE)(seed >> 24);
+    }
+    return bytes;
+}
+
+// The bytes of a surface's texels, rows from the top, without the pitch's padding.
+std::vector<BYTE> SurfaceBytes(IDirect3DSurface8* surface)
+{
+    D3DSURFACE_DESC desc;
+    surface->GetDesc(&desc);
+    D3DLOCKED_RECT locked;
+    std::vector<BYTE> bytes;
+    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (UINT y = 0; y < desc.Height; ++y)
+    {
+        const BYTE* row = static_cast<const BYTE*>(locked.pBits) + (size_t)y * locked.Pitch;
+        bytes.insert(bytes.end(), row, row + (size_t)desc.Width * TexelBytes(desc.Format));
+    }
+    surface->UnlockRect();
+    return bytes;
+}
+
+IDirect3DSurface8* ImageSurface(IDirect3DDevice8* device, UINT width, UINT height, D3DFORMAT format)
+{
+    IDirect3DSurface8* surface = nullptr;
+    EXPECT_EQ(device->CreateImageSurface(width, height, format, &surface), D3D_OK);
+    D3DLOCKED_RECT locked;
+    surface->LockRect(&locked, nullptr, 0);
+    memset(locked.pBits, 0x5a, (size_t)locked.Pitch * height);
+    surface->UnlockRect();
+    return surface;
+}
+} // namespace
+
+// At 1:1 every filter returns the source texel: the integer copy must give the bytes of the
+// resampling path for every pair of formats, with and without a colour key, into a sub-rectangle.
+TEST_F(D3dx8Tex, SameSizeLoadsGiveTheResamplingPathsBytes)
+{
+    const UINT width = 7, height = 5, pitch = width * 4 + 3;
+    const RECT srcRect = {1, 1, 6, 5};
+    const RECT destRect = {1, 0, 6, 4};
+    const DWORD filters[] = {D3DX_FILTER_NONE, D3DX_FILTER_POINT, D3DX_FILTER_LINEAR, D3DX_FILTER_TRIANGLE,
+        D3DX_FILTER_BOX, D3DX_DEFAULT, D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER};
+    for (D3DFORMAT srcFormat : SourceFormats)
+    {
+        std::vector<BYTE> src = Noise((size_t)pitch * height, (uint32_t)srcFormat);
+        UINT bytes = TexelBytes(srcFormat);
+        // The texel at (1, 1) again at (3, 2) and (5, 4), so that a key on it hits three times.
+        for (UINT at : {2 * pitch + 3 * bytes, 4 * pitch + 5 * bytes})
+        {
+            memcpy(&src[at], &src[pitch + bytes], bytes);
+        }
+        // The key is that texel as A8R8G8B8, read by the resampling path.
+        IDirect3DSurface8* one = ImageSurface(m_Device, 1, 1, D3DFMT_A8R8G8B8);
+        RECT texel = {1, 1, 2, 2};
+        ASSERT_EQ(D3dx8Surface::LoadSurfaceResampled(one, nullptr, src.data(), srcFormat, pitch, &texel,
+                      D3DX_FILTER_NONE, 0),
+            D3D_OK);
+        std::vector<BYTE> keyBytes = SurfaceBytes(one);
+        one->Release();
+        D3DCOLOR key;
+        memcpy(&key, keyBytes.data(), 4);
+        for (D3DFORMAT destFormat : SourceFormats)
+        {
+            if (destFormat == D3DFMT_R8G8B8)
+            {
+                continue;
+            }
+            for (DWORD filter : filters)
+            {
+                for (D3DCOLOR colorKey : {(D3DCOLOR)0, key})
+                {
+                    SCOPED_TRACE(testing::Message() << "from " << srcFormat << " to " << destFormat << " filter "
+                                                    << std::hex << filter << " key " << colorKey);
+                    IDirect3DSurface8* fast = ImageSurface(m_Device, 6, 4, destFormat);
+                    IDirect3DSurface8* reference = ImageSurface(m_Device, 6, 4, destFormat);
+                    ASSERT_EQ(D3DXLoadSurfaceFromMemory(fast, nullptr, &destRect, src.data(), srcFormat, pitch, nullptr,
+                                  &srcRect, filter, colorKey),
+                        D3D_OK);
+                    ASSERT_EQ(D3dx8Surface::LoadSurfaceResampled(reference, &destRect, src.data(), srcFormat, pitch,
+                                  &srcRect, filter, colorKey),
+                        D3D_OK);
+                    EXPECT_EQ(SurfaceBytes(fast), SurfaceBytes(reference));
+                    fast->Release();
+                    reference->Release();
+                }
+            }
+        }
+    }
+}
+
+// Levels made by exact halving give the resampling path's bytes for every filter and surface
+// format; sides of one pixel halve on the other side only, and odd sizes take the resampling path.
+TEST_F(D3dx8Tex, HalvedLevelsGiveTheResamplingPathsBytes)
+{
+    struct Size
+    {
+        UINT width, height;
+    } sizes[] = {{8, 8}, {16, 4}, {4, 16}, {1, 8}, {8, 1}, {2, 1}, {1, 2}, {2, 2}, {5, 3}, {7, 7}, {3, 1}, {1, 5},
+        {12, 10}};
+    struct Filter
+    {
+        DWORD given, resampled; // as given to the mipmap filter, and the filter it stands for
+    } filters[] = {{D3DX_DEFAULT, D3DX_FILTER_BOX}, {D3DX_FILTER_BOX, D3DX_FILTER_BOX},
+        {D3DX_FILTER_TRIANGLE, D3DX_FILTER_TRIANGLE}, {D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR},
+        {D3DX_FILTER_POINT, D3DX_FILTER_POINT}, {D3DX_FILTER_NONE, D3DX_FILTER_POINT}};
+    for (D3DFORMAT format : SourceFormats)
+    {
+        if (format == D3DFMT_R8G8B8)
+        {
+            continue;
+        }
+        for (const Size& size : sizes)
+        {
+            for (const Filter& filter : filters)
+            {
+                SCOPED_TRACE(testing::Message() << "format " << format << " size " << size.width << "x"
+                                                << size.height << " filter " << std::hex << filter.given);
+                IDirect3DTexture8* texture = nullptr;
+                ASSERT_EQ(m_Device->CreateTexture(size.width, size.height, 0, 0, format, D3DPOOL_MANAGED, &texture),
+                    D3D_OK);
+                D3DLOCKED_RECT locked;
+                texture->LockRect(0, &locked, nullptr, 0);
+                std::vector<BYTE> noise = Noise((size_t)locked.Pitch * size.height, size.width * 31 + size.height);
+                memcpy(locked.pBits, noise.data(), noise.size());
+                texture->UnlockRect(0);
+                ASSERT_EQ(D3DXFilterTexture(texture, nullptr, D3DX_DEFAULT, filter.given), D3D_OK);
+                for (UINT level = 1; level < texture->GetLevelCount(); ++level)
+                {
+                    IDirect3DSurface8* upper = nullptr;
+                    IDirect3DSurface8* lower = nullptr;
+                    texture->GetSurfaceLevel(level - 1, &upper);
+                    texture->GetSurfaceLevel(level, &lower);
+                    D3DSURFACE_DESC up, low;
+                    upper->GetDesc(&up);
+                    lower->GetDesc(&low);
+                    std::vector<BYTE> above = SurfaceBytes(upper);
+                    IDirect3DSurface8* reference = ImageSurface(m_Device, low.Width, low.Height, format);
+                    RECT whole = {0, 0, (LONG)up.Width, (LONG)up.Height};
+                    ASSERT_EQ(D3dx8Surface::LoadSurfaceResampled(reference, nullptr, above.data(), format,
+                                  up.Width * TexelBytes(format), &whole, filter.resampled, 0),
+                        D3D_OK);
+                    EXPECT_EQ(SurfaceBytes(lower), SurfaceBytes(reference)) << "level " << level;
+                    reference->Release();
+                    lower->Release();
+                    upper->Release();
+                }
+                texture->Release();
+            }
+        }
+    }
+}

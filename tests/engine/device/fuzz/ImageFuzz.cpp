@@ -118,6 +118,13 @@ void WriteSeeds(const std::string& dir)
     ImageFixtures::WriteJpeg(colour, 16, 9, 3, pixels, 90);
     ImageFixtures::WriteJpeg(dir + "/grey.jpg", 16, 9, 1, pixels, 75);
     ImageFixtures::WriteJpeg(dir + "/tiny.jpg", 1, 1, 3, {0xFF8040C0u}, 50);
+    // Tiny files claiming sizes their data cannot fill.
+    std::vector<unsigned char> claims = ImageFixtures::WithClaimedSize(
+        ImageFixtures::JpegBytes(16, 16, 3, std::vector<uint32_t>(256, 0xFF806040u), 75), 8192, 8192);
+    WriteSeed(dir, "claims-8192x8192.jpg", std::string(claims.begin(), claims.end()));
+    claims = ImageFixtures::WithClaimedSize(
+        ImageFixtures::JpegBytes(8, 8, 1, std::vector<uint32_t>(64, 0xFF808080u), 50), 305, 65321);
+    WriteSeed(dir, "claims-305x65321.jpg", std::string(claims.begin(), claims.end()));
 #endif
 }
 }
