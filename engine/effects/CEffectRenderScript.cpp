@@ -55,7 +55,7 @@ const char* const RootOpen = "<Quendral Verson='1.4' Author='Quendral-Builder Ge
 
 long CEffectRender::LoadSettings(CXmlDocument* script)
 {
-    CXmlNode* root = script ? script->GetRoot() : nullptr;
+    CXmlNode* root = script ? script->GetRootElement() : nullptr;
     if (!root)
         return 0;
     for (unsigned i = 0; i < ChildCount(root); ++i)
@@ -66,7 +66,7 @@ long CEffectRender::LoadSettings(CXmlDocument* script)
 
 long CEffectRender::LoadResources(CXmlDocument* script)
 {
-    CXmlNode* root = script ? script->GetRoot() : nullptr;
+    CXmlNode* root = script ? script->GetRootElement() : nullptr;
     if (!root)
         return 0;
     unsigned total = 0;
@@ -99,7 +99,7 @@ long CEffectRender::LoadResources(CXmlDocument* script)
 
 long CEffectRender::LoadLayers(CXmlDocument* script)
 {
-    CXmlNode* root = script ? script->GetRoot() : nullptr;
+    CXmlNode* root = script ? script->GetRootElement() : nullptr;
     if (!root)
         return 0;
     for (unsigned i = 0; i < ChildCount(root); ++i)

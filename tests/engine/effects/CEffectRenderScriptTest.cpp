@@ -285,9 +285,14 @@ TEST_F(Script, HostileOrIncompleteScriptsReadWhatTheyCan)
              EXPECT_EQ(r->GetResourceCount(), 0u);
              EXPECT_EQ(r->Property("width")->AsInt(0), 640);
          }},
-        {"declaration before the root",
-         "<?xml version='1.0'?><Quendral><Settings><Property name='width' value='800'/></Settings></Quendral>",
-         [](CEffectRender* r) { EXPECT_EQ(r->Property("width")->AsInt(0), 640); }},
+        {"declaration and comment before the root",
+         "<?xml version='1.0' encoding='UTF-8'?>\n<!-- saved by an editor -->\n"
+         "<Quendral><Settings><Property name='width' value='800'/></Settings>"
+         "<Layers><Layer name='one'/></Layers></Quendral>",
+         [](CEffectRender* r) {
+             EXPECT_EQ(r->Property("width")->AsInt(0), 800);
+             EXPECT_EQ(r->GetLayerCount(), 1u);
+         }},
         {"names in any case, later settings win",
          "<q><SETTINGS><PROPERTY NAME='width' VALUE='800'/><Property name='nosuch' value='1'/></SETTINGS>"
          "<!-- note -->text<Settings><property name='WIDTH' value='1024'/><Property value='5'/></Settings></q>",
