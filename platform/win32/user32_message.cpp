@@ -349,7 +349,9 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
     switch (e.event)
     {
     case SDL_WINDOWEVENT_CLOSE:
-        Win32User::Post(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        // A disabled window (the owner of a dialog) takes no close, as it takes no other input.
+        if (w->enabled)
+            Win32User::Post(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         // A window GDI draws keeps its picture in the window surface: show it again. Others
