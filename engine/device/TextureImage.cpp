@@ -481,49 +481,40 @@ uint32_t* ReadByExtension(const char* file, unsigned* width, unsigned* height, C
 }
 }
 
-unsigned char* LoadTgaImage(const char* file, unsigned* width, unsigned* height, bool alphaMode)
+namespace
 {
-    if (width == nullptr || height == nullptr)
-        return nullptr;
-    CGrowingBuffer data;
-    unsigned w = 0;
-    unsigned h = 0;
-    uint32_t* image = ReadTga(file, &w, &h, data, nullptr);
-    if (image == nullptr)
-        return nullptr;
-    *width = w;
-    *height = h;
-    return Finish(image, w, h, alphaMode);
-}
+using ImageReader = uint32_t* (*)(const char*, unsigned*, unsigned*, CGrowingBuffer&, CGrowingBuffer*);
 
-unsigned char* LoadJpegImage(const char* file, unsigned* width, unsigned* height, bool alphaMode)
-{
-    if (width == nullptr || height == nullptr)
-        return nullptr;
-    CGrowingBuffer data;
-    unsigned w = 0;
-    unsigned h = 0;
-    uint32_t* image = ReadJpeg(file, &w, &h, data, nullptr);
-    if (image == nullptr)
-        return nullptr;
-    *width = w;
-    *height = h;
-    return Finish(image, w, h, alphaMode);
-}
-
-unsigned char* LoadImageByExtension(const char* file, unsigned* width, unsigned* height, bool alphaMode)
+// One reader into a block of its own, finished for the alpha mode.
+unsigned char* LoadWith(ImageReader read, const char* file, unsigned* width, unsigned* height, bool alphaMode)
 {
     if (file == nullptr || width == nullptr || height == nullptr)
         return nullptr;
     CGrowingBuffer data;
     unsigned w = 0;
     unsigned h = 0;
-    uint32_t* image = ReadByExtension(file, &w, &h, data, nullptr);
+    uint32_t* image = read(file, &w, &h, data, nullptr);
     if (image == nullptr)
         return nullptr;
     *width = w;
     *height = h;
     return Finish(image, w, h, alphaMode);
+}
+}
+
+unsigned char* LoadTgaImage(const char* file, unsigned* width, unsigned* height, bool alphaMode)
+{
+    return LoadWith(ReadTga, file, width, height, alphaMode);
+}
+
+unsigned char* LoadJpegImage(const char* file, unsigned* width, unsigned* height, bool alphaMode)
+{
+    return LoadWith(ReadJpeg, file, width, height, alphaMode);
+}
+
+unsigned char* LoadImageByExtension(const char* file, unsigned* width, unsigned* height, bool alphaMode)
+{
+    return LoadWith(ReadByExtension, file, width, height, alphaMode);
 }
 
 unsigned char* MakeLuminanceMap(const uint32_t* image, unsigned width, unsigned height)
