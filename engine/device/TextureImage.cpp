@@ -566,6 +566,21 @@ bool MergeAlphaMap(uint32_t* image, unsigned width, unsigned height, const unsig
     return true;
 }
 
+namespace
+{
+// The alpha image's brightness into the colour image's alpha; an alpha file that does not load
+// leaves the image as it is.
+void MergeAlphaFile(uint32_t* image, unsigned width, unsigned height, const char* alphaFile)
+{
+    unsigned mapWidth = 0;
+    unsigned mapHeight = 0;
+    unsigned char* map = LoadImageByExtension(alphaFile, &mapWidth, &mapHeight, true);
+    if (map != nullptr)
+        MergeAlphaMap(image, width, height, map, mapWidth, mapHeight);
+    Free(map);
+}
+}
+
 uint32_t* LoadColorAndAlpha(const char* colorFile, const char* alphaFile, unsigned* width, unsigned* height)
 {
     unsigned w = 0;
@@ -579,14 +594,7 @@ uint32_t* LoadColorAndAlpha(const char* colorFile, const char* alphaFile, unsign
         return nullptr;
     }
     if (alphaFile != nullptr)
-    {
-        unsigned mapWidth = 0;
-        unsigned mapHeight = 0;
-        unsigned char* map = LoadImageByExtension(alphaFile, &mapWidth, &mapHeight, true);
-        if (map != nullptr)
-            MergeAlphaMap(image, w, h, map, mapWidth, mapHeight);
-        Free(map);
-    }
+        MergeAlphaFile(image, w, h, alphaFile);
     *width = w;
     *height = h;
     return image;
@@ -604,14 +612,7 @@ const uint32_t* LoadColorAndAlphaShared(const char* colorFile, const char* alpha
     if (image == nullptr || w < 1 || h < 1)
         return nullptr;
     if (alphaFile != nullptr)
-    {
-        unsigned mapWidth = 0;
-        unsigned mapHeight = 0;
-        unsigned char* map = LoadImageByExtension(alphaFile, &mapWidth, &mapHeight, true);
-        if (map != nullptr)
-            MergeAlphaMap(image, w, h, map, mapWidth, mapHeight);
-        Free(map);
-    }
+        MergeAlphaFile(image, w, h, alphaFile);
     *width = w;
     *height = h;
     return image;
