@@ -413,13 +413,15 @@ TEST(CPlayerAppTest, TuneEndFollowsLoopRandomAndNext)
     } cases[] = {
         {"uNkNoWn", false, false, 0, 0, false}, {"garbage", false, false, 0, 0, false},
         {"", false, false, 0, 0, false},        {"5:00", false, false, 0, 0, false},
-        {"0:01", false, false, 0, 1, true},     {"0:00", false, false, 0, 1, true},
-        {"0:00", false, false, 2, 0, true},     {"0:00", true, false, 1, 1, true},
+        {"0:01", false, false, 0, 1, true},     {"0:01", false, false, 1, 2, true},
+        {"0:01", false, false, 2, 0, true},     {"0:00", true, false, 1, 1, true},
         {"0:00", true, true, 1, 1, true},       {"0:01", true, false, 2, 2, true},
         {"0:00", false, true, 1, -1, true},
     };
     // Each case's song timer has run for more than a second: a tune that ends restarts it, so
-    // it then reads well under a second, and one that goes on leaves it running.
+    // it then reads well under a second, and one that goes on leaves it running. A frame drawn
+    // inside the message pump (an expose under load) checks the end too, so a tune that moves on
+    // is one that cannot end again at once; "0:00" is seen where any number of ends gives one result.
     Quendral::Kernal::CTimer oldTimer;
     oldTimer.Start();
     Sleep(1100);
@@ -457,9 +459,11 @@ TEST(CPlayerAppTest, PauseHoldsPastTheTunesLength)
     ASSERT_EQ(session.Start(StandardConfig()), 0);
     CPlayerApp* app = session.App();
     RunFrames(app, 2);
-    // Every tune has run its length at once: only the pause keeps the first one on.
-    for (unsigned i = 0; i < 3; ++i)
-        app->GetPlaylist().GetEntry(i)->SetLength("0:00");
+    // The first tune has run its length at once: only the pause keeps it on. The next one never
+    // ends, so a frame drawn inside the message pump cannot move past it.
+    app->GetPlaylist().GetEntry(0)->SetLength("0:00");
+    for (unsigned i = 1; i < 3; ++i)
+        app->GetPlaylist().GetEntry(i)->SetLength("Unknown");
     app->ExecuteAction(PAUSE);
     ASSERT_TRUE(app->IsPaused());
     double pausedAt = app->GetSongTimer().GetTime();
