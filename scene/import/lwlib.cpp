@@ -5,8 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <mutex>
-
 #if defined(__SANITIZE_ADDRESS__)
 #define LWLIB_POISON 1
 #elif defined(__has_feature)
@@ -46,138 +44,128 @@ struct SBlock
     size_t size;
 };
 
-class CBlockCache
+// Each thread keeps its own blocks, so the readers take no lock. The record is trivially
+// destructible and outlives the thread's destructors; a guard object gives the blocks back when
+// the thread (or the process) ends, and releases after that go straight to the C library.
+struct SBlockCache
 {
-public:
-    ~CBlockCache()
-    {
-        Clear();
-        std::lock_guard<std::mutex> lock(m_Lock);
-        m_Closed = true;
-    }
-
-    void* Take(size_t size)
-    {
-        if (size < kSmallestBlock)
-            return malloc(size ? size : 1);
-        {
-            std::lock_guard<std::mutex> lock(m_Lock);
-            // The smallest kept block that holds the request, unless it is far larger.
-            int best = -1;
-            for (int i = 0; i < m_Count; ++i)
-                if (m_Blocks[i].size >= size && (best < 0 || m_Blocks[i].size < m_Blocks[best].size))
-                    best = i;
-            if (best >= 0 && m_Blocks[best].size <= 4 * size + (64u << 10))
-            {
-                void* data = m_Blocks[best].data;
-                m_Bytes -= m_Blocks[best].size;
-                m_Blocks[best] = m_Blocks[--m_Count];
-                Unpoison(data, size);
-                return data;
-            }
-        }
-        return malloc(size);
-    }
-
-    void Give(void* data)
-    {
-        if (!data)
-            return;
-        size_t size = malloc_usable_size(data);
-        if (size < kSmallestBlock || size > kKeptBytes)
-        {
-            free(data);
-            return;
-        }
-        std::unique_lock<std::mutex> lock(m_Lock);
-        if (m_Closed)
-        {
-            lock.unlock();
-            free(data);
-            return;
-        }
-        Poison(data, size);
-        m_Blocks[m_Count++] = {data, size};
-        m_Bytes += size;
-        // Over the limits, the smallest blocks go.
-        void* drop[kBlockSlots + 1];
-        int ndrop = 0;
-        while (m_Count > kBlockSlots || m_Bytes > kKeptBytes)
-        {
-            int smallest = 0;
-            for (int i = 1; i < m_Count; ++i)
-                if (m_Blocks[i].size < m_Blocks[smallest].size)
-                    smallest = i;
-            Unpoison(m_Blocks[smallest].data, m_Blocks[smallest].size);
-            drop[ndrop++] = m_Blocks[smallest].data;
-            m_Bytes -= m_Blocks[smallest].size;
-            m_Blocks[smallest] = m_Blocks[--m_Count];
-        }
-        lock.unlock();
-        for (int i = 0; i < ndrop; ++i)
-            free(drop[i]);
-    }
-
-    void Clear()
-    {
-        SBlock blocks[kBlockSlots + 1];
-        int count;
-        {
-            std::lock_guard<std::mutex> lock(m_Lock);
-            count = m_Count;
-            memcpy(blocks, m_Blocks, sizeof(SBlock) * (size_t)count);
-            m_Count = 0;
-            m_Bytes = 0;
-        }
-        for (int i = 0; i < count; ++i)
-        {
-            Unpoison(blocks[i].data, blocks[i].size);
-            free(blocks[i].data);
-        }
-    }
-
-private:
-    std::mutex m_Lock;
-    SBlock m_Blocks[kBlockSlots + 1] = {};
-    int m_Count = 0;
-    size_t m_Bytes = 0;
-    // After exit's destruction of the cache, released blocks go straight back.
-    bool m_Closed = false;
+    SBlock blocks[kBlockSlots + 1];
+    int count;
+    size_t bytes;
+    bool closed;
 };
 
-CBlockCache g_BlockCache;
+thread_local SBlockCache t_Cache;
+
+void ClearCache(SBlockCache& cache)
+{
+    for (int i = 0; i < cache.count; ++i)
+    {
+        Unpoison(cache.blocks[i].data, cache.blocks[i].size);
+        free(cache.blocks[i].data);
+    }
+    cache.count = 0;
+    cache.bytes = 0;
+}
+
+struct CBlockCacheGuard
+{
+    ~CBlockCacheGuard()
+    {
+        ClearCache(t_Cache);
+        t_Cache.closed = true;
+    }
+};
+
+// The calling thread's cache, its guard set up on first use.
+SBlockCache& Cache()
+{
+    static thread_local CBlockCacheGuard guard;
+    (void)guard;
+    return t_Cache;
+}
+
+void* Take(size_t size)
+{
+    if (size < kSmallestBlock)
+        return malloc(size ? size : 1);
+    SBlockCache& cache = Cache();
+    // The smallest kept block that holds the request, unless it is far larger.
+    int best = -1;
+    for (int i = 0; i < cache.count; ++i)
+        if (cache.blocks[i].size >= size && (best < 0 || cache.blocks[i].size < cache.blocks[best].size))
+            best = i;
+    if (best >= 0 && cache.blocks[best].size <= 4 * size + (64u << 10))
+    {
+        void* data = cache.blocks[best].data;
+        cache.bytes -= cache.blocks[best].size;
+        cache.blocks[best] = cache.blocks[--cache.count];
+        Unpoison(data, size);
+        return data;
+    }
+    return malloc(size);
+}
+
+void Give(void* data)
+{
+    if (!data)
+        return;
+    size_t size = malloc_usable_size(data);
+    SBlockCache& cache = t_Cache;
+    if (size < kSmallestBlock || size > kKeptBytes || cache.closed)
+    {
+        free(data);
+        return;
+    }
+    Cache();
+    Poison(data, size);
+    cache.blocks[cache.count++] = {data, size};
+    cache.bytes += size;
+    // Over the limits, the smallest blocks go.
+    while (cache.count > kBlockSlots || cache.bytes > kKeptBytes)
+    {
+        int smallest = 0;
+        for (int i = 1; i < cache.count; ++i)
+            if (cache.blocks[i].size < cache.blocks[smallest].size)
+                smallest = i;
+        Unpoison(cache.blocks[smallest].data, cache.blocks[smallest].size);
+        free(cache.blocks[smallest].data);
+        cache.bytes -= cache.blocks[smallest].size;
+        cache.blocks[smallest] = cache.blocks[--cache.count];
+    }
+}
 }
 
 void* lwlib_block_alloc(size_t size)
 {
-    return g_BlockCache.Take(size);
+    return Take(size);
 }
 
 void* lwlib_block_grow(void* block, size_t used, size_t size)
 {
     if (!block)
-        return g_BlockCache.Take(size);
+        return Take(size);
     if (malloc_usable_size(block) >= size)
     {
         Unpoison(block, size);
         return block;
     }
-    void* grown = g_BlockCache.Take(size);
+    void* grown = Take(size);
     if (!grown)
         return nullptr;
     memcpy(grown, block, used < size ? used : size);
-    g_BlockCache.Give(block);
+    Give(block);
     return grown;
 }
 
 void lwlib_block_free(void* block)
 {
-    g_BlockCache.Give(block);
+    Give(block);
 }
 
 void lwlib_free_blocks()
 {
-    g_BlockCache.Clear();
+    ClearCache(t_Cache);
 }
 
 LWLIB_STREAM* lwlib_stream_create(const char* data, uint32_t size)

@@ -23,13 +23,14 @@ enum
 // triangles). A released block of 4 KB or more is kept, up to 32 blocks and 32 MB in all, and
 // handed out again for a later request that it holds, so that a program reading object after
 // object reuses pages it already has instead of taking fresh ones from the system each time.
-// Any block from malloc may be released here. Thread-safe.
+// Any block from malloc may be released here. Each thread keeps its own blocks, given back when
+// the thread ends.
 SYLVARIN_API void* lwlib_block_alloc(size_t size);
 // The block with room for size bytes, its first used bytes kept; null (and the block left as it
 // is) when there is no memory.
 SYLVARIN_API void* lwlib_block_grow(void* block, size_t used, size_t size);
 SYLVARIN_API void lwlib_block_free(void* block);
-// Gives the kept blocks back to the C library; also done at exit.
+// Gives the calling thread's kept blocks back to the C library; also done when it ends.
 SYLVARIN_API void lwlib_free_blocks();
 
 // Every record kept in a list begins with its next and previous pointers; a list is a pointer
