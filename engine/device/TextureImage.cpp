@@ -479,10 +479,7 @@ uint32_t* ReadByExtension(const char* file, unsigned* width, unsigned* height, C
         return ReadTga(file, width, height, fileBuffer, shared);
     return nullptr;
 }
-}
 
-namespace
-{
 using ImageReader = uint32_t* (*)(const char*, unsigned*, unsigned*, CGrowingBuffer&, CGrowingBuffer*);
 
 // One reader into a block of its own, finished for the alpha mode.

@@ -323,6 +323,11 @@ bool CDevice::MakeCurrent()
     return false;
 }
 
+bool CDevice::ContextIsCurrent() const
+{
+    return m_Context && SDL_GL_GetCurrentContext() == m_Context;
+}
+
 SDL_Window* CDevice::DrawableWindow()
 {
     // Window ids are never reused, so the look-up tells whether the window is still there without
@@ -467,7 +472,7 @@ void CDevice::ReleaseBackBuffers()
     if (m_FrontFbo)
     {
         // Without the context current they go with it.
-        if (m_Context && SDL_GL_GetCurrentContext() == m_Context)
+        if (ContextIsCurrent())
         {
             glDeleteFramebuffers(1, &m_FrontFbo);
             glDeleteTextures(1, &m_FrontTexture);
@@ -1172,7 +1177,7 @@ void CDevice::OnBufferGone(CBufferData* buffer)
 void CDevice::ForgetSurface(CSurface* surface)
 {
     // The caller has made the context current when it can be.
-    const bool current = m_Context && SDL_GL_GetCurrentContext() == m_Context;
+    const bool current = ContextIsCurrent();
     m_LiveSurfaces.erase(surface);
     for (GLuint& bound : m_BoundTextures)
     {

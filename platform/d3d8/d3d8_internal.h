@@ -543,6 +543,8 @@ public:
     // to make it current on), and then no context is current, so no GL call meant for this
     // device reaches another's.
     bool MakeCurrent();
+    // Whether the device's context is the current one.
+    bool ContextIsCurrent() const;
     // The device's window while it exists, else a hidden stand-in for making the context current;
     // null when the stand-in cannot be created.
     SDL_Window* DrawableWindow();

@@ -61,16 +61,24 @@ TEST_F(D3dx8Tex, CreationAdjustsFormatAndLevels)
     cube->Release();
 }
 
+// A fresh image surface with every byte set to fill.
+static IDirect3DSurface8* ImageSurface(IDirect3DDevice8* device, UINT width, UINT height, D3DFORMAT format, BYTE fill = 0x5a)
+{
+    IDirect3DSurface8* surface = nullptr;
+    EXPECT_EQ(device->CreateImageSurface(width, height, format, &surface), D3D_OK);
+    D3DLOCKED_RECT locked;
+    surface->LockRect(&locked, nullptr, 0);
+    memset(locked.pBits, fill, (size_t)locked.Pitch * height);
+    surface->UnlockRect();
+    return surface;
+}
+
 // Loads a source into a fresh surface and returns its pixels.
 std::vector<DWORD> Load(IDirect3DDevice8* device, UINT dw, UINT dh, D3DFORMAT destFormat, const void* src,
     D3DFORMAT srcFormat, UINT pitch, RECT srcRect, DWORD filter, D3DCOLOR key = 0, const RECT* destRect = nullptr)
 {
-    IDirect3DSurface8* surface = nullptr;
-    EXPECT_EQ(device->CreateImageSurface(dw, dh, destFormat, &surface), D3D_OK);
+    IDirect3DSurface8* surface = ImageSurface(device, dw, dh, destFormat, 0x11);
     D3DLOCKED_RECT locked;
-    surface->LockRect(&locked, nullptr, 0);
-    memset(locked.pBits, 0x11, (size_t)locked.Pitch * dh);
-    surface->UnlockRect();
     EXPECT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, destRect, src, srcFormat, pitch, nullptr, &srcRect, filter,
                   key),
         D3D_OK);
@@ -240,16 +248,6 @@ std::vector<BYTE> SurfaceBytes(IDirect3DSurface8* surface)
     return bytes;
 }
 
-IDirect3DSurface8* ImageSurface(IDirect3DDevice8* device, UINT width, UINT height, D3DFORMAT format)
-{
-    IDirect3DSurface8* surface = nullptr;
-    EXPECT_EQ(device->CreateImageSurface(width, height, format, &surface), D3D_OK);
-    D3DLOCKED_RECT locked;
-    surface->LockRect(&locked, nullptr, 0);
-    memset(locked.pBits, 0x5a, (size_t)locked.Pitch * height);
-    surface->UnlockRect();
-    return surface;
-}
 } // namespace
 
 // At 1:1 every filter returns the source texel: the integer copy must give the bytes of the
