@@ -79,10 +79,13 @@ struct SSharedBuffers
     CGrowingBuffer image;
 };
 
+// Made on first use and never destroyed: a device in static storage may close, and release the
+// buffers, after every function-local static has been destroyed at exit.
 SSharedBuffers& Shared()
 {
-    static SSharedBuffers buffers;
-    return buffers;
+    alignas(SSharedBuffers) static unsigned char storage[sizeof(SSharedBuffers)];
+    static SSharedBuffers* buffers = new (storage) SSharedBuffers();
+    return *buffers;
 }
 
 // The image array of a reader: a new block, or the shared image buffer when one is given.
