@@ -60,6 +60,8 @@ public:
         return m_Data;
     }
 
+    size_t Capacity() const { return m_Capacity; }
+
     void Release()
     {
         Free(m_Data);
@@ -189,36 +191,37 @@ bool DecodeTgaRle(const unsigned char* data, size_t size, unsigned bytes, uint32
     return true;
 }
 
-// The JPEG memory source: one byte per refill, never past the data. At the end it hands
-// the decoder an end-of-image marker, as libjpeg's own sources do.
+// The JPEG memory source: the whole file in one buffer, never read past its end. When the
+// decoder asks for more, it gets an end-of-image marker, as from libjpeg's own sources; a file
+// whose claimed size its data could not fill is refused at that point instead.
 struct JpegMemorySource
 {
     jpeg_source_mgr manager;
     const unsigned char* data;
     size_t size;
-    size_t position;
+    bool ended;
+    bool refuseAtEnd;
 };
 
 const JOCTET JpegEndOfImage[2] = {0xFF, JPEG_EOI};
 
 void JpegMemInitSource(j_decompress_ptr info)
 {
-    reinterpret_cast<JpegMemorySource*>(info->src)->position = 0;
+    JpegMemorySource* source = reinterpret_cast<JpegMemorySource*>(info->src);
+    source->manager.next_input_byte = source->data;
+    source->manager.bytes_in_buffer = source->size;
+    source->ended = false;
 }
 
 boolean JpegMemFillInputBuffer(j_decompress_ptr info)
 {
     JpegMemorySource* source = reinterpret_cast<JpegMemorySource*>(info->src);
-    if (source->position >= source->size)
-    {
-        WARNMS(info, JWRN_JPEG_EOF);
-        source->manager.next_input_byte = JpegEndOfImage;
-        source->manager.bytes_in_buffer = 2;
-        return TRUE;
-    }
-    source->manager.next_input_byte = source->data + source->position;
-    source->manager.bytes_in_buffer = 1;
-    ++source->position;
+    if (source->refuseAtEnd)
+        ERREXIT(info, JERR_INPUT_EOF);
+    WARNMS(info, JWRN_JPEG_EOF);
+    source->ended = true;
+    source->manager.next_input_byte = JpegEndOfImage;
+    source->manager.bytes_in_buffer = 2;
     return TRUE;
 }
 
@@ -234,14 +237,19 @@ void JpegMemSkipInputData(j_decompress_ptr info, long count)
         source->manager.bytes_in_buffer -= skip;
         return;
     }
-    skip -= source->manager.bytes_in_buffer;
+    // Past the end: the next read gets the end marker.
+    source->manager.next_input_byte += source->manager.bytes_in_buffer;
     source->manager.bytes_in_buffer = 0;
-    size_t remaining = source->size - source->position;
-    source->position += skip < remaining ? skip : remaining;
 }
 
 void JpegMemTermSource(j_decompress_ptr)
 {
+}
+
+// The bytes of the file not yet read by the decoder.
+uint64_t JpegDataLeft(const JpegMemorySource& source)
+{
+    return source.ended ? 0 : source.manager.bytes_in_buffer;
 }
 
 // Fatal errors jump back to the caller instead of ending the process; messages are not shown.
@@ -267,18 +275,96 @@ void SetUpErrors(JpegErrorManager& errors)
     errors.manager.output_message = JpegSilentOutput;
 }
 
-// Entropy-coded data spends at least a bit on every 8 x 8 block, and real textures hold at most
+// Huffman-coded data spends at least a bit on every 8 x 8 block, and real textures hold at most
 // about 150 pixels a byte. A claimed size beyond this many pixels per byte of the data after the
 // header would be made up almost entirely from nothing (a decompression bomb) and is refused;
 // files cut short in the scan keep a wide margin. Small images pass whatever their data.
+// Arithmetic coding can be far denser: a flat image takes a few bytes whatever its size, and its
+// coder may leave out its last bytes, which the decoder makes up as zeros, so reaching the end of
+// the data early is no sign of damage. An arithmetic-coded file may claim up to 4096 x 4096 pixels
+// whatever its data; beyond the bound it is refused when the decoder asks for more than the file
+// holds (a file cut short, with no end marker) before the image is decoded.
 const uint64_t MaxJpegPixelsPerByte = 1024;
 const uint64_t JpegPixelsAlwaysAccepted = 256 * 256;
+const uint64_t ArithmeticJpegPixelsAlwaysAccepted = 4096 * 4096;
 
-bool JpegDataCanFill(const jpeg_decompress_struct& info, const JpegMemorySource& source)
+// Encoders write about a dozen scans at most (libjpeg's progressive scripts ten for colour, six
+// for grey), and every scan runs over the whole image, so a file of hundreds of small scans costs
+// hundreds of decodes of its size. Files with more scans than this are refused.
+const int MaxJpegScans = 32;
+
+// A file of several scans is decoded into a buffer of every block's coefficients (128 bytes a
+// block and component) before any row comes out. The first scan of each component codes every
+// block in at least a bit when Huffman-coded, so complete data fills at most this many buffer
+// bytes per byte; a bigger buffer is refused. Arithmetic-coded files may be denser: they may use
+// a buffer up to the one of any 4096 x 4096 image without regard to their data.
+const uint64_t MaxJpegCoefficientBytesPerByte = 1024;
+const uint64_t JpegCoefficientBytesAlwaysAccepted = 3 * 32 * 32 * 128;
+const uint64_t ArithmeticJpegCoefficientBytesAlwaysAccepted = 3 * 512 * 512 * 128;
+
+bool JpegPixelsFit(const jpeg_decompress_struct& info, uint64_t data, uint64_t alwaysAccepted)
 {
     uint64_t pixels = static_cast<uint64_t>(info.image_width) * info.image_height;
-    uint64_t data = source.size - source.position + source.manager.bytes_in_buffer;
-    return pixels <= JpegPixelsAlwaysAccepted || pixels <= data * MaxJpegPixelsPerByte;
+    return pixels <= alwaysAccepted || pixels <= data * MaxJpegPixelsPerByte;
+}
+
+// The bytes of the coefficient buffer the decoder makes for a file of several scans.
+uint64_t JpegCoefficientBytes(const jpeg_decompress_struct& info)
+{
+    uint64_t blocks = 0;
+    for (int i = 0; i < info.num_components; ++i)
+    {
+        const jpeg_component_info& c = info.comp_info[i];
+        uint64_t h = static_cast<uint64_t>(c.h_samp_factor);
+        uint64_t v = static_cast<uint64_t>(c.v_samp_factor);
+        uint64_t across = (c.width_in_blocks + h - 1) / h * h;
+        uint64_t down = (c.height_in_blocks + v - 1) / v * v;
+        blocks += across * down;
+    }
+    return blocks * DCTSIZE2 * sizeof(JCOEF);
+}
+
+// Whether the header's claims fit the data after it; an arithmetic-coded file beyond the pixel
+// bound is marked to be refused when its data runs out.
+bool JpegDataCanFill(const jpeg_decompress_struct& info, JpegMemorySource& source)
+{
+    uint64_t data = JpegDataLeft(source);
+    bool arithmetic = info.arith_code != FALSE;
+    bool pixelsFit = JpegPixelsFit(info, data, JpegPixelsAlwaysAccepted);
+    if (!pixelsFit && !(arithmetic && JpegPixelsFit(info, data, ArithmeticJpegPixelsAlwaysAccepted)))
+        return false;
+    if (jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&info)))
+    {
+        uint64_t floor = arithmetic ? ArithmeticJpegCoefficientBytesAlwaysAccepted : JpegCoefficientBytesAlwaysAccepted;
+        uint64_t bytes = JpegCoefficientBytes(info);
+        if (bytes > floor && bytes > data * MaxJpegCoefficientBytesPerByte)
+            return false;
+    }
+    source.refuseAtEnd = !pixelsFit;
+    return true;
+}
+
+// Called by the decoder before each row of its input: refuses a file past the scan limit.
+void JpegCountScans(j_common_ptr common)
+{
+    j_decompress_ptr info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number > MaxJpegScans)
+        ERREXIT(info, JERR_BAD_PROGRESSION);
+}
+
+// The decoder writes the image words itself: blue, green, red, alpha 255 in memory order.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+const J_COLOR_SPACE JpegImageWords = JCS_EXT_ARGB;
+#else
+const J_COLOR_SPACE JpegImageWords = JCS_EXT_BGRA;
+#endif
+
+// Grey and colour files (one or three components in a colour space the decoder converts).
+bool JpegColorsAccepted(const jpeg_decompress_struct& info)
+{
+    if (info.num_components == 1)
+        return info.jpeg_color_space == JCS_GRAYSCALE;
+    return info.num_components == 3 && (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB);
 }
 
 // Decodes into a new image array; null on any libjpeg error. Kept apart from the caller so
@@ -289,8 +375,8 @@ uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, un
     jpeg_decompress_struct info;
     JpegErrorManager errors;
     JpegMemorySource source;
+    jpeg_progress_mgr progress;
     uint32_t* volatile image = nullptr;
-    unsigned char* volatile line = nullptr;
 
     info.err = nullptr;
     SetUpErrors(errors);
@@ -298,7 +384,6 @@ uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, un
     if (setjmp(errors.back) != 0)
     {
         jpeg_destroy_decompress(&info);
-        Free(line);
         FreeImageOf(image, shared);
         return nullptr;
     }
@@ -312,47 +397,52 @@ uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, un
     source.data = data;
     source.size = size;
     info.src = &source.manager;
+    memset(&progress, 0, sizeof(progress));
+    progress.progress_monitor = JpegCountScans;
+    info.progress = &progress;
 
     jpeg_read_header(&info, TRUE);
-    if (!SizeAccepted(info.image_width, info.image_height) || !JpegDataCanFill(info, source))
+    if (!SizeAccepted(info.image_width, info.image_height) || !JpegColorsAccepted(info) ||
+        !JpegDataCanFill(info, source))
     {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
+    info.out_color_space = JpegImageWords;
     jpeg_start_decompress(&info);
     unsigned w = info.output_width;
     unsigned h = info.output_height;
-    unsigned components = info.output_components;
-    if ((components != 1 && components != 3) || !SizeAccepted(w, h))
+    if (info.output_components != 4 || !SizeAccepted(w, h))
     {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
     image = AllocateImage(static_cast<size_t>(w) * h, shared);
-    line = Allocate(static_cast<size_t>(w) * 4);
-    if (image == nullptr || line == nullptr)
+    if (image == nullptr)
     {
         jpeg_destroy_decompress(&info);
-        Free(line);
-        FreeImageOf(image, shared);
         return nullptr;
     }
+    const unsigned RowsPerCall = 16;
     while (info.output_scanline < h)
     {
         unsigned y = info.output_scanline;
-        JSAMPROW rows[1] = {line};
-        if (jpeg_read_scanlines(&info, rows, 1) != 1)
-            break;
-        uint32_t* out = image + static_cast<size_t>(y) * w;
-        for (unsigned x = 0; x < w; ++x)
+        JSAMPROW rows[RowsPerCall];
+        unsigned count = h - y < RowsPerCall ? h - y : RowsPerCall;
+        for (unsigned i = 0; i < count; ++i)
+            rows[i] = reinterpret_cast<JSAMPROW>(image + static_cast<size_t>(y + i) * w);
+        if (jpeg_read_scanlines(&info, rows, count) == 0)
         {
-            const unsigned char* p = line + x * components;
-            out[x] = components == 3 ? Argb(255, p[0], p[1], p[2]) : Argb(255, p[0], p[0], p[0]);
+            // The source never suspends, so no rows means a decoder that cannot go on.
+            jpeg_destroy_decompress(&info);
+            FreeImageOf(image, shared);
+            return nullptr;
         }
     }
+    // Only the image's own data is held to the bound: what follows it may be missing.
+    source.refuseAtEnd = false;
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    Free(line);
     *width = w;
     *height = h;
     return image;
@@ -622,6 +712,17 @@ void ReleaseSharedImageBuffers()
 {
     Shared().file.Release();
     Shared().image.Release();
+}
+
+void TrimSharedImageBuffers()
+{
+    // What a 1024 x 1024 image, or its uncompressed file, takes.
+    const size_t kept = 4u << 20;
+    SSharedBuffers& shared = Shared();
+    if (shared.file.Capacity() > kept)
+        shared.file.Release();
+    if (shared.image.Capacity() > kept)
+        shared.image.Release();
 }
 
 long WriteJpegFile(const char* path, const unsigned char* rgb, unsigned width, unsigned height, unsigned quality)

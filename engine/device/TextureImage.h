@@ -23,7 +23,10 @@ const uint32_t MaxImagePixels = 8192u * 8192u;
 QUENDRAL_API unsigned char* LoadTgaImage(const char* file, unsigned* width, unsigned* height, bool alphaMode);
 // A JPEG file with one or three components, or in alpha mode its luminance map. A JPEG that
 // claims more pixels than its data could plausibly fill fails before anything of its size is
-// allocated; a file cut short in the scan still loads, its missing rows made up by the decoder.
+// allocated (an arithmetic-coded one, which may be far denser, only beyond 4096 x 4096 pixels or
+// when it is cut short); so does
+// one of more scans than encoders write or whose scans would need a coefficient buffer far beyond
+// its data. A file cut short in the scan still loads, its missing rows made up by the decoder.
 QUENDRAL_API unsigned char* LoadJpegImage(const char* file, unsigned* width, unsigned* height, bool alphaMode);
 // The reader chosen by extension (".jpg" or ".tga", any case); null for any other.
 QUENDRAL_API unsigned char* LoadImageByExtension(const char* file, unsigned* width, unsigned* height,
@@ -46,6 +49,10 @@ QUENDRAL_API const uint32_t* LoadColorAndAlphaShared(const char* colorFile, cons
                                                      unsigned* width, unsigned* height);
 // Frees the shared buffers.
 QUENDRAL_API void ReleaseSharedImageBuffers();
+// Frees those of the shared buffers that have grown beyond what usual loads need (more than a
+// 1024 x 1024 image), so that a much larger load does not keep its memory; the image of the last
+// call may go with them.
+QUENDRAL_API void TrimSharedImageBuffers();
 
 // Writes top-down RGB rows (3 bytes a pixel) as a baseline JPEG file; 1 on any failure, and
 // then no file is left behind.

@@ -47,16 +47,59 @@ std::vector<unsigned char> Tga(const TgaHeader& h, const std::vector<unsigned ch
 
 namespace
 {
+// A valid progressive script of the given number of scans (at most 11 + 693 x components): the DC
+// of every component together, first its top bits, then a refinement scan for each lower bit; then
+// each AC coefficient of each component on its own, in the same way.
+std::vector<jpeg_scan_info> ManyScans(unsigned components, unsigned count)
+{
+    // The lowest bit that a first scan of 8-bit samples may leave out.
+    const int topBit = 10;
+    std::vector<jpeg_scan_info> scans;
+    for (int bit = topBit; bit >= 0 && scans.size() < count; --bit)
+    {
+        jpeg_scan_info dc = {};
+        dc.comps_in_scan = static_cast<int>(components);
+        for (unsigned c = 0; c < components; ++c)
+            dc.component_index[c] = static_cast<int>(c);
+        dc.Ah = bit == topBit ? 0 : bit + 1;
+        dc.Al = bit;
+        scans.push_back(dc);
+    }
+    for (int bit = topBit; bit >= 0 && scans.size() < count; --bit)
+        for (int k = 1; k < 64 && scans.size() < count; ++k)
+            for (unsigned c = 0; c < components && scans.size() < count; ++c)
+            {
+                jpeg_scan_info ac = {};
+                ac.comps_in_scan = 1;
+                ac.component_index[0] = static_cast<int>(c);
+                ac.Ss = ac.Se = k;
+                ac.Ah = bit == topBit ? 0 : bit + 1;
+                ac.Al = bit;
+                scans.push_back(ac);
+            }
+    return scans;
+}
+
 // Compresses the pixels to the destination already set on info, then destroys info.
 void Compress(jpeg_compress_struct& info, unsigned width, unsigned height, unsigned components,
-              const std::vector<uint32_t>& pixels, int quality)
+              const std::vector<uint32_t>& pixels, const JpegCoding& coding)
 {
     info.image_width = width;
     info.image_height = height;
     info.input_components = static_cast<int>(components);
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_set_quality(&info, coding.quality, TRUE);
+    info.arith_code = coding.arithmetic ? TRUE : FALSE;
+    std::vector<jpeg_scan_info> scans;
+    if (coding.scans == 1)
+        jpeg_simple_progression(&info);
+    else if (coding.scans > 1)
+    {
+        scans = ManyScans(components, coding.scans);
+        info.scan_info = scans.data();
+        info.num_scans = static_cast<int>(scans.size());
+    }
     jpeg_start_compress(&info, TRUE);
     std::vector<unsigned char> line(width * components);
     for (unsigned y = 0; y < height; ++y)
@@ -84,20 +127,22 @@ void Compress(jpeg_compress_struct& info, unsigned width, unsigned height, unsig
 bool WriteJpeg(const std::string& path, unsigned width, unsigned height, unsigned components,
                const std::vector<uint32_t>& pixels, int quality)
 {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    Compress(info, width, height, components, pixels, quality);
-    return fclose(file) == 0;
+    JpegCoding coding;
+    coding.quality = quality;
+    std::vector<unsigned char> data = JpegBytes(width, height, components, pixels, coding);
+    return !data.empty() && TestSupport::WriteFile(path, data.data(), data.size());
 }
 
 std::vector<unsigned char> JpegBytes(unsigned width, unsigned height, unsigned components,
                                      const std::vector<uint32_t>& pixels, int quality)
+{
+    JpegCoding coding;
+    coding.quality = quality;
+    return JpegBytes(width, height, components, pixels, coding);
+}
+
+std::vector<unsigned char> JpegBytes(unsigned width, unsigned height, unsigned components,
+                                     const std::vector<uint32_t>& pixels, const JpegCoding& coding)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -106,7 +151,7 @@ std::vector<unsigned char> JpegBytes(unsigned width, unsigned height, unsigned c
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    Compress(info, width, height, components, pixels, quality);
+    Compress(info, width, height, components, pixels, coding);
     std::vector<unsigned char> data(buffer, buffer + size);
     free(buffer);
     return data;
@@ -114,10 +159,12 @@ std::vector<unsigned char> JpegBytes(unsigned width, unsigned height, unsigned c
 
 std::vector<unsigned char> WithClaimedSize(std::vector<unsigned char> jpeg, unsigned width, unsigned height)
 {
-    // A frame header (baseline, extended or progressive): marker, length, precision, height, width.
+    // A frame header (baseline, extended or progressive, Huffman or arithmetic-coded): marker,
+    // length, precision, height, width.
     for (size_t i = 0; i + 9 < jpeg.size(); ++i)
     {
-        if (jpeg[i] == 0xFF && jpeg[i + 1] >= 0xC0 && jpeg[i + 1] <= 0xC2)
+        unsigned marker = jpeg[i + 1];
+        if (jpeg[i] == 0xFF && ((marker >= 0xC0 && marker <= 0xC2) || (marker >= 0xC9 && marker <= 0xCA)))
         {
             jpeg[i + 5] = static_cast<unsigned char>(height >> 8);
             jpeg[i + 6] = static_cast<unsigned char>(height);

@@ -33,6 +33,18 @@ bool WriteJpeg(const std::string& path, unsigned width, unsigned height, unsigne
 std::vector<unsigned char> JpegBytes(unsigned width, unsigned height, unsigned components,
                                      const std::vector<uint32_t>& pixels, int quality = 95);
 
+struct JpegCoding
+{
+    int quality = 95;
+    bool arithmetic = false;
+    // 0: one sequential scan; 1: libjpeg's progressive script; more: a progressive script of that
+    // many scans (each AC coefficient of each component alone, then bit by bit).
+    unsigned scans = 0;
+};
+
+std::vector<unsigned char> JpegBytes(unsigned width, unsigned height, unsigned components,
+                                     const std::vector<uint32_t>& pixels, const JpegCoding& coding);
+
 // A JPEG file claiming another size: the size bytes of its frame header replaced. Unchanged when
 // it has no frame header.
 std::vector<unsigned char> WithClaimedSize(std::vector<unsigned char> jpeg, unsigned width, unsigned height);

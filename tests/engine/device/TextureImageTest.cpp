@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include <algorithm>
 #include <string>
 #include <sys/stat.h>
@@ -364,6 +366,167 @@ TEST(TextureImage, DenseJpegsAndJpegsCutShortStillLoad)
         EXPECT_EQ(w, c.size);
         EXPECT_EQ(h, c.size);
     }
+}
+
+namespace
+{
+std::vector<uint32_t> Noise(unsigned count)
+{
+    std::vector<uint32_t> pixels(count);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    return pixels;
+}
+
+Bytes Coded(unsigned size, unsigned components, const std::vector<uint32_t>& pixels, unsigned scans,
+            bool arithmetic = false)
+{
+    ImageFixtures::JpegCoding coding;
+    coding.quality = 90;
+    coding.scans = scans;
+    coding.arithmetic = arithmetic;
+    return ImageFixtures::JpegBytes(size, size, components, pixels, coding);
+}
+
+// The side, a multiple of 16, of a square claim of about this many pixels for each byte of the
+// file's data after its first scan header.
+unsigned ClaimFor(const Bytes& jpeg, double pixelsPerByte)
+{
+    double pixels = static_cast<double>(jpeg.size() - ScanStart(jpeg)) * pixelsPerByte;
+    unsigned side = static_cast<unsigned>(sqrt(pixels)) / 16 * 16;
+    return side;
+}
+}
+
+// Encoders write about a dozen scans; a file of many more costs a decode of its whole size for
+// every scan, and is refused however valid its scans are.
+TEST(TextureImage, JpegsOfMoreScansThanEncodersWriteFail)
+{
+    std::string dir = TestSupport::TempDir();
+    const unsigned size = 32;
+    std::vector<uint32_t> noise = Noise(size * size);
+    Bytes sequential = Coded(size, 3, noise, 0);
+    std::vector<uint32_t> reference = Load(Write(dir, "sequential.jpg", sequential));
+    ASSERT_EQ(reference.size(), size * size);
+    struct Case
+    {
+        const char* name;
+        unsigned components;
+        unsigned scans;
+        bool loads;
+    } cases[] = {
+        {"colour, the library's progressive script", 3, 1, true},
+        {"grey, the library's progressive script", 1, 1, true},
+        {"grey, 32 scans", 1, 32, true},
+        {"colour, 32 scans", 3, 32, true},
+        {"grey, 33 scans", 1, 33, false},
+        {"grey, 700 scans", 1, 700, false},
+        {"colour, 250 scans", 3, 250, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bytes data = Coded(size, c.components, noise, c.scans);
+        ASSERT_FALSE(data.empty());
+        std::vector<uint32_t> image = Load(Write(dir, "scans.jpg", data));
+        EXPECT_EQ(image.size() == size * size, c.loads);
+        // The library's script codes every bit, so its image is the sequential one.
+        if (c.loads && c.scans == 1 && c.components == 3)
+        {
+            EXPECT_EQ(image, reference);
+        }
+    }
+    // The same many-scan file claiming the largest size, as a scan bomb would.
+    Bytes bomb = ImageFixtures::WithClaimedSize(Coded(size, 1, noise, 700), 8192, 8192);
+    EXPECT_TRUE(Load(Write(dir, "bomb.jpg", bomb)).empty());
+}
+
+// A file of several scans is decoded into a buffer of all its coefficients first. Where its claimed
+// size needs a far larger buffer than its Huffman-coded data could fill, it fails; the same claim
+// on a file of one scan, which needs no such buffer, loads with the rows made up.
+TEST(TextureImage, JpegCoefficientBuffersAreBoundByTheirData)
+{
+    std::string dir = TestSupport::TempDir();
+    const unsigned size = 32;
+    std::vector<uint32_t> noise = Noise(size * size);
+    Bytes sequential = Coded(size, 3, noise, 0);
+    Bytes progressive = Coded(size, 3, noise, 1);
+    // Colour with its chroma halved takes 3 coefficient bytes a pixel.
+    struct Case
+    {
+        const char* name;
+        const Bytes& data;
+        double pixelsPerByte;
+        bool loads;
+    } cases[] = {
+        {"one scan, 600 pixels a byte", sequential, 600, true},
+        {"progressive, 600 pixels a byte", progressive, 600, false},
+        {"progressive, 200 pixels a byte", progressive, 200, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unsigned side = ClaimFor(c.data, c.pixelsPerByte);
+        ASSERT_GT(side, 256u);
+        unsigned w = 0, h = 0;
+        std::vector<uint32_t> image = Load(Write(dir, "claim.jpg", ImageFixtures::WithClaimedSize(c.data, side, side)),
+                                           &w, &h);
+        EXPECT_EQ(!image.empty(), c.loads);
+        if (c.loads)
+        {
+            EXPECT_EQ(w, side);
+            EXPECT_EQ(h, side);
+        }
+    }
+}
+
+// Arithmetic coding spends far less than a bit on a flat block, so a valid file may be far denser
+// than any Huffman-coded one; such files load up to 4096 x 4096 pixels. What the density bound
+// keeps out still fails: a larger claim, and a file cut short long before its claimed size is
+// decoded.
+TEST(TextureImage, DenseArithmeticJpegsLoadButNotPastTheirData)
+{
+    std::string dir = TestSupport::TempDir();
+    const uint32_t flat = 0xFF3080C0u;
+    Bytes flatColour = Coded(1024, 3, std::vector<uint32_t>(1024 * 1024, flat), 0, true);
+    Bytes flatGrey = Coded(512, 1, std::vector<uint32_t>(512 * 512, 0xFF606060u), 1, true);
+    Bytes flatSmall = Coded(64, 3, std::vector<uint32_t>(64 * 64, flat), 0, true);
+    Bytes noise = Coded(64, 3, Noise(64 * 64), 0, true);
+    Bytes noiseProgressive = Coded(64, 3, Noise(64 * 64), 1, true);
+    Bytes bigNoise = Coded(512, 3, Noise(512 * 512), 0, true);
+    ASSERT_LT(flatColour.size(), 1024u);
+    struct Case
+    {
+        const char* name;
+        Bytes data;
+        unsigned size;
+    } cases[] = {
+        {"flat colour 1024 x 1024", flatColour, 1024},
+        {"flat grey 512 x 512, progressive", flatGrey, 512},
+        {"noise cut at half its scan", Prefix(bigNoise, ScanStart(bigNoise) + (bigNoise.size() - ScanStart(bigNoise)) / 2),
+         512},
+        {"flat 64 x 64 claiming 2048 x 2048", ImageFixtures::WithClaimedSize(flatSmall, 2048, 2048), 2048},
+        {"flat 64 x 64 claiming 4112 x 4096", ImageFixtures::WithClaimedSize(flatSmall, 4112, 4096), 0},
+        {"64 x 64 claiming 8192 x 8192", ImageFixtures::WithClaimedSize(noise, 8192, 8192), 0},
+        {"64 x 64 cut short", Prefix(noise, noise.size() * 3 / 4), 64},
+        {"64 x 64 cut short, claiming 8192 x 8192",
+         Prefix(ImageFixtures::WithClaimedSize(noise, 8192, 8192), noise.size() * 3 / 4), 0},
+        {"64 x 64 progressive cut short, claiming 4096 x 4096",
+         Prefix(ImageFixtures::WithClaimedSize(noiseProgressive, 4096, 4096), noiseProgressive.size() * 3 / 4), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unsigned w = 0, h = 0;
+        std::vector<uint32_t> image = Load(Write(dir, "arithmetic.jpg", c.data), &w, &h);
+        ASSERT_EQ(image.size(), static_cast<size_t>(c.size) * c.size);
+        EXPECT_EQ(w, c.size);
+        EXPECT_EQ(h, c.size);
+    }
+    std::vector<uint32_t> image = Load(Write(dir, "flat.jpg", flatColour));
+    ASSERT_FALSE(image.empty());
+    EXPECT_TRUE(ImageFixtures::Near(image[0], flat, 3)) << std::hex << image[0];
+    EXPECT_TRUE(ImageFixtures::Near(image.back(), flat, 3)) << std::hex << image.back();
 }
 
 TEST(TextureImage, LuminanceIsScaledBrightness)

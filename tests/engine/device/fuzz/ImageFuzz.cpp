@@ -125,6 +125,30 @@ void WriteSeeds(const std::string& dir)
     claims = ImageFixtures::WithClaimedSize(
         ImageFixtures::JpegBytes(8, 8, 1, std::vector<uint32_t>(64, 0xFF808080u), 50), 305, 65321);
     WriteSeed(dir, "claims-305x65321.jpg", std::string(claims.begin(), claims.end()));
+    // Progressive and arithmetic coding: the library's script, a scan bomb of hundreds of scans
+    // claiming the largest size, a claim that needs a coefficient buffer far beyond the data, a
+    // dense flat arithmetic-coded file and one whose data runs out.
+    auto coded = [&](const char* name, unsigned size, unsigned components, const std::vector<uint32_t>& image,
+                     unsigned scans, bool arithmetic, unsigned claim) {
+        ImageFixtures::JpegCoding coding;
+        coding.quality = 90;
+        coding.scans = scans;
+        coding.arithmetic = arithmetic;
+        std::vector<unsigned char> data = ImageFixtures::JpegBytes(size, size, components, image, coding);
+        if (claim != 0)
+            data = ImageFixtures::WithClaimedSize(data, claim, claim);
+        WriteSeed(dir, name, std::string(data.begin(), data.end()));
+    };
+    std::vector<uint32_t> noise;
+    for (unsigned i = 0; i < 32 * 32; ++i)
+        noise.push_back(0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8));
+    coded("progressive.jpg", 32, 3, noise, 1, false, 0);
+    coded("scans-700-claims-8192x8192.jpg", 32, 1, noise, 700, false, 8192);
+    coded("scans-250-colour.jpg", 32, 3, noise, 250, false, 0);
+    coded("progressive-claims-1536x1536.jpg", 32, 3, noise, 1, false, 1536);
+    coded("arithmetic-flat-1024x1024.jpg", 1024, 3, std::vector<uint32_t>(1024 * 1024, 0xFF3080C0u), 0, true, 0);
+    coded("arithmetic-progressive.jpg", 32, 3, noise, 1, true, 0);
+    coded("arithmetic-claims-8192x8192.jpg", 32, 3, noise, 0, true, 8192);
 #endif
 }
 }
