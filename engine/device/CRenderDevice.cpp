@@ -424,6 +424,18 @@ void CRenderDevice::ReleaseAllTextures()
         texture->Release();
 }
 
+namespace
+{
+// Gives back, when a load ends, the shared image buffers a much larger load than usual has grown.
+struct STrimSharedBuffers
+{
+    STrimSharedBuffers() = default;
+    STrimSharedBuffers(const STrimSharedBuffers&) = delete;
+    STrimSharedBuffers& operator=(const STrimSharedBuffers&) = delete;
+    ~STrimSharedBuffers() { TrimSharedImageBuffers(); }
+};
+}
+
 long CRenderDevice::LoadTexture(CTexture** texture, const char* colorFile, const char* alphaFile, D3DFORMAT format,
                                 D3DPOOL pool, unsigned filter, unsigned mipLevels, unsigned mipFilter)
 {
@@ -441,7 +453,9 @@ long CRenderDevice::LoadTexture(CTexture** texture, const char* colorFile, const
         return 0;
     }
 
-    // The image lives in the loads' shared buffers until the next load: nothing to free.
+    // The image lives in the loads' shared buffers until the next load: nothing to free, only
+    // buffers grown far beyond usual loads to give back.
+    STrimSharedBuffers trim;
     unsigned width = 0;
     unsigned height = 0;
     const uint32_t* image = LoadColorAndAlphaShared(colorFile, alphaFile, &width, &height);
@@ -495,6 +509,7 @@ long CRenderDevice::LoadTextureToSurface(IDirect3DSurface8** surface, const char
     if (surface == nullptr || colorFile == nullptr)
         return 1;
     *surface = nullptr;
+    STrimSharedBuffers trim;
     unsigned width = 0;
     unsigned height = 0;
     const uint32_t* image = LoadColorAndAlphaShared(colorFile, alphaFile, &width, &height);

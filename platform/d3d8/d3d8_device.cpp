@@ -119,6 +119,13 @@ constexpr uint64_t NoDepth = 0;
 // drawn. With the allocator's default thresholds that memory goes back to the system every frame and
 // every page of it faults in again on the next, which costs more than the drawing once textures change
 // between draws. Keeping freed memory in the process (up to a bound) makes it cheap to reuse.
+// The same holds for textures: a load makes a system copy of each level and the driver its storage
+// for the chain, and frees them with the texture. Blocks at or above the mapping threshold are
+// mapped and unmapped each time, and every page of them faults in on first touch (a 1024 x 1024
+// level 0 is 4 MB, over a thousand faults for each of its blocks). The threshold is set to the
+// largest the allocator takes on 64-bit systems, 32 MB: blocks of textures up to 2048 x 2048 (16 MB
+// at level 0, 21 MB for the driver's chain) are reused from the heap, and only larger blocks, whose
+// decoding costs far more than their faults, are mapped and so go back at once when freed.
 void KeepFreedMemory()
 {
 #ifdef __GLIBC__
@@ -126,7 +133,7 @@ void KeepFreedMemory()
     if (!done)
     {
         done = true;
-        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
         mallopt(M_TRIM_THRESHOLD, 64 << 20);
     }
 #endif

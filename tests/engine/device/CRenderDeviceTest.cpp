@@ -618,7 +618,7 @@ TEST_F(CRenderDeviceTextureTest, FailedUploadIsNeitherCachedNorReported)
 // Beyond the texture itself (its system copy and the driver's storage, which do not come from
 // operator new), a load with a full mipmap chain holds only a small constant: nothing of the
 // image's size once earlier loads have grown the loads' buffers, and nothing for a tiny JPEG
-// that claims a huge size.
+// that claims a huge size. A load much larger than usual keeps nothing of its size afterwards.
 TEST_F(CRenderDeviceTextureTest, LoadsHoldOnlyASmallConstantBeyondTheTexture)
 {
     const unsigned size = 512;
@@ -643,15 +643,24 @@ TEST_F(CRenderDeviceTextureTest, LoadsHoldOnlyASmallConstantBeyondTheTexture)
     WriteBytes("claims305.jpg",
                ImageFixtures::WithClaimedSize(ImageFixtures::JpegBytes(8, 8, 1, std::vector<uint32_t>(64, 0xFF808080u), 50),
                                               305, 65321));
+    // 2048 x 2048: 16 MB of image and 12 MB of file, much more than usual loads take.
+    const unsigned large = 2048;
+    header.width = header.height = large;
+    WriteBytes("large.tga", ImageFixtures::Tga(header, std::vector<unsigned char>(large * large * 3, 0x5A)));
     const size_t smallConstant = 64 * 1024;
+    // Loads that grow the buffers are measured for neither; the large one only for what it keeps.
     struct Case
     {
         const char* file;
         bool loads;
-        bool measured;
+        bool peakMeasured;
+        bool heldMeasured;
     } cases[] = {
-        {"first.jpg", true, false}, {"first.tga", true, false}, {"second.jpg", true, true},
-        {"second.tga", true, true}, {"claims8192.jpg", false, true}, {"claims305.jpg", false, true},
+        {"first.jpg", true, false, false},     {"first.tga", true, false, false},
+        {"second.jpg", true, true, true},      {"second.tga", true, true, true},
+        {"claims8192.jpg", false, true, true}, {"claims305.jpg", false, true, true},
+        {"large.tga", true, false, true},      {"second.tga", true, false, false},
+        {"second.jpg", true, true, true},
     };
     for (const Case& c : cases)
     {
@@ -663,13 +672,19 @@ TEST_F(CRenderDeviceTextureTest, LoadsHoldOnlyASmallConstantBeyondTheTexture)
                                            D3DX_DEFAULT, 0, D3DX_DEFAULT);
         size_t peak = AllocationCounter::Peak() - before;
         EXPECT_EQ(result == 0, c.loads);
-        if (c.measured)
+        if (c.peakMeasured)
         {
             EXPECT_LT(peak, smallConstant);
         }
         if (texture != nullptr)
             texture->Release();
         m_Device.ReleaseAllTextures();
+        // What stays between loads: the usual buffers, never those of the large load.
+        size_t held = AllocationCounter::Current();
+        if (c.heldMeasured && held > before)
+        {
+            EXPECT_LT(held - before, smallConstant);
+        }
     }
 }
 
