@@ -297,10 +297,11 @@ const int MaxJpegScans = 32;
 // block and component) before any row comes out. The first scan of each component codes every
 // block in at least a bit when Huffman-coded, so complete data fills at most this many buffer
 // bytes per byte; a bigger buffer is refused. Arithmetic-coded files may be denser: they may use
-// a buffer up to the one of any 4096 x 4096 image without regard to their data.
+// the buffer of a 4096 x 4096 grey image (32 MB) without regard to their data, as every scan
+// runs over the whole buffer.
 const uint64_t MaxJpegCoefficientBytesPerByte = 1024;
 const uint64_t JpegCoefficientBytesAlwaysAccepted = 3 * 32 * 32 * 128;
-const uint64_t ArithmeticJpegCoefficientBytesAlwaysAccepted = 3 * 512 * 512 * 128;
+const uint64_t ArithmeticJpegCoefficientBytesAlwaysAccepted = 512 * 512 * 128;
 
 bool JpegPixelsFit(const jpeg_decompress_struct& info, uint64_t data, uint64_t alwaysAccepted)
 {
