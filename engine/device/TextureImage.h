@@ -44,7 +44,8 @@ QUENDRAL_API uint32_t* LoadColorAndAlpha(const char* colorFile, const char* alph
 
 // The same, read into buffers that these calls share and keep from one call to the next, so that
 // loads allocate nothing once the buffers have grown to their images. The image stays valid until
-// the next call or ReleaseSharedImageBuffers; null on failure. Main thread only.
+// the next call, ReleaseSharedImageBuffers or TrimSharedImageBuffers; null on failure. Main thread
+// only.
 QUENDRAL_API const uint32_t* LoadColorAndAlphaShared(const char* colorFile, const char* alphaFile,
                                                      unsigned* width, unsigned* height);
 // Frees the shared buffers.

@@ -2,7 +2,8 @@
 // loading (decode, level 0, full mipmap chain), in Mtexel/s of level 0. Each image is loaded
 // twice over: back to back, and with frames drawn between the loads (the frames draw the last
 // texture, so its upload happens there, outside the timing). Run under a display (xvfb-run);
-// each figure is the median of the repetitions.
+// each figure is the median of the repetitions. Beside the rate, the page faults of a load, frames
+// included: memory mapped and unmapped for every load shows there.
 #include <benchmark/benchmark.h>
 
 #include "CRenderDevice.h"
@@ -14,6 +15,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
@@ -172,6 +174,13 @@ void DrawFrames(CTexture* texture)
     device->SetTexture(0, nullptr);
 }
 
+long MinorFaults()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void LoadTextures(benchmark::State& state, const char* extension, bool frames)
 {
     unsigned size = static_cast<unsigned>(state.range(0));
@@ -187,6 +196,7 @@ void LoadTextures(benchmark::State& state, const char* extension, bool frames)
         return;
     }
     CRenderDevice& device = Device();
+    long faults = MinorFaults();
     for (auto _ : state)
     {
         CTexture* texture = nullptr;
@@ -205,6 +215,8 @@ void LoadTextures(benchmark::State& state, const char* extension, bool frames)
     }
     state.counters["Mtexel/s"] = benchmark::Counter(static_cast<double>(size) * size * state.iterations() / 1e6,
                                                     benchmark::Counter::kIsRate);
+    state.counters["faults/load"] = benchmark::Counter(static_cast<double>(MinorFaults() - faults),
+                                                       benchmark::Counter::kAvgIterations);
 }
 
 void Jpeg(benchmark::State& state)
