@@ -116,15 +116,18 @@ int Font(const std::string&)
     return 0;
 }
 
-// The audio output with a stream playing, given back at exit.
+// The audio output with a stream and a module playing, given back at exit.
 struct AudioHolder
 {
     HSTREAM stream = 0;
+    HMUSIC module = 0;
     bool open = false;
     ~AudioHolder()
     {
         if (stream)
             BASS_StreamFree(stream);
+        if (module)
+            BASS_MusicFree(module);
         if (open)
             BASS_Free();
     }
@@ -138,12 +141,13 @@ bool OpenAudio(const std::string& dir)
     return BASS_Init(-1, 44100, 0, nullptr) != FALSE;
 }
 
-bool PlayTone(HSTREAM* stream)
+bool Play(HSTREAM* stream, HMUSIC* module)
 {
-    static std::vector<unsigned char> tone;
-    tone = AudioFixtures::ToneWav(440.0, 2.0);
+    static std::vector<unsigned char> tone = AudioFixtures::ToneWav(440.0, 2.0);
+    static std::vector<unsigned char> tracker = AudioFixtures::Module(256);
     *stream = BASS_StreamCreateFile(TRUE, tone.data(), 0, static_cast<DWORD>(tone.size()), 0);
-    return *stream && BASS_StreamPlay(*stream, FALSE, 0);
+    *module = BASS_MusicLoad(TRUE, tracker.data(), 0, static_cast<DWORD>(tracker.size()), BASS_MUSIC_LOOP);
+    return *stream && *module && BASS_StreamPlay(*stream, FALSE, 0) && BASS_MusicPlayEx(*module, 0, -1, TRUE);
 }
 
 int Audio(const std::string& dir)
@@ -152,7 +156,7 @@ int Audio(const std::string& dir)
     if (!OpenAudio(dir))
         return 3;
     holder.open = true;
-    if (!PlayTone(&holder.stream))
+    if (!Play(&holder.stream, &holder.module))
         return 4;
     return AudioFixtures::PlayFor(dir + "/out.raw", 0.05) ? 0 : 5;
 }
@@ -163,7 +167,8 @@ int AudioPlaying(const std::string& dir)
     if (!OpenAudio(dir))
         return 3;
     HSTREAM stream = 0;
-    if (!PlayTone(&stream))
+    HMUSIC module = 0;
+    if (!Play(&stream, &module))
         return 4;
     return AudioFixtures::PlayFor(dir + "/out.raw", 0.05) ? 0 : 5;
 }
