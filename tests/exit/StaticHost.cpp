@@ -1,7 +1,8 @@
 // A host that keeps what it uses in static storage and ends by returning from main. Each kind
-// puts one object of the libraries or of the platform layer in a function-local static, uses it
-// once and leaves it to the exit-time destructors, which run after those of any static state
-// the libraries set up on the way. The process must end with exit code 0.
+// puts one object of the libraries or of the platform layer in a function-local static made
+// before the libraries set up static state of their own, uses it once and leaves it to the
+// exit-time destructors: it is destroyed after that state would be. The process must end with
+// exit code 0.
 //     StaticHost KIND      one kind
 //     StaticHost           every kind, each in a process of its own
 #include "AudioFixtures.h"
