@@ -8,7 +8,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <string>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace Quendral
@@ -22,24 +23,41 @@ const char* Text(const char* text)
     return text ? text : "";
 }
 
-// Walks a text the way the parser will, counting how deep its elements nest, so that a document
-// nested too deep for the parser's recursion is refused before the parser sees it. It follows the
-// parser's reading of comments, CDATA sections, declarations, other markup, quoted attribute
-// values and multi-byte characters. Where the parser would stop with an error the walk may go
-// on: it can only find a document deeper than the parser would, never shallower.
+// Walks a text the way the parser will, counting how deep its elements nest and how many
+// attributes each start tag holds, so that a document nested too deep for the parser's
+// recursion, or an element whose attributes would cost the parser's duplicate check too much,
+// is refused before the parser sees it. It follows the parser's reading of comments, CDATA
+// sections, declarations, other markup, quoted attribute values and multi-byte characters.
+// Where the parser would stop with an error the walk may go on: it can only find a document
+// deeper than the parser would, never shallower.
+//
+// The parser reads single bytes until it knows the encoding: from the byte order mark at the
+// start (UTF-8 throughout), else from the first declaration at the top, after which it reads
+// UTF-8 or single bytes by the declaration's encoding value, once that value's character and
+// entity references are decoded. The walk does not decode that value: without a byte order
+// mark it walks the text both ways, single bytes throughout and UTF-8 from the end of that
+// declaration on, and refuses what either way refuses.
 class CDepthScan
 {
 public:
-    explicit CDepthScan(const char* text) : m_Text(reinterpret_cast<const unsigned char*>(text)), m_Utf8(false)
+    CDepthScan(const char* text, bool utf8AfterDeclaration)
+        : m_Text(reinterpret_cast<const unsigned char*>(text)), m_Utf8(false),
+          m_Utf8AfterDeclaration(utf8AfterDeclaration)
     {
     }
 
-    // The offset of the first element start tag that opens a level deeper than limit, or -1.
-    long FindTooDeep(int limit)
+    static bool HasByteOrderMark(const char* text)
+    {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+        return p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
+    }
+
+    // The offset of the first start tag that opens a level deeper than depthLimit or holds more
+    // than attributeLimit attributes (manyAttributes tells which), or -1.
+    long FindRefused(int depthLimit, int attributeLimit, bool& manyAttributes)
     {
         const unsigned char* p = m_Text;
-        if (p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
-            m_Utf8 = true;
+        m_Utf8 = HasByteOrderMark(reinterpret_cast<const char*>(p));
         bool encodingKnown = m_Utf8;
         int depth = 0;
         for (;;)
@@ -69,17 +87,14 @@ public:
             }
             if (StartsWith(p, "<?xml", true))
             {
-                std::string encoding;
-                p = SkipDeclaration(p + 5, encoding);
+                p = SkipDeclaration(p + 5);
                 if (!p)
                     return -1;
-                // The first declaration at the top tells the parser the encoding.
+                // The first declaration at the top decides the encoding of what follows.
                 if (depth == 0 && !encodingKnown)
                 {
                     encodingKnown = true;
-                    const char* e = encoding.c_str();
-                    m_Utf8 = !*e || StartsWith(reinterpret_cast<const unsigned char*>(e), "UTF-8", true) ||
-                             StartsWith(reinterpret_cast<const unsigned char*>(e), "UTF8", true);
+                    m_Utf8 = m_Utf8AfterDeclaration;
                 }
                 continue;
             }
@@ -101,11 +116,20 @@ public:
             }
             const unsigned char* tag = p;
             bool opens = false;
-            p = SkipStartTag(p + 1, opens);
+            int attributes = 0;
+            p = SkipStartTag(p + 1, opens, attributes, attributeLimit);
+            if (attributes > attributeLimit)
+            {
+                manyAttributes = true;
+                return static_cast<long>(tag - m_Text);
+            }
             if (!p)
                 return -1;
-            if (opens && ++depth > limit)
+            if (opens && ++depth > depthLimit)
+            {
+                manyAttributes = false;
                 return static_cast<long>(tag - m_Text);
+            }
         }
     }
 
@@ -196,7 +220,7 @@ private:
 
     // An attribute: name, '=', a quoted value read character by character, or an unquoted one.
     // Null where the parser gives up.
-    const unsigned char* SkipAttribute(const unsigned char* p, std::string* value) const
+    const unsigned char* SkipAttribute(const unsigned char* p) const
     {
         if (!IsNameStart(*p))
             return nullptr;
@@ -209,13 +233,10 @@ private:
         if (*p == '"' || *p == '\'')
         {
             unsigned char quote = *p++;
-            const unsigned char* start = p;
             while (p && *p && *p != quote)
                 p = SkipChar(p);
             if (!p || !*p)
                 return nullptr;
-            if (value)
-                value->assign(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
             return p + 1;
         }
         while (*p && !IsSpace(*p) && *p != '/' && *p != '>')
@@ -227,18 +248,17 @@ private:
         return *p ? p : nullptr;
     }
 
-    // The rest of a declaration after "<?xml", up to its '>'; its encoding, when given.
-    const unsigned char* SkipDeclaration(const unsigned char* p, std::string& encoding) const
+    // The rest of a declaration after "<?xml", up to its '>'.
+    const unsigned char* SkipDeclaration(const unsigned char* p) const
     {
         while (*p)
         {
             if (*p == '>')
                 return p + 1;
             p = SkipWhite(p);
-            bool isEncoding = StartsWith(p, "encoding", true);
-            if (isEncoding || StartsWith(p, "version", true) || StartsWith(p, "standalone", true))
+            if (StartsWith(p, "encoding", true) || StartsWith(p, "version", true) || StartsWith(p, "standalone", true))
             {
-                p = SkipAttribute(p, isEncoding ? &encoding : nullptr);
+                p = SkipAttribute(p);
                 if (!p)
                     return nullptr;
             }
@@ -249,8 +269,9 @@ private:
         return nullptr;
     }
 
-    // A start tag after its '<': name, attributes, then '>' (opens sets) or "/>".
-    const unsigned char* SkipStartTag(const unsigned char* p, bool& opens) const
+    // A start tag after its '<': name, attributes, then '>' (opens sets) or "/>". Stops once
+    // the tag holds more than attributeLimit attributes.
+    const unsigned char* SkipStartTag(const unsigned char* p, bool& opens, int& attributes, int attributeLimit) const
     {
         p = SkipWhite(p);
         if (!IsNameStart(*p))
@@ -267,15 +288,47 @@ private:
                 opens = true;
                 return p + 1;
             }
-            p = SkipAttribute(p, nullptr);
-            if (!p)
+            p = SkipAttribute(p);
+            if (!p || ++attributes > attributeLimit)
                 return nullptr;
         }
     }
 
     const unsigned char* m_Text;
     bool m_Utf8;
+    bool m_Utf8AfterDeclaration;
 };
+
+// One of the parser's nodes without its children: the parser's kinds map onto our own
+// numbering; anything else stays "other".
+CXmlNode* Convert(const TiXmlNode* p)
+{
+    CXmlNode* node = new CXmlNode;
+    switch (p->Type())
+    {
+    case TiXmlNode::TINYXML_ELEMENT:
+    {
+        node->SetName(Text(p->Value()));
+        node->SetType(CXmlNode::XmlNodeElement);
+        for (const TiXmlAttribute* a = p->ToElement()->FirstAttribute(); a; a = a->Next())
+            node->AddAttribute(new CXmlAttribute(Text(a->Name()), Text(a->Value())));
+        break;
+    }
+    case TiXmlNode::TINYXML_COMMENT:
+        node->SetType(CXmlNode::XmlNodeComment);
+        node->SetName("xml.comment");
+        node->SetValue(Text(p->Value()));
+        break;
+    case TiXmlNode::TINYXML_TEXT:
+        node->SetName("xml.text");
+        node->SetType(CXmlNode::XmlNodeText);
+        node->SetValue(Text(p->Value()));
+        break;
+    default:
+        break;
+    }
+    return node;
+}
 
 int LineAt(const char* text, long offset)
 {
@@ -316,20 +369,36 @@ long CXmlDocument::Parse(CStream* stream)
     unsigned size = stream->GetSize();
     if (size == 0xFFFFFFFFu)
         return Fail("the stream has no size", 0);
-    // The text ends at its first zero byte. The parser can step up to three bytes past that
-    // byte when the text ends inside a multi-byte character: the padding keeps it in the text.
+    // The text ends at its first zero byte. In UTF-8 the parser steps over up to three bytes
+    // after a lead byte, zeros among them: every byte after the first zero is made zero, and
+    // the padding keeps such a step in the text.
     std::vector<char> text(static_cast<size_t>(size) + 4, 0);
     if (size)
         stream->Read(&text[0], size);
+    const size_t length = strlen(&text[0]);
+    std::fill(text.begin() + static_cast<long>(length), text.end(), 0);
 
     // The parser, the conversion and the tree recurse once per level: a document nested deeper
-    // than the stack can take is refused before any of them runs.
-    long tooDeep = CDepthScan(&text[0]).FindTooDeep(MaxDepth);
-    if (tooDeep >= 0)
+    // than the stack can take is refused before any of them runs, and so is an element with
+    // more attributes than the parser's duplicate check can go through in proportion.
+    bool manyAttributes = false;
+    long refused = -1;
+    const bool byteOrderMark = CDepthScan::HasByteOrderMark(&text[0]);
+    for (int utf8 = byteOrderMark ? 1 : 0; utf8 < 2; ++utf8)
+    {
+        bool many = false;
+        long found = CDepthScan(&text[0], utf8 != 0).FindRefused(MaxDepth, MaxAttributes, many);
+        if (found >= 0 && (refused < 0 || found < refused))
+            refused = found, manyAttributes = many;
+    }
+    if (refused >= 0)
     {
         char reason[96];
-        snprintf(reason, sizeof(reason), "Elements nested deeper than %d levels.", MaxDepth);
-        return Fail(reason, LineAt(&text[0], tooDeep));
+        if (manyAttributes)
+            snprintf(reason, sizeof(reason), "An element with more than %d attributes.", MaxAttributes);
+        else
+            snprintf(reason, sizeof(reason), "Elements nested deeper than %d levels.", MaxDepth);
+        return Fail(reason, LineAt(&text[0], refused));
     }
 
     TiXmlDocument parsed;
@@ -341,7 +410,7 @@ long CXmlDocument::Parse(CStream* stream)
         const char* p = &text[0];
         while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
             ++p;
-        if (parsed.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY && (*p || strlen(&text[0]) < size))
+        if (parsed.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY && (*p || length < size))
             return Fail("Not an XML document.", 0);
         return Fail(Text(parsed.ErrorDesc()), parsed.ErrorRow());
     }
@@ -377,38 +446,28 @@ CXmlNode* CXmlDocument::GetRootElement() const
 
 CXmlNode* CXmlDocument::ParseNode(const void* parsedNode)
 {
-    const TiXmlNode* p = static_cast<const TiXmlNode*>(parsedNode);
-    if (!p)
+    const TiXmlNode* top = static_cast<const TiXmlNode*>(parsedNode);
+    if (!top)
         return nullptr;
-    CXmlNode* node = new CXmlNode;
-    // The parser's kinds map onto our own numbering; anything else stays "other".
-    switch (p->Type())
+    // Depth first in document order, on a list of its own rather than the stack: per level
+    // below, the parser's node whose turn is next and the node its siblings join.
+    CXmlNode* root = Convert(top);
+    std::vector<std::pair<const TiXmlNode*, CXmlNode*>> levels;
+    levels.emplace_back(top->FirstChild(), root);
+    while (!levels.empty())
     {
-    case TiXmlNode::TINYXML_ELEMENT:
-    {
-        node->SetName(Text(p->Value()));
-        node->SetType(CXmlNode::XmlNodeElement);
-        for (const TiXmlAttribute* a = p->ToElement()->FirstAttribute(); a; a = a->Next())
-            node->AddAttribute(new CXmlAttribute(Text(a->Name()), Text(a->Value())));
-        break;
+        const TiXmlNode* p = levels.back().first;
+        if (!p)
+        {
+            levels.pop_back();
+            continue;
+        }
+        CXmlNode* node = Convert(p);
+        levels.back().second->AddChild(node);
+        levels.back().first = p->NextSibling();
+        levels.emplace_back(p->FirstChild(), node);
     }
-    case TiXmlNode::TINYXML_COMMENT:
-        node->SetType(CXmlNode::XmlNodeComment);
-        node->SetName("xml.comment");
-        node->SetValue(Text(p->Value()));
-        break;
-    case TiXmlNode::TINYXML_TEXT:
-        node->SetName("xml.text");
-        node->SetType(CXmlNode::XmlNodeText);
-        node->SetValue(Text(p->Value()));
-        break;
-    default:
-        break;
-    }
-    for (const TiXmlNode* child = p->FirstChild(); child; child = child->NextSibling())
-        if (CXmlNode* converted = ParseNode(child))
-            node->AddChild(converted);
-    return node;
+    return root;
 }
 }
 }

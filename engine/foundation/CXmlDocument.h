@@ -28,9 +28,11 @@ public:
     // The document's element: the root when the text begins with it, else the first top-level
     // element after a declaration, comments or other markup; null when there is none.
     CXmlNode* GetRootElement() const;
-    // Deepest element nesting Parse accepts; a deeper document fails with the line of the
-    // element that goes too deep.
-    static const int MaxDepth = 2048;
+    // Deepest element nesting Parse accepts, which a thread with a 256 KB stack can parse; a
+    // deeper document fails with the line of the element that goes too deep.
+    static const int MaxDepth = 512;
+    // Most attributes an element may hold; an element with more fails with its line.
+    static const int MaxAttributes = 256;
     // Why the last Parse failed: the parser's reason and the line it stopped at (from 1), or
     // an empty text and 0 after a success.
     const char* GetErrorText() const { return m_ErrorText; }

@@ -17,8 +17,20 @@ CXmlNode::CXmlNode(const char* name) : m_Name(name), m_Type(XmlNodeOther)
 
 CXmlNode::~CXmlNode()
 {
-    for (CXmlNode* child : m_Children)
-        delete child;
+    // The descendants go from a list of their own rather than the stack: each one's children
+    // join the list before it is deleted, so its own destructor finds none.
+    std::vector<CXmlNode*> pending;
+    pending.swap(m_Children);
+    while (!pending.empty())
+    {
+        CXmlNode* node = pending.back();
+        pending.pop_back();
+        if (!node)
+            continue;
+        pending.insert(pending.end(), node->m_Children.begin(), node->m_Children.end());
+        node->m_Children.clear();
+        delete node;
+    }
     for (CXmlAttribute* attribute : m_Attributes)
         delete attribute;
 }

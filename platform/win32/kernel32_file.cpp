@@ -22,12 +22,14 @@ struct FileObject : Win32Handle::Object
     }
 };
 
-// Process-wide table of live handles; any thread may touch it under its mutex.
+// Process-wide table of live handles; any thread may touch it under its mutex. It lives until
+// the process ends: a handle that an object in static storage closes from its destructor is
+// looked up after every exit-time destructor that may have run before.
 std::mutex g_HandleLock;
 std::set<Win32Handle::Object*>& Handles()
 {
-    static std::set<Win32Handle::Object*> handles;
-    return handles;
+    static std::set<Win32Handle::Object*>* handles = new std::set<Win32Handle::Object*>;
+    return *handles;
 }
 
 thread_local DWORD g_LastError = 0;

@@ -85,9 +85,8 @@ void WINAPI Sleep(DWORD dwMilliseconds)
 
 LPSTR WINAPI GetCommandLineA(void)
 {
-    // Built once; the text lives for the whole process like the Windows one.
-    static std::once_flag once;
-    static std::string line;
-    std::call_once(once, [] { line = BuildCommandLine(); });
-    return &line[0];
+    // Built once; the text lives for the whole process like the Windows one, also through the
+    // exit-time destructors.
+    static std::string* line = new std::string(BuildCommandLine());
+    return &(*line)[0];
 }

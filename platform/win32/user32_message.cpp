@@ -18,8 +18,9 @@ struct Entry
     bool captured = false; // the mouse was captured or held by a press when it was queued
 };
 
-// Process-wide queue state, touched only by the pumping thread.
-std::deque<Entry> g_Queue;
+// Process-wide queue state, touched only by the pumping thread. The queue lives until the
+// process ends: a window that an object in static storage destroys at exit drops its messages.
+std::deque<Entry>& g_Queue = *new std::deque<Entry>;
 bool g_QuitPosted = false;
 int g_QuitCode = 0;
 HWND g_Capture = nullptr;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <string.h>
 #include <string>
 #include <vector>
@@ -151,6 +153,22 @@ TEST(CXmlDocument, RefusesDocumentsNestedTooDeep)
          "<?xml version=\"1.0\"?><r>" + Nested(limit, "<a>&#x4</a>x1;", ""), 1},
         {"behind UTF-8 lead bytes that swallow their end tags",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>" + Nested(limit, "<a>\xF0</a", ">"), 1},
+        {"behind lead bytes after a byte order mark", "\xEF\xBB\xBF<r>" + Nested(limit, "<a>\xF0</a", ">"), 1},
+        {"behind lead bytes after a declaration without an encoding",
+         "<?xml version=\"1.0\"?><r>" + Nested(limit, "<a>\xE0</a", ">"), 1},
+        // The parser decodes references in the encoding's value: each of these names UTF-8.
+        {"an encoding with a decimal reference", "<?xml version=\"1.0\" encoding=\"&#85;TF-8\"?>\n<r>" +
+         Nested(limit, "<a>\xF0</a", ">"), 2},
+        {"an encoding with a hexadecimal reference", "<?xml encoding='&#x55;tf8'?><r>" + Nested(limit, "<a>\xF0</a", ">"), 1},
+        {"an encoding with a reference past 255", "<?xml encoding='&#341;TF-8'?><r>" + Nested(limit, "<a>\xF0</a", ">"), 1},
+        {"an encoding behind an unknown entity", "<?xml encoding='&UTF-8'?><r>" + Nested(limit, "<a>\xF0</a", ">"), 1},
+        {"an encoding cut short by a zero reference", "<?xml encoding='&#0;latin1'?><r>" +
+         Nested(limit, "<a>\xF0</a", ">"), 1},
+        {"the last of two encodings", "<?xml encoding='latin1' encoding='UTF-8'?><r>" + Nested(limit, "<a>\xF0</a", ">"), 1},
+        {"an encoding past 100,000 levels", "<?xml version=\"1.0\" encoding=\"&#85;TF-8\"?><r>" +
+         Nested(100000, "<a>\xF0</a", ">"), 1},
+        // Named single-byte, the text nests only as single bytes.
+        {"single bytes after a single-byte encoding", "<?xml encoding='ISO-8859-1'?><r>" + Nested(limit), 1},
     };
     for (const auto& c : refused)
     {
@@ -175,6 +193,88 @@ TEST(CXmlDocument, RefusesDocumentsNestedTooDeep)
     {
         CXmlDocument document;
         EXPECT_EQ(ParseText(document, text), 0) << text.substr(0, 40);
+    }
+}
+
+TEST(CXmlDocument, TheDeepestDocumentFitsASmallThreadStack)
+{
+    // A host may parse on a worker thread with a small stack: the deepest document accepted,
+    // with attributes, text and a comment on each level, parses and converts there.
+    const int limit = CXmlDocument::MaxDepth;
+    struct Job
+    {
+        std::string text;
+        int depth = 0;
+        long result = -1;
+    } jobs[] = {
+        {Nested(limit)},
+        {Nested(limit, "<level name='x' value='1,2,3'>text &amp; more<!-- note -->", "</level>")},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Nested(limit, "<a>\xC3\xA9", "</a>")},
+    };
+    for (Job& job : jobs)
+    {
+        pthread_attr_t attributes;
+        ASSERT_EQ(pthread_attr_init(&attributes), 0);
+        ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+        pthread_t thread;
+        auto run = [](void* argument) -> void* {
+            Job* job = static_cast<Job*>(argument);
+            CXmlDocument document;
+            job->result = ParseText(document, job->text);
+            for (CXmlNode* node = document.GetRootElement(); node; ++job->depth)
+            {
+                CXmlNode* next = nullptr;
+                for (int i = 0; i < node->GetChildCount() && !next; ++i)
+                    if (node->GetChild(static_cast<unsigned>(i))->GetType() == CXmlNode::XmlNodeElement)
+                        next = node->GetChild(static_cast<unsigned>(i));
+                node = next;
+            }
+            return nullptr;
+        };
+        ASSERT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attributes);
+        EXPECT_EQ(job.result, 0) << job.text.substr(0, 60);
+        EXPECT_EQ(job.depth, limit) << job.text.substr(0, 60);
+    }
+}
+
+TEST(CXmlDocument, RefusesElementsWithTooManyAttributes)
+{
+    // The parser checks each attribute against those before it: an element with more than the
+    // limit is refused, with its line, before the parser sees it.
+    const int limit = CXmlDocument::MaxAttributes;
+    auto element = [](int attributes, const char* name, const char* end = "/>") {
+        std::string text = std::string("<") + name;
+        for (int i = 0; i < attributes; ++i)
+            text += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+        return text + end;
+    };
+    {
+        CXmlDocument document;
+        ASSERT_EQ(ParseText(document, "<r>\n" + element(limit, "e") + "\n</r>"), 0) << document.GetErrorText();
+        ASSERT_EQ(document.GetRoot()->GetChildCount(), 1);
+        EXPECT_EQ(document.GetRoot()->GetChild(0)->GetAttributeCount(), limit);
+    }
+    const struct
+    {
+        const char* name;
+        std::string text;
+        int line;
+    } refused[] = {
+        {"one attribute too many", "<r>\n" + element(limit + 1, "e") + "\n</r>", 2},
+        {"on the root", element(limit + 1, "r"), 1},
+        {"on an open tag", "<r>\n\n" + element(limit + 1, "e", ">") + "</e></r>", 3},
+        {"100,000 attributes", "<?xml version=\"1.0\"?>\n<config>\n" + element(100000, "tune") + "</config>", 3},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        CXmlDocument document;
+        EXPECT_EQ(ParseText(document, c.text), 1);
+        EXPECT_EQ(document.GetRoot(), nullptr);
+        EXPECT_NE(strstr(document.GetErrorText(), "more than"), nullptr) << document.GetErrorText();
+        EXPECT_EQ(document.GetErrorLine(), c.line);
     }
 }
 
@@ -263,6 +363,17 @@ TEST(CXmlDocument, TextEndsAtItsFirstZeroByte)
     EXPECT_EQ(ParseText(document, std::string("<a/>\0garbage<", 13)), 0);
     ASSERT_NE(document.GetRoot(), nullptr);
     EXPECT_STREQ(document.GetRoot()->GetName(), "a");
+
+    // A UTF-8 lead byte just before the zero does not carry the parser past it, into nesting
+    // that the text does not hold.
+    for (const char* lead : {"\xC3", "\xE0", "\xF0", "\xF0\x90"})
+    {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>" + std::string(lead);
+        text += std::string("\0", 1) + "x" + Nested(200000) + "</r>";
+        CXmlDocument deep;
+        EXPECT_EQ(ParseText(deep, text), 1);
+        EXPECT_EQ(strstr(deep.GetErrorText(), "nested deeper"), nullptr) << deep.GetErrorText();
+    }
 }
 
 TEST(CXmlDocument, ParsesAFileFromItsPosition)

@@ -608,7 +608,7 @@ TEST(CPlayerAppTest, StartupProblemsAreToldOnStandardError)
         {"plain text", "just some words", {"config.xml: Not an XML document.", "config.xml: no tune could be opened"}},
         {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {"config.xml: Not an XML document."}},
         {"nested too deep", "<config>\n" + Deep(200000),
-         {"config.xml: line 2: Elements nested deeper than 2048 levels.", "config.xml: no tune could be opened"}},
+         {"config.xml: line 2: Elements nested deeper than 512 levels.", "config.xml: no tune could be opened"}},
         {"no element", "<!-- nothing but a note -->", {"config.xml: no element holds the settings"}},
         {"folders that do not exist",
          CPlayerTree::Config("<property name=\"skindir\" value=\"nosuch/skin/\"/>"

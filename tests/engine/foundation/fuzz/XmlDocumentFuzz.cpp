@@ -5,6 +5,7 @@
 #include "CXmlDocument.h"
 #include "CXmlNode.h"
 #include "FuzzSupport.h"
+#include "engine/foundation/fuzz/XmlSeeds.h"
 
 #include <string.h>
 
@@ -61,5 +62,7 @@ void WriteSeeds(const std::string& dir)
         deeper += "<b x='>'>";
     WriteSeed(dir, "nested-past-the-limit.xml", deep);
     WriteSeed(dir, "nested-20000.xml", deeper);
+    for (const auto& seed : XmlSeeds::Hostile())
+        WriteSeed(dir, seed.first, seed.second);
 }
 }

@@ -3,6 +3,7 @@
 // it, then, when it succeeds, the start of playing.
 #include "CPlayerApp.h"
 #include "FuzzSupport.h"
+#include "engine/foundation/fuzz/XmlSeeds.h"
 #include "PlayerFixtures.h"
 
 #include <stdlib.h>
@@ -42,5 +43,7 @@ void WriteSeeds(const std::string& dir)
                                   "<skin>" + skin + "</skin>",
                                   "<tune file=\"one.wav\" title=\"A\" author=\"B\" length=\"0:01\" info=\"i\"/>"
                                   "<tune file=\"missing.wav\" title=\"C\"/>"));
+    for (const auto& seed : XmlSeeds::Hostile())
+        WriteSeed(dir, seed.first, seed.second);
 }
 }

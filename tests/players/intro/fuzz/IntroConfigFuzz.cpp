@@ -4,6 +4,7 @@
 #include "AudioFixtures.h"
 #include "CIntroPlayerApp.h"
 #include "FuzzSupport.h"
+#include "engine/foundation/fuzz/XmlSeeds.h"
 #include "TestSupport.h"
 
 #include <stdlib.h>
@@ -64,5 +65,7 @@ void WriteSeeds(const std::string& dir)
                      "<property name=\"random\" value=\"1\"/>\n",
                      tunes));
     WriteSeed(dir, "missing-tune.xml", Config("", Tune("gone.wav", "Gone", "Unknown") + "<tune/>\n<skin/>\n"));
+    for (const auto& seed : XmlSeeds::Hostile())
+        WriteSeed(dir, seed.first, seed.second);
 }
 }
