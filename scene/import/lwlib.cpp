@@ -53,6 +53,8 @@ struct SSlot
 };
 
 SSlot g_Slots[kBlockSlots];
+// One past the highest slot filled so far: the searches look no further.
+std::atomic<int> g_SlotsUsed;
 // The bytes of the kept blocks, charged before a block goes into a slot and given back after
 // it has left one, so it never counts less than the slots hold.
 std::atomic<size_t> g_KeptBytes;
@@ -99,7 +101,8 @@ bool DropSmaller(size_t size)
         int smallest = -1;
         void* data = nullptr;
         size_t least = size;
-        for (int i = 0; i < kBlockSlots; ++i)
+        int used = g_SlotsUsed.load(std::memory_order_acquire);
+        for (int i = 0; i < used; ++i)
         {
             void* at = g_Slots[i].data.load(std::memory_order_acquire);
             if (!at || at == kBusy)
@@ -135,7 +138,8 @@ void* Take(size_t size)
         int best = -1;
         void* data = nullptr;
         size_t fit = 0;
-        for (int i = 0; i < kBlockSlots; ++i)
+        int used = g_SlotsUsed.load(std::memory_order_acquire);
+        for (int i = 0; i < used; ++i)
         {
             void* at = g_Slots[i].data.load(std::memory_order_acquire);
             if (!at || at == kBusy)
@@ -210,6 +214,10 @@ void Give(void* data)
             {
                 g_Slots[i].size.store(size, std::memory_order_relaxed);
                 g_Slots[i].data.store(data, std::memory_order_release);
+                int used = g_SlotsUsed.load(std::memory_order_relaxed);
+                while (used < i + 1 && !g_SlotsUsed.compare_exchange_weak(used, i + 1, std::memory_order_release))
+                {
+                }
                 return;
             }
         }

@@ -415,23 +415,26 @@ public:
 
     bool Resolve(LWLIB_LAYER* layer, LWLIB_MODEL* model)
     {
-        ++m_Layers;
+        int current = ++m_Layers;
         int among = m_Index.Count();
+        int ntags = model->ntags < (int)m_Surface.size() ? model->ntags : (int)m_Surface.size();
+        LWLIB_SURFACE** by_tag = m_Surface.data();
+        int* seen = m_Layer.data();
         for (int i = 0; i < layer->npolygons; ++i)
         {
             LWLIB_POLYGON* polygon = &layer->polygons[i];
             int tag = polygon->tag;
             LWLIB_SURFACE* surface;
-            if (tag >= 0 && tag < model->ntags && (size_t)tag < m_Surface.size())
+            if (tag >= 0 && tag < ntags)
             {
-                if (m_Layer[tag] != m_Layers)
+                if (seen[tag] != current)
                 {
-                    m_Layer[tag] = m_Layers;
-                    m_Surface[tag] = m_Index.Find(model->tags[tag], among);
+                    seen[tag] = current;
+                    by_tag[tag] = m_Index.Find(model->tags[tag], among);
                 }
-                if (!m_Surface[tag])
-                    m_Surface[tag] = m_Index.AddDefault(model->tags[tag]);
-                surface = m_Surface[tag];
+                if (!by_tag[tag])
+                    by_tag[tag] = m_Index.AddDefault(model->tags[tag]);
+                surface = by_tag[tag];
             }
             else
             {
@@ -725,12 +728,41 @@ private:
 };
 }
 
-void lwo_get_vertex_normals(LWLIB_LAYER* layer)
+namespace
+{
+// The widely shared points of a layer, each built when a smoothed corner first needs it.
+class CSharedPoints
+{
+public:
+    explicit CSharedPoints(const LWLIB_LAYER* layer) : m_Layer(layer) {}
+    void Normal(int index, int polygon, float threshold, float* out)
+    {
+        if (m_Slot.empty())
+            m_Slot.assign((size_t)m_Layer->npoints, -1);
+        int& slot = m_Slot[(size_t)index];
+        if (slot < 0)
+        {
+            slot = (int)m_Points.size();
+            m_Points.emplace_back(new CSharedPoint(m_Layer, &m_Layer->points[index]));
+        }
+        m_Points[(size_t)slot]->Normal(polygon, threshold, out);
+    }
+
+private:
+    const LWLIB_LAYER* m_Layer;
+    std::vector<int> m_Slot;
+    std::vector<std::unique_ptr<CSharedPoint>> m_Points;
+};
+}
+
+namespace
+{
+// Every corner's normal; with widely shared points among the layer's, those go through their
+// trees.
+template <bool kShared> void SmoothCorners(LWLIB_LAYER* layer)
 {
     CThresholds thresholds;
-    // The widely shared points, built when a smoothed corner first needs one.
-    std::vector<int> shared;
-    std::vector<std::unique_ptr<CSharedPoint>> points;
+    CSharedPoints shared(layer);
     for (int i = 0; i < layer->npolygons; ++i)
     {
         LWLIB_POLYGON* polygon = &layer->polygons[i];
@@ -744,17 +776,9 @@ void lwo_get_vertex_normals(LWLIB_LAYER* layer)
             if (!smooth)
                 continue;
             const LWLIB_POINT* point = &layer->points[corner->index];
-            if (point->npolygons > kPairwisePolygons)
+            if (kShared && point->npolygons > kPairwisePolygons)
             {
-                if (shared.empty())
-                    shared.assign((size_t)layer->npoints, -1);
-                int& slot = shared[(size_t)corner->index];
-                if (slot < 0)
-                {
-                    slot = (int)points.size();
-                    points.emplace_back(new CSharedPoint(layer, point));
-                }
-                points[(size_t)slot]->Normal(i, threshold, corner->normal);
+                shared.Normal(corner->index, i, threshold, corner->normal);
                 continue;
             }
             for (int k = 0; k < point->npolygons; ++k)
@@ -778,6 +802,18 @@ void lwo_get_vertex_normals(LWLIB_LAYER* layer)
             lwlib_normalize_inline(corner->normal);
         }
     }
+}
+}
+
+void lwo_get_vertex_normals(LWLIB_LAYER* layer)
+{
+    bool shared = false;
+    for (int p = 0; p < layer->npoints && !shared; ++p)
+        shared = layer->points[p].npolygons > kPairwisePolygons;
+    if (shared)
+        SmoothCorners<true>(layer);
+    else
+        SmoothCorners<false>(layer);
 }
 
 bool lwo_get_point_vmaps(LWLIB_LAYER* layer)
