@@ -48,13 +48,13 @@ namespace FuzzSupport
 // triangles round one widely shared point (leaning, and flat), many POLS chunks, many keys.
 void WriteSeeds(const std::string& dir)
 {
-    auto object = [&](const char* name, const std::vector<unsigned char>& file) {
+    auto seed = [&](const char* name, const std::vector<unsigned char>& file) {
         WriteSeed(dir, name, std::string(1, '\0') + std::string(file.begin(), file.end()));
     };
-    object("layers-and-tags.lwo", LightWaveHostile::LayersAndTags(20, 400));
-    object("fan.lwo", LightWaveHostile::Fan(300));
-    object("flat-fan.lwo", LightWaveHostile::Fan(300, 0.5f, 0));
-    object("polygon-chunks.lwo", LightWaveHostile::PolygonChunks(500));
+    seed("layers-and-tags.lwo", LightWaveHostile::LayersAndTags(20, 400));
+    seed("fan.lwo", LightWaveHostile::Fan(300));
+    seed("flat-fan.lwo", LightWaveHostile::Fan(300, 0.5f, 0));
+    seed("polygon-chunks.lwo", LightWaveHostile::PolygonChunks(500));
     WriteSeed(dir, "keys.lws", "\1" + LightWaveHostile::SceneKeys(1000));
 
     LightWaveWriter::Lwo w;
