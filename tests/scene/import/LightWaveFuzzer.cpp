@@ -51,11 +51,11 @@ void WriteSeeds(const std::string& dir)
     auto seed = [&](const char* name, const std::vector<unsigned char>& file) {
         WriteSeed(dir, name, std::string(1, '\0') + std::string(file.begin(), file.end()));
     };
-    seed("layers-and-tags.lwo", LightWaveHostile::LayersAndTags(20, 400));
+    seed("layers-and-tags.lwo", LightWaveHostile::LayersAndTags(10, 300));
     seed("fan.lwo", LightWaveHostile::Fan(300));
     seed("flat-fan.lwo", LightWaveHostile::Fan(300, 0.5f, 0));
-    seed("polygon-chunks.lwo", LightWaveHostile::PolygonChunks(500));
-    WriteSeed(dir, "keys.lws", "\1" + LightWaveHostile::SceneKeys(1000));
+    seed("polygon-chunks.lwo", LightWaveHostile::PolygonChunks(200));
+    WriteSeed(dir, "keys.lws", "\1" + LightWaveHostile::SceneKeys(300));
 
     LightWaveWriter::Lwo w;
     w.Tags({"Quad"});
