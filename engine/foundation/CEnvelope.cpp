@@ -44,7 +44,8 @@ CEnvelopeKey::~CEnvelopeKey()
 }
 
 CEnvelope::CEnvelope()
-    : m_KeyCount(0), m_FirstKey(nullptr), m_PreBehavior(BehaviorConstant), m_PostBehavior(BehaviorConstant)
+    : m_KeyCount(0), m_FirstKey(nullptr), m_PreBehavior(BehaviorConstant), m_PostBehavior(BehaviorConstant),
+      m_LastKey(nullptr)
 {
 }
 
@@ -81,15 +82,28 @@ void CEnvelope::AddKey(CEnvelopeKey* key)
     }
     else
     {
-        // A key added twice would close the list into a ring.
-        CEnvelopeKey* tail = m_FirstKey;
-        while (tail != key && tail->Next())
-            tail = tail->Next();
-        if (tail == key)
-            return;
+        CEnvelopeKey* tail;
+        if (key == m_FirstKey || key->Prev())
+        {
+            // A key that may be in the list already: added twice it would close the list into
+            // a ring.
+            tail = m_FirstKey;
+            while (tail != key && tail->Next())
+                tail = tail->Next();
+            if (tail == key)
+                return;
+        }
+        else
+        {
+            // An unlinked key goes behind the tail, found from the last key added.
+            tail = m_LastKey ? m_LastKey : m_FirstKey;
+            while (tail->Next())
+                tail = tail->Next();
+        }
         tail->Next(key);
         key->Prev(tail);
     }
+    m_LastKey = key;
     ++m_KeyCount;
 }
 
@@ -110,9 +124,14 @@ void CEnvelope::RemoveKey(CEnvelopeKey* key)
         next->Prev(prev);
     if (m_FirstKey == key)
         m_FirstKey = next;
+    if (m_LastKey == key)
+        m_LastKey = prev ? prev : next;
     delete key;
     if (--m_KeyCount == 0)
+    {
         m_FirstKey = nullptr;
+        m_LastKey = nullptr;
+    }
 }
 
 void CEnvelope::RemoveKey(unsigned i)
@@ -130,6 +149,7 @@ void CEnvelope::RemoveAllKeys()
         key = next;
     }
     m_FirstKey = nullptr;
+    m_LastKey = nullptr;
     m_KeyCount = 0;
 }
 

@@ -116,6 +116,8 @@ private:
     CEnvelopeKey* m_FirstKey;
     EBehavior m_PreBehavior;
     EBehavior m_PostBehavior;
+    // The last key added, where the walk to the tail starts; null with no keys.
+    CEnvelopeKey* m_LastKey;
 };
 
 // A float that is constant, or follows an envelope when one is set. The holder keeps one

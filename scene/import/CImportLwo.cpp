@@ -2,6 +2,9 @@
 
 #include <string.h>
 
+#include <unordered_map>
+#include <vector>
+
 #include "CMaterial.h"
 #include "CMesh.h"
 #include "CRenderDevice.h"
@@ -105,15 +108,33 @@ CMesh* CImportLwo::Convert(unsigned int layer, CScene* scene, bool writeOnly, un
     LWLIB_TRIANGLES* triangles = lwo_build_triangles(m_Model, found);
     if (!triangles)
         return nullptr;
-    // Only triangles of listed surfaces are written; the mesh is sized by them.
-    unsigned count = 0;
-    for (int i = 0; i < triangles->ntriangles; ++i)
-        for (LWLIB_SURFACE* surface = m_Model->surfaces; surface; surface = surface->next)
-            if (triangles->triangles[i].surface == surface)
-            {
-                ++count;
-                break;
-            }
+    // Only triangles of listed surfaces are written, surface by surface in list order; the mesh
+    // is sized by them. The triangles of each surface, in their own order:
+    std::unordered_map<const LWLIB_SURFACE*, size_t> ordinals;
+    size_t nsurfaces = 0;
+    for (LWLIB_SURFACE* surface = m_Model->surfaces; surface; surface = surface->next)
+        ordinals.emplace(surface, nsurfaces++);
+    std::vector<size_t> first(nsurfaces + 1, 0);
+    std::vector<size_t> ordinal((size_t)(triangles->ntriangles > 0 ? triangles->ntriangles : 0), nsurfaces);
+    for (size_t i = 0; i < ordinal.size(); ++i)
+    {
+        auto found = ordinals.find(triangles->triangles[i].surface);
+        if (found != ordinals.end())
+        {
+            ordinal[i] = found->second;
+            ++first[found->second + 1];
+        }
+    }
+    for (size_t j = 0; j < nsurfaces; ++j)
+        first[j + 1] += first[j];
+    unsigned count = (unsigned)first[nsurfaces];
+    std::vector<size_t> order(first[nsurfaces]);
+    {
+        std::vector<size_t> at(first.begin(), first.end() - 1);
+        for (size_t i = 0; i < ordinal.size(); ++i)
+            if (ordinal[i] < nsurfaces)
+                order[at[ordinal[i]]++] = i;
+    }
     CMesh* mesh = nullptr;
     if (count && 3 * count <= MaxVertices)
     {
@@ -155,15 +176,14 @@ CMesh* CImportLwo::Convert(unsigned int layer, CScene* scene, bool writeOnly, un
     Kernal::CVertex* vertices = (Kernal::CVertex*)vertexData;
     uint16_t* indices = (uint16_t*)indexData;
     unsigned o = 0, f = 0;
-    for (LWLIB_SURFACE* surface = m_Model->surfaces; surface; surface = surface->next)
+    size_t j = 0;
+    for (LWLIB_SURFACE* surface = m_Model->surfaces; surface; surface = surface->next, ++j)
     {
         bool used = false;
         CMaterial* material = scene->FindMaterial(surface->name);
-        for (int i = 0; i < triangles->ntriangles; ++i)
+        for (size_t t = first[j]; t < first[j + 1]; ++t)
         {
-            const LWLIB_TRIANGLE& triangle = triangles->triangles[i];
-            if (triangle.surface != surface)
-                continue;
+            const LWLIB_TRIANGLE& triangle = triangles->triangles[order[t]];
             used = true;
             for (unsigned c = 0; c < 3; ++c)
             {

@@ -2,8 +2,11 @@
 
 #include <malloc.h>
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <atomic>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define LWLIB_POISON 1
@@ -38,101 +41,192 @@ const size_t kSmallestBlock = 4096;
 const int kBlockSlots = 32;
 const size_t kKeptBytes = 32u << 20;
 
-struct SBlock
+// The kept blocks of the whole process, shared by all threads without a lock: a slot holds a
+// block's address (null when empty, kBusy while one thread fills it) and its size. A block is
+// taken by swapping its address for null, so each kept block goes to one taker only. Every
+// object here is constant-initialised and trivially destructible: no destructor runs at exit,
+// and a release from any destructor or exit handler finds the slots as they were.
+struct SSlot
 {
-    void* data;
-    size_t size;
+    std::atomic<void*> data;
+    std::atomic<size_t> size;
 };
 
-// Each thread keeps its own blocks, so the readers take no lock. The record is trivially
-// destructible and outlives the thread's destructors; a guard object gives the blocks back when
-// the thread (or the process) ends, and releases after that go straight to the C library.
-struct SBlockCache
-{
-    SBlock blocks[kBlockSlots + 1];
-    int count;
-    size_t bytes;
-    bool closed;
-};
+SSlot g_Slots[kBlockSlots];
+// One past the highest slot filled so far: the searches look no further.
+std::atomic<int> g_SlotsUsed;
+// The bytes of the kept blocks, charged before a block goes into a slot and given back after
+// it has left one, so it never counts less than the slots hold.
+std::atomic<size_t> g_KeptBytes;
 
-thread_local SBlockCache t_Cache;
+void* const kBusy = &g_KeptBytes;
 
-void ClearCache(SBlockCache& cache)
+// The largest block handed out for a request: at most half as large again.
+size_t Largest(size_t size)
 {
-    for (int i = 0; i < cache.count; ++i)
-    {
-        Unpoison(cache.blocks[i].data, cache.blocks[i].size);
-        free(cache.blocks[i].data);
-    }
-    cache.count = 0;
-    cache.bytes = 0;
+    return size + size / 2;
 }
 
-struct CBlockCacheGuard
+bool Charge(size_t size)
 {
-    ~CBlockCacheGuard()
+    size_t kept = g_KeptBytes.load(std::memory_order_relaxed);
+    do
     {
-        ClearCache(t_Cache);
-        t_Cache.closed = true;
-    }
-};
-
-// The calling thread's cache, its guard set up on first use.
-SBlockCache& Cache()
-{
-    static thread_local CBlockCacheGuard guard;
-    (void)guard;
-    return t_Cache;
+        if (kept + size > kKeptBytes)
+            return false;
+    } while (!g_KeptBytes.compare_exchange_weak(kept, kept + size, std::memory_order_relaxed));
+    return true;
 }
+
+// Empties a slot that held the given block; false when another thread took it first.
+bool Empty(int slot, void* data)
+{
+    return g_Slots[slot].data.compare_exchange_strong(data, nullptr, std::memory_order_acquire);
+}
+
+// Releases a block taken out of a slot to the C library.
+void Drop(void* data)
+{
+    size_t size = malloc_usable_size(data);
+    Unpoison(data, size);
+    free(data);
+    g_KeptBytes.fetch_sub(size, std::memory_order_relaxed);
+}
+
+// Drops the smallest kept block smaller than size; false when there is none.
+bool DropSmaller(size_t size)
+{
+    for (;;)
+    {
+        int smallest = -1;
+        void* data = nullptr;
+        size_t least = size;
+        int used = g_SlotsUsed.load(std::memory_order_acquire);
+        for (int i = 0; i < used; ++i)
+        {
+            void* at = g_Slots[i].data.load(std::memory_order_acquire);
+            if (!at || at == kBusy)
+                continue;
+            size_t s = g_Slots[i].size.load(std::memory_order_relaxed);
+            if (s < least)
+            {
+                least = s;
+                smallest = i;
+                data = at;
+            }
+        }
+        if (smallest < 0)
+            return false;
+        if (Empty(smallest, data))
+        {
+            Drop(data);
+            return true;
+        }
+    }
+}
+
+void Give(void* data);
 
 void* Take(size_t size)
 {
     if (size < kSmallestBlock)
         return malloc(size ? size : 1);
-    SBlockCache& cache = Cache();
-    // The smallest kept block that holds the request, unless it is far larger.
-    int best = -1;
-    for (int i = 0; i < cache.count; ++i)
-        if (cache.blocks[i].size >= size && (best < 0 || cache.blocks[i].size < cache.blocks[best].size))
-            best = i;
-    if (best >= 0 && cache.blocks[best].size <= 4 * size + (64u << 10))
+    // The smallest kept block that holds the request and is not far larger.
+    size_t largest = Largest(size);
+    for (int attempt = 0; attempt < 4; ++attempt)
     {
-        void* data = cache.blocks[best].data;
-        cache.bytes -= cache.blocks[best].size;
-        cache.blocks[best] = cache.blocks[--cache.count];
-        Unpoison(data, size);
-        return data;
+        int best = -1;
+        void* data = nullptr;
+        size_t fit = 0;
+        int used = g_SlotsUsed.load(std::memory_order_acquire);
+        for (int i = 0; i < used; ++i)
+        {
+            void* at = g_Slots[i].data.load(std::memory_order_acquire);
+            if (!at || at == kBusy)
+                continue;
+            size_t s = g_Slots[i].size.load(std::memory_order_relaxed);
+            if (s >= size && s <= largest && (best < 0 || s < fit))
+            {
+                best = i;
+                data = at;
+                fit = s;
+            }
+        }
+        if (best < 0)
+            break;
+        if (!Empty(best, data))
+            continue;
+        // The slot may have been emptied and filled again between the two reads; the block's
+        // own size decides.
+        size_t real = malloc_usable_size(data);
+        g_KeptBytes.fetch_sub(real, std::memory_order_relaxed);
+        if (real >= size && real <= largest)
+        {
+            Unpoison(data, size);
+            return data;
+        }
+        Unpoison(data, real);
+        Give(data);
     }
     return malloc(size);
 }
+
+#ifdef LWLIB_POISON
+// A kept block is poisoned whole, and a block handed out or from malloc is open at its start:
+// a block released while it is kept was released twice.
+void CheckRelease(void* data)
+{
+    if (!__asan_address_is_poisoned(data))
+        return;
+    fprintf(stderr, "lwlib_block_free: block %p released twice\n", data);
+    __sanitizer_print_stack_trace();
+    abort();
+}
+#endif
 
 void Give(void* data)
 {
     if (!data)
         return;
+#ifdef LWLIB_POISON
+    CheckRelease(data);
+#endif
     size_t size = malloc_usable_size(data);
-    SBlockCache& cache = t_Cache;
-    if (size < kSmallestBlock || size > kKeptBytes || cache.closed)
+    if (size < kSmallestBlock || size > kKeptBytes)
     {
         free(data);
         return;
     }
-    Cache();
+    // Over the limits, the smallest blocks go: kept ones smaller than this, else this one.
+    while (!Charge(size))
+        if (!DropSmaller(size))
+        {
+            free(data);
+            return;
+        }
     Poison(data, size);
-    cache.blocks[cache.count++] = {data, size};
-    cache.bytes += size;
-    // Over the limits, the smallest blocks go.
-    while (cache.count > kBlockSlots || cache.bytes > kKeptBytes)
+    for (;;)
     {
-        int smallest = 0;
-        for (int i = 1; i < cache.count; ++i)
-            if (cache.blocks[i].size < cache.blocks[smallest].size)
-                smallest = i;
-        Unpoison(cache.blocks[smallest].data, cache.blocks[smallest].size);
-        free(cache.blocks[smallest].data);
-        cache.bytes -= cache.blocks[smallest].size;
-        cache.blocks[smallest] = cache.blocks[--cache.count];
+        for (int i = 0; i < kBlockSlots; ++i)
+        {
+            void* expected = nullptr;
+            if (g_Slots[i].data.compare_exchange_strong(expected, kBusy, std::memory_order_relaxed))
+            {
+                g_Slots[i].size.store(size, std::memory_order_relaxed);
+                g_Slots[i].data.store(data, std::memory_order_release);
+                int used = g_SlotsUsed.load(std::memory_order_relaxed);
+                while (used < i + 1 && !g_SlotsUsed.compare_exchange_weak(used, i + 1, std::memory_order_release))
+                {
+                }
+                return;
+            }
+        }
+        if (!DropSmaller(size))
+            break;
     }
+    Unpoison(data, size);
+    free(data);
+    g_KeptBytes.fetch_sub(size, std::memory_order_relaxed);
 }
 }
 
@@ -165,7 +259,12 @@ void lwlib_block_free(void* block)
 
 void lwlib_free_blocks()
 {
-    ClearCache(t_Cache);
+    for (int i = 0; i < kBlockSlots; ++i)
+    {
+        void* data = g_Slots[i].data.load(std::memory_order_acquire);
+        if (data && data != kBusy && Empty(i, data))
+            Drop(data);
+    }
 }
 
 LWLIB_STREAM* lwlib_stream_create(const char* data, uint32_t size)

@@ -20,17 +20,17 @@ enum
 };
 
 // The readers' large blocks (file bytes, points, polygons, corners, link blocks, vertex-map rows,
-// triangles). A released block of 4 KB or more is kept, up to 32 blocks and 32 MB in all, and
-// handed out again for a later request that it holds, so that a program reading object after
-// object reuses pages it already has instead of taking fresh ones from the system each time.
-// Any block from malloc may be released here. Each thread keeps its own blocks, given back when
-// the thread ends.
+// triangles). A released block of 4 KB or more is kept, up to 32 blocks and 32 MB for the whole
+// process, and handed out again for a later request that it holds and that is at least two
+// thirds of its size, so that a program reading object after object reuses pages it already has
+// instead of taking fresh ones from the system each time. Any block from malloc may be released
+// here. All threads share the kept blocks, and take no lock for them.
 SYLVARIN_API void* lwlib_block_alloc(size_t size);
 // The block with room for size bytes, its first used bytes kept; null (and the block left as it
 // is) when there is no memory.
 SYLVARIN_API void* lwlib_block_grow(void* block, size_t used, size_t size);
 SYLVARIN_API void lwlib_block_free(void* block);
-// Gives the calling thread's kept blocks back to the C library; also done when it ends.
+// Gives every kept block back to the C library, whichever thread released it.
 SYLVARIN_API void lwlib_free_blocks();
 
 // Every record kept in a list begins with its next and previous pointers; a list is a pointer
@@ -50,6 +50,28 @@ template <class T> void lwlib_list_append(T** head, T* record)
         last = last->next;
     last->next = record;
     record->prev = last;
+}
+
+// Appends behind *last, a record of the list at or near its end (null: the walk starts at the
+// head), and makes the record the new *last; a reader that keeps *last appends in constant time.
+template <class T> void lwlib_list_append_last(T** head, T** last, T* record)
+{
+    if (!record)
+        return;
+    T* at = *last ? *last : *head;
+    if (!at)
+    {
+        *head = record;
+        record->prev = nullptr;
+    }
+    else
+    {
+        while (at->next)
+            at = at->next;
+        at->next = record;
+        record->prev = at;
+    }
+    *last = record;
 }
 
 // Inserts before the first record that compares greater, so equal keys keep arrival order.

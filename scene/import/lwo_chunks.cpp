@@ -162,6 +162,12 @@ LWLIB_ENVELOPE* lwo_read_envelope(int32_t position, uint32_t length)
     lwo_seek(position, LWLIB_SEEK_SET);
     envelope->index = lwo_next_vx();
     LWLIB_KEY* last = nullptr;
+    // The key list's end and the latest time in it: keys that come in time order go to the end
+    // at once, as the sorted insert would put them.
+    LWLIB_KEY* tail = nullptr;
+    LWLIB_PLUGIN* lastFilter = nullptr;
+    bool timed = false;
+    float latest = 0;
     lwo_walk_subchunks(end, [&](uint32_t id, uint32_t, int64_t) {
         switch (id)
         {
@@ -184,7 +190,16 @@ LWLIB_ENVELOPE* lwo_read_envelope(int32_t position, uint32_t length)
                 break;
             key->time = lwo_next_f4();
             key->value = lwo_next_f4();
-            lwlib_list_insert_sorted(&envelope->keys, key, lwlib_compare_keys);
+            // A key goes before the first key of a later time; a NaN time is later than none.
+            if (key->time != key->time || !timed || key->time >= latest)
+                lwlib_list_append_last(&envelope->keys, &tail, key);
+            else
+                lwlib_list_insert_sorted(&envelope->keys, key, lwlib_compare_keys);
+            if (key->time == key->time && (!timed || key->time > latest))
+            {
+                latest = key->time;
+                timed = true;
+            }
             ++envelope->nkeys;
             last = key;
             break;
@@ -233,7 +248,7 @@ LWLIB_ENVELOPE* lwo_read_envelope(int32_t position, uint32_t length)
             LWLIB_PLUGIN* filter = ReadPlugin();
             if (!filter)
                 break;
-            lwlib_list_append(&envelope->filters, filter);
+            lwlib_list_append_last(&envelope->filters, &lastFilter, filter);
             ++envelope->nfilters;
             break;
         }

@@ -1,21 +1,32 @@
 #include "lwo_internal.h"
 
+#include <malloc.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
 // Layer that PNTS, POLS, PTAG and vertex-map chunks go to while a file is read.
 LWLIB_LAYER* g_CurrentLayer = nullptr;
 
-// Room for count elements of which the first used are kept.
+// Room for count elements of which the first used are kept. A block that has to move grows by
+// half again at least, so a file of many small chunks copies each element a few times only.
 bool Grow(void** array, size_t used, size_t count, size_t element)
 {
     if (count == 0)
         return true;
-    void* grown = lwlib_block_grow(*array, used * element, count * element);
+    size_t room = count;
+    if (used > 0 && *array && malloc_usable_size(*array) < count * element && room < used + used / 2)
+        room = used + used / 2;
+    void* grown = lwlib_block_grow(*array, used * element, room * element);
     if (!grown)
         return false;
     *array = grown;
@@ -70,11 +81,14 @@ bool lwo_alloc_polygons(LWLIB_LAYER* layer, int npolygons, int ncorners)
     layer->corner_offset = layer->ncorners;
     size_t polygons = (size_t)layer->npolygons + npolygons;
     size_t corners = (size_t)layer->ncorners + ncorners;
+    LWLIB_CORNER* before = layer->corners;
     if (!Grow((void**)&layer->polygons, (size_t)layer->npolygons, polygons, sizeof(LWLIB_POLYGON)) ||
         !Grow((void**)&layer->corners, (size_t)layer->ncorners, corners, sizeof(LWLIB_CORNER)))
         return false;
     memset(layer->polygons + layer->npolygons, 0, (size_t)npolygons * sizeof(LWLIB_POLYGON));
     memset(layer->corners + layer->ncorners, 0, (size_t)ncorners * sizeof(LWLIB_CORNER));
+    if (layer->corners == before)
+        return true;
     LWLIB_CORNER* corner = layer->corners;
     for (int i = 0; i < layer->npolygons; ++i)
     {
@@ -341,66 +355,114 @@ bool lwo_get_point_polygons(LWLIB_LAYER* layer)
 
 namespace
 {
-LWLIB_SURFACE* AddDefaultSurface(LWLIB_MODEL* model, const char* name)
+// The first surface of each name in the model's list, with the number of surfaces before it,
+// and the list's end, so that a name is found and a surface added in constant time.
+class CSurfaceIndex
 {
-    LWLIB_SURFACE* surface = lwo_default_surface();
-    if (!surface)
-        return nullptr;
-    surface->name = lwlib_strdup(name);
-    lwlib_list_append(&model->surfaces, surface);
-    ++model->nsurfaces;
-    return surface;
-}
+public:
+    explicit CSurfaceIndex(LWLIB_MODEL* model) : m_Model(model)
+    {
+        for (LWLIB_SURFACE* surface = model->surfaces; surface; surface = surface->next)
+            Note(surface);
+    }
+    int Count() const { return m_Count; }
+    // The first surface of the name among the first `among` of the list, or null.
+    LWLIB_SURFACE* Find(const char* name, int among) const
+    {
+        auto it = m_First.find(name);
+        return it != m_First.end() && it->second.ordinal < among ? it->second.surface : nullptr;
+    }
+    LWLIB_SURFACE* AddDefault(const char* name)
+    {
+        LWLIB_SURFACE* surface = lwo_default_surface();
+        if (!surface)
+            return nullptr;
+        surface->name = lwlib_strdup(name);
+        lwlib_list_append_last(&m_Model->surfaces, &m_Last, surface);
+        ++m_Model->nsurfaces;
+        Note(surface);
+        return surface;
+    }
 
-LWLIB_SURFACE* FindSurface(LWLIB_MODEL* model, const char* name)
+private:
+    void Note(LWLIB_SURFACE* surface)
+    {
+        if (surface->name)
+            m_First.emplace(surface->name, SEntry{surface, m_Count});
+        m_Last = surface;
+        ++m_Count;
+    }
+    struct SEntry
+    {
+        LWLIB_SURFACE* surface;
+        int ordinal;
+    };
+    LWLIB_MODEL* m_Model;
+    LWLIB_SURFACE* m_Last = nullptr;
+    int m_Count = 0;
+    std::unordered_map<std::string, SEntry> m_First;
+};
+
+// The surfaces of the model's tags as each layer sees them: a tag is looked up when a polygon of
+// the layer first names it, among the surfaces there were when the layer began.
+class CTagSurfaces
 {
-    for (LWLIB_SURFACE* surface = model->surfaces; surface; surface = surface->next)
-        if (surface->name && strcmp(surface->name, name) == 0)
-            return surface;
-    return nullptr;
-}
+public:
+    explicit CTagSurfaces(LWLIB_MODEL* model)
+        : m_Index(model), m_Surface(model->ntags > 0 ? (size_t)model->ntags : 0), m_Layer(m_Surface.size(), 0)
+    {
+    }
+
+    bool Resolve(LWLIB_LAYER* layer, LWLIB_MODEL* model)
+    {
+        int current = ++m_Layers;
+        int among = m_Index.Count();
+        int ntags = model->ntags < (int)m_Surface.size() ? model->ntags : (int)m_Surface.size();
+        LWLIB_SURFACE** by_tag = m_Surface.data();
+        int* seen = m_Layer.data();
+        for (int i = 0; i < layer->npolygons; ++i)
+        {
+            LWLIB_POLYGON* polygon = &layer->polygons[i];
+            int tag = polygon->tag;
+            LWLIB_SURFACE* surface;
+            if (tag >= 0 && tag < ntags)
+            {
+                if (seen[tag] != current)
+                {
+                    seen[tag] = current;
+                    by_tag[tag] = m_Index.Find(model->tags[tag], among);
+                }
+                if (!by_tag[tag])
+                    by_tag[tag] = m_Index.AddDefault(model->tags[tag]);
+                surface = by_tag[tag];
+            }
+            else
+            {
+                surface = m_Index.Find("Default", m_Index.Count());
+                if (!surface)
+                    surface = m_Index.AddDefault("Default");
+            }
+            if (!surface)
+                return false;
+            polygon->surface = surface;
+        }
+        return true;
+    }
+
+private:
+    CSurfaceIndex m_Index;
+    std::vector<LWLIB_SURFACE*> m_Surface;
+    std::vector<int> m_Layer;
+    int m_Layers = 0;
+};
 }
 
 // Every polygon gets a surface: its tag's, a default one named after a tag without SURF, or the
 // shared "Default" surface when its tag is missing or outside the table.
 bool lwo_resolve_polygon_surfaces(LWLIB_LAYER* layer, LWLIB_MODEL* model)
 {
-    LWLIB_SURFACE** by_tag = nullptr;
-    if (model->ntags > 0)
-    {
-        by_tag = (LWLIB_SURFACE**)calloc((size_t)model->ntags, sizeof(LWLIB_SURFACE*));
-        if (!by_tag)
-            return false;
-        for (int t = 0; t < model->ntags; ++t)
-            by_tag[t] = FindSurface(model, model->tags[t]);
-    }
-    bool ok = true;
-    for (int i = 0; i < layer->npolygons; ++i)
-    {
-        LWLIB_POLYGON* polygon = &layer->polygons[i];
-        int tag = polygon->tag;
-        LWLIB_SURFACE* surface;
-        if (tag >= 0 && tag < model->ntags)
-        {
-            if (!by_tag[tag])
-                by_tag[tag] = AddDefaultSurface(model, model->tags[tag]);
-            surface = by_tag[tag];
-        }
-        else
-        {
-            surface = FindSurface(model, "Default");
-            if (!surface)
-                surface = AddDefaultSurface(model, "Default");
-        }
-        if (!surface)
-        {
-            ok = false;
-            break;
-        }
-        polygon->surface = surface;
-    }
-    free(by_tag);
-    return ok;
+    CTagSurfaces surfaces(model);
+    return surfaces.Resolve(layer, model);
 }
 
 namespace
@@ -456,11 +518,251 @@ private:
     int m_Count = 0;
     unsigned m_Next = 0;
 };
+
+// Points shared by more polygons than this are smoothed through a tree of their neighbours'
+// normals; below it every pair is compared, as the sums' order there gives the normals'
+// exact bits.
+const int kPairwisePolygons = 256;
+
+// The neighbours of one widely shared point, one tree per smoothing group: each node holds the
+// box and the sum of its entries' normals, so that a polygon adds whole subtrees lying inside
+// its smoothing angle and skips those outside, and compares single normals only near the limit.
+class CSharedPoint
+{
+public:
+    CSharedPoint(const LWLIB_LAYER* layer, const LWLIB_POINT* point) : m_Layer(layer)
+    {
+        m_Entries.reserve((size_t)point->npolygons);
+        for (int k = 0; k < point->npolygons; ++k)
+        {
+            const LWLIB_POLYGON* polygon = &layer->polygons[point->polygons[k]];
+            SEntry entry = {point->polygons[k], polygon->smoothing_group, {}};
+            memcpy(entry.normal, polygon->normal, sizeof(entry.normal));
+            m_Entries.push_back(entry);
+        }
+        for (const SEntry& entry : m_Entries)
+            ++m_Copies[entry.polygon];
+        // Group by group; a normal that is not finite has no angle to any other and counts for
+        // every polygon of its group.
+        std::stable_sort(m_Entries.begin(), m_Entries.end(), [](const SEntry& a, const SEntry& b) {
+            if (a.group != b.group)
+                return a.group < b.group;
+            return Finite(a.normal) && !Finite(b.normal);
+        });
+        for (size_t b = 0; b < m_Entries.size();)
+        {
+            size_t e = b;
+            while (e < m_Entries.size() && m_Entries[e].group == m_Entries[b].group)
+                ++e;
+            SGroup group = {-1, {0, 0, 0}, {0, 0, 0}};
+            size_t plain = b;
+            while (plain < e && Finite(m_Entries[plain].normal))
+                ++plain;
+            for (size_t k = plain; k < e; ++k)
+                for (int a = 0; a < 3; ++a)
+                    group.unmeasured[a] += m_Entries[k].normal[a];
+            if (plain > b)
+            {
+                group.root = Build(b, plain);
+                memcpy(group.measured, m_Nodes[(size_t)group.root].sum, sizeof(group.measured));
+            }
+            m_Groups[m_Entries[b].group] = group;
+            b = e;
+        }
+    }
+
+    // The smoothed normal of a corner of the polygon on this point.
+    void Normal(int polygon, float threshold, float* out) const
+    {
+        const LWLIB_POLYGON* own = &m_Layer->polygons[polygon];
+        const float* n = own->normal;
+        double sum[3] = {n[0], n[1], n[2]};
+        auto found = m_Groups.find(own->smoothing_group);
+        if (found != m_Groups.end())
+        {
+            const SGroup& group = found->second;
+            for (int a = 0; a < 3; ++a)
+                sum[a] += group.unmeasured[a];
+            // Without an angle of its own the polygon takes every neighbour of its group.
+            if (!Finite(n))
+                for (int a = 0; a < 3; ++a)
+                    sum[a] += group.measured[a];
+            else if (group.root >= 0)
+                Add(group.root, n, threshold, sum);
+            // The polygon itself is no neighbour: what the walk added for it goes again.
+            float d = lwlib_dot_inline(n, n);
+            if (!Finite(n) || !(d >= -1 && d < threshold))
+            {
+                auto copies = m_Copies.find(polygon);
+                double count = copies != m_Copies.end() ? copies->second : 0;
+                for (int a = 0; a < 3; ++a)
+                    sum[a] -= count * n[a];
+            }
+        }
+        out[0] = (float)sum[0];
+        out[1] = (float)sum[1];
+        out[2] = (float)sum[2];
+        lwlib_normalize_inline(out);
+    }
+
+private:
+    struct SEntry
+    {
+        int polygon;
+        int group;
+        float normal[3];
+    };
+    struct SNode
+    {
+        float low[3], high[3];
+        double sum[3];
+        size_t begin, end;
+        int left, right;
+        bool uniform;   // a leaf whose entries share one normal
+    };
+    struct SGroup
+    {
+        int root;
+        double measured[3];
+        double unmeasured[3];
+    };
+
+    static bool Finite(const float* v) { return isfinite(v[0]) && isfinite(v[1]) && isfinite(v[2]); }
+
+    int Build(size_t begin, size_t end)
+    {
+        SNode node = {};
+        node.begin = begin;
+        node.end = end;
+        node.left = node.right = -1;
+        for (int a = 0; a < 3; ++a)
+        {
+            node.low[a] = m_Entries[begin].normal[a];
+            node.high[a] = m_Entries[begin].normal[a];
+        }
+        for (size_t k = begin; k < end; ++k)
+            for (int a = 0; a < 3; ++a)
+            {
+                float v = m_Entries[k].normal[a];
+                node.low[a] = v < node.low[a] ? v : node.low[a];
+                node.high[a] = v > node.high[a] ? v : node.high[a];
+                node.sum[a] += v;
+            }
+        int index = (int)m_Nodes.size();
+        m_Nodes.push_back(node);
+        int axis = 0;
+        for (int a = 1; a < 3; ++a)
+            if (node.high[a] - node.low[a] > node.high[axis] - node.low[axis])
+                axis = a;
+        if (node.high[axis] == node.low[axis])
+        {
+            m_Nodes[(size_t)index].uniform = true;
+            return index;
+        }
+        if (end - begin <= kLeaf)
+            return index;
+        size_t middle = begin + (end - begin) / 2;
+        std::nth_element(m_Entries.begin() + (long)begin, m_Entries.begin() + (long)middle,
+                         m_Entries.begin() + (long)end,
+                         [axis](const SEntry& a, const SEntry& b) { return a.normal[axis] < b.normal[axis]; });
+        int left = Build(begin, middle);
+        int right = Build(middle, end);
+        m_Nodes[(size_t)index].left = left;
+        m_Nodes[(size_t)index].right = right;
+        return index;
+    }
+
+    // Adds the normals of the node's entries that the rule lets in: a dot product known to lie
+    // in [-1, threshold) keeps a normal out, any other (also one outside [-1, 1]) lets it in.
+    void Add(int index, const float* n, float threshold, double* sum) const
+    {
+        const SNode& node = m_Nodes[(size_t)index];
+        double low = 0, high = 0;
+        for (int a = 0; a < 3; ++a)
+        {
+            double x = (double)n[a] * node.low[a], y = (double)n[a] * node.high[a];
+            low += x < y ? x : y;
+            high += x < y ? y : x;
+        }
+        // A margin far above the rounding of a float dot product of unit vectors.
+        const double kMargin = 1e-4;
+        if (low >= threshold + kMargin || high < -1 - kMargin)
+        {
+            for (int a = 0; a < 3; ++a)
+                sum[a] += node.sum[a];
+            return;
+        }
+        if (low >= -1 + kMargin && high < threshold - kMargin)
+            return;
+        if (node.left >= 0)
+        {
+            Add(node.left, n, threshold, sum);
+            Add(node.right, n, threshold, sum);
+            return;
+        }
+        for (size_t k = node.begin; k < node.end; ++k)
+        {
+            const float* other = m_Entries[k].normal;
+            if (node.uniform)
+            {
+                float d = lwlib_dot_inline(n, other);
+                if (!(d >= -1 && d < threshold))
+                    for (int a = 0; a < 3; ++a)
+                        sum[a] += node.sum[a];
+                return;
+            }
+            float d = lwlib_dot_inline(n, other);
+            if (d >= -1 && d < threshold)
+                continue;
+            for (int a = 0; a < 3; ++a)
+                sum[a] += other[a];
+        }
+    }
+
+    static const size_t kLeaf = 8;
+    const LWLIB_LAYER* m_Layer;
+    std::vector<SEntry> m_Entries;
+    std::vector<SNode> m_Nodes;
+    std::unordered_map<int, SGroup> m_Groups;
+    std::unordered_map<int, int> m_Copies;   // entries of each polygon: one per corner on the point
+};
 }
 
-void lwo_get_vertex_normals(LWLIB_LAYER* layer)
+namespace
+{
+// The widely shared points of a layer, each built when a smoothed corner first needs it.
+class CSharedPoints
+{
+public:
+    explicit CSharedPoints(const LWLIB_LAYER* layer) : m_Layer(layer) {}
+    void Normal(int index, int polygon, float threshold, float* out)
+    {
+        if (m_Slot.empty())
+            m_Slot.assign((size_t)m_Layer->npoints, -1);
+        int& slot = m_Slot[(size_t)index];
+        if (slot < 0)
+        {
+            slot = (int)m_Points.size();
+            m_Points.emplace_back(new CSharedPoint(m_Layer, &m_Layer->points[index]));
+        }
+        m_Points[(size_t)slot]->Normal(polygon, threshold, out);
+    }
+
+private:
+    const LWLIB_LAYER* m_Layer;
+    std::vector<int> m_Slot;
+    std::vector<std::unique_ptr<CSharedPoint>> m_Points;
+};
+}
+
+namespace
+{
+// Every corner's normal; with widely shared points among the layer's, those go through their
+// trees.
+template <bool kShared> void SmoothCorners(LWLIB_LAYER* layer)
 {
     CThresholds thresholds;
+    CSharedPoints shared(layer);
     for (int i = 0; i < layer->npolygons; ++i)
     {
         LWLIB_POLYGON* polygon = &layer->polygons[i];
@@ -474,6 +776,11 @@ void lwo_get_vertex_normals(LWLIB_LAYER* layer)
             if (!smooth)
                 continue;
             const LWLIB_POINT* point = &layer->points[corner->index];
+            if (kShared && point->npolygons > kPairwisePolygons)
+            {
+                shared.Normal(corner->index, i, threshold, corner->normal);
+                continue;
+            }
             for (int k = 0; k < point->npolygons; ++k)
             {
                 int q = point->polygons[k];
@@ -495,6 +802,18 @@ void lwo_get_vertex_normals(LWLIB_LAYER* layer)
             lwlib_normalize_inline(corner->normal);
         }
     }
+}
+}
+
+void lwo_get_vertex_normals(LWLIB_LAYER* layer)
+{
+    bool shared = false;
+    for (int p = 0; p < layer->npoints && !shared; ++p)
+        shared = layer->points[p].npolygons > kPairwisePolygons;
+    if (shared)
+        SmoothCorners<true>(layer);
+    else
+        SmoothCorners<false>(layer);
 }
 
 bool lwo_get_point_vmaps(LWLIB_LAYER* layer)
@@ -643,6 +962,13 @@ void RenameSurfaces(LWLIB_MODEL* model)
 
 void ReadChunks(LWLIB_MODEL* model, uint32_t size)
 {
+    // The lists' ends, so that a file of many chunks appends in constant time.
+    LWLIB_CLIP* lastClip = nullptr;
+    LWLIB_ENVELOPE* lastEnvelope = nullptr;
+    LWLIB_LAYER* lastLayer = nullptr;
+    LWLIB_SURFACE* lastSurface = nullptr;
+    LWLIB_VMAP* lastVmap = nullptr;
+    LWLIB_LAYER* vmapLayer = nullptr;
     lwo_seek(12, LWLIB_SEEK_SET);
     while ((int64_t)lwo_tell() + 8 <= (int64_t)size)
     {
@@ -664,14 +990,14 @@ void ReadChunks(LWLIB_MODEL* model, uint32_t size)
             case LWLIB_ID4('C', 'L', 'I', 'P'):
                 if (LWLIB_CLIP* clip = lwo_read_clip(start, length))
                 {
-                    lwlib_list_append(&model->clips, clip);
+                    lwlib_list_append_last(&model->clips, &lastClip, clip);
                     ++model->nclips;
                 }
                 break;
             case LWLIB_ID4('E', 'N', 'V', 'L'):
                 if (LWLIB_ENVELOPE* envelope = lwo_read_envelope(start, length))
                 {
-                    lwlib_list_append(&model->envelopes, envelope);
+                    lwlib_list_append_last(&model->envelopes, &lastEnvelope, envelope);
                     ++model->nenvelopes;
                 }
                 break;
@@ -681,7 +1007,7 @@ void ReadChunks(LWLIB_MODEL* model, uint32_t size)
                     LWLIB_LAYER* layer = (LWLIB_LAYER*)calloc(1, sizeof(LWLIB_LAYER));
                     if (!layer)
                         break;
-                    lwlib_list_append(&model->layers, layer);
+                    lwlib_list_append_last(&model->layers, &lastLayer, layer);
                     g_CurrentLayer = layer;
                 }
                 ++model->nlayers;
@@ -699,7 +1025,7 @@ void ReadChunks(LWLIB_MODEL* model, uint32_t size)
             case LWLIB_ID4('S', 'U', 'R', 'F'):
                 if (LWLIB_SURFACE* surface = lwo_read_surface(start, length))
                 {
-                    lwlib_list_append(&model->surfaces, surface);
+                    lwlib_list_append_last(&model->surfaces, &lastSurface, surface);
                     ++model->nsurfaces;
                 }
                 break;
@@ -710,7 +1036,12 @@ void ReadChunks(LWLIB_MODEL* model, uint32_t size)
             case LWLIB_ID4('V', 'M', 'A', 'D'):
                 if (LWLIB_VMAP* vmap = lwo_read_vmap(start, length, id == LWLIB_ID4('V', 'M', 'A', 'D')))
                 {
-                    lwlib_list_append(&g_CurrentLayer->vmaps, vmap);
+                    if (vmapLayer != g_CurrentLayer)
+                    {
+                        vmapLayer = g_CurrentLayer;
+                        lastVmap = nullptr;
+                    }
+                    lwlib_list_append_last(&g_CurrentLayer->vmaps, &lastVmap, vmap);
                     ++g_CurrentLayer->nvmaps;
                 }
                 break;
@@ -766,12 +1097,13 @@ bool lwo_read_object(const char* filename, LWLIB_MODEL** out)
     if (model->nlayers == 0)
         model->nlayers = 1;
 
+    CTagSurfaces surfaces(model);
     for (layer = model->layers; layer; layer = layer->next)
     {
         lwo_get_bounding_box(layer);
         lwo_get_polygon_normals(layer);
         lwo_get_point_polygons(layer);
-        lwo_resolve_polygon_surfaces(layer, model);
+        surfaces.Resolve(layer, model);
         lwo_get_vertex_normals(layer);
         lwo_get_point_vmaps(layer);
         lwo_get_polygon_vmaps(layer);

@@ -34,6 +34,13 @@ LWLIB_CAMERA* g_Camera = nullptr;
 LWLIB_MOTION* g_Motion = nullptr;
 LWLIB_MORPH* g_Morph = nullptr;
 int g_ItemType = 0;
+// The ends of the scene's lists and of the current object's bones, so that a scene of many
+// items appends in constant time.
+LWLIB_OBJECT* g_LastObject = nullptr;
+LWLIB_LIGHT* g_LastLight = nullptr;
+LWLIB_CAMERA* g_LastCamera = nullptr;
+LWLIB_BONE* g_LastBone = nullptr;
+LWLIB_OBJECT* g_BoneObject = nullptr;
 
 char g_Empty[1] = {0};
 
@@ -184,6 +191,7 @@ LWLIB_ENVELOPE* lws_read_envelope()
 {
     int depth = g_Depth;
     LWLIB_ENVELOPE* envelope = (LWLIB_ENVELOPE*)calloc(1, sizeof(LWLIB_ENVELOPE));
+    LWLIB_KEY* lastKey = nullptr;
     lws_read_line();
     lws_read_line();
     while (lws_read_line())
@@ -218,7 +226,7 @@ LWLIB_ENVELOPE* lws_read_envelope()
                 for (int i = 0; i < 6; ++i)
                     key->param[i] = p[i];
             }
-            lwlib_list_append(&envelope->keys, key);
+            lwlib_list_append_last(&envelope->keys, &lastKey, key);
             ++envelope->nkeys;
         }
         else if (lws_token_is(0, "Behaviors"))
@@ -352,7 +360,7 @@ void lws_read_object(bool null_object)
         object->name = lws_object_file_name();
         lwlib_fix_path(&object->name);
     }
-    lwlib_list_append(&g_Scene->objects, object);
+    lwlib_list_append_last(&g_Scene->objects, &g_LastObject, object);
     ++g_Scene->nobjects;
     g_Object = object;
     g_ItemType = LWLIB_ITEM_OBJECT;
@@ -371,7 +379,12 @@ void lws_read_bone()
     LWLIB_BONE* bone = (LWLIB_BONE*)calloc(1, sizeof(LWLIB_BONE));
     if (!bone)
         return;
-    lwlib_list_append(&g_Object->bones, bone);
+    if (g_BoneObject != g_Object)
+    {
+        g_BoneObject = g_Object;
+        g_LastBone = nullptr;
+    }
+    lwlib_list_append_last(&g_Object->bones, &g_LastBone, bone);
     ++g_Object->nbones;
     g_Bone = bone;
     g_ItemType = LWLIB_ITEM_BONE;
@@ -422,7 +435,7 @@ void lws_read_light()
     LWLIB_LIGHT* light = (LWLIB_LIGHT*)calloc(1, sizeof(LWLIB_LIGHT));
     if (!light)
         return;
-    lwlib_list_append(&g_Scene->lights, light);
+    lwlib_list_append_last(&g_Scene->lights, &g_LastLight, light);
     ++g_Scene->nlights;
     g_Light = light;
     g_ItemType = LWLIB_ITEM_LIGHT;
@@ -441,7 +454,7 @@ void lws_read_camera()
     LWLIB_CAMERA* camera = (LWLIB_CAMERA*)calloc(1, sizeof(LWLIB_CAMERA));
     if (!camera)
         return;
-    lwlib_list_append(&g_Scene->cameras, camera);
+    lwlib_list_append_last(&g_Scene->cameras, &g_LastCamera, camera);
     ++g_Scene->ncameras;
     g_Camera = camera;
     g_ItemType = LWLIB_ITEM_CAMERA;
@@ -528,12 +541,13 @@ void lws_read_morph_mixer()
         count = kMaxMorphChannels;
     for (int i = 0; i < 5; ++i)
         lws_read_line();
+    LWLIB_MORPH_CHANNEL* last = nullptr;
     for (int i = 0; i < count && !lwlib_stream_eof(g_Stream); ++i)
     {
         LWLIB_MORPH_CHANNEL* channel = lws_read_morph_channel();
         if (!channel)
             return;
-        lwlib_list_append(&mixer->channels, channel);
+        lwlib_list_append_last(&mixer->channels, &last, channel);
         ++mixer->nchannels;
     }
 }
@@ -744,6 +758,11 @@ bool lws_read_scene(const char* filename, LWLIB_SCENE** out)
     g_Motion = nullptr;
     g_Morph = nullptr;
     g_ItemType = 0;
+    g_LastObject = nullptr;
+    g_LastLight = nullptr;
+    g_LastCamera = nullptr;
+    g_LastBone = nullptr;
+    g_BoneObject = nullptr;
 
     while (lws_read_line())
     {

@@ -216,6 +216,50 @@ TEST(CEnvelope, KeepsKeysAsAnOwnedList)
     envelope->Release();
 }
 
+// Keys added after the tail has been removed, or after the list was emptied, still go behind
+// the tail, in order and doubly linked.
+TEST(CEnvelope, AddsBehindTheTailAfterRemovals)
+{
+    CEnvelope* envelope = MakeEnvelope({{0, 1, TCB}, {1, 2, TCB}, {2, 3, TCB}});
+    auto add = [&](float time) {
+        CEnvelopeKey* key = new CEnvelopeKey;
+        key->SetTime(time);
+        envelope->AddKey(key);
+        return key;
+    };
+    auto times = [&] {
+        std::vector<float> out;
+        const CEnvelopeKey* prev = nullptr;
+        for (const CEnvelopeKey* key = envelope->GetFirstKey(); key; prev = key, key = key->Next())
+        {
+            EXPECT_EQ(prev, key->Prev());
+            out.push_back(key->GetTime());
+        }
+        EXPECT_EQ(out.size(), envelope->GetKeyCount());
+        return out;
+    };
+    envelope->RemoveKey(2u);
+    add(5);
+    EXPECT_EQ(times(), (std::vector<float>{0, 1, 5}));
+    CEnvelopeKey* last = add(6);
+    envelope->RemoveKey(last);
+    envelope->RemoveKey(0u);
+    add(7);
+    EXPECT_EQ(times(), (std::vector<float>{1, 5, 7}));
+    envelope->RemoveKey(0u);
+    envelope->RemoveKey(0u);
+    envelope->RemoveKey(0u);
+    EXPECT_EQ(envelope->GetFirstKey(), nullptr);
+    add(8);
+    CEnvelopeKey* nine = add(9);
+    envelope->AddKey(nine);
+    EXPECT_EQ(times(), (std::vector<float>{8, 9}));
+    envelope->RemoveAllKeys();
+    add(10);
+    EXPECT_EQ(times(), (std::vector<float>{10}));
+    envelope->Release();
+}
+
 TEST(CSingleEnvelope, HoldsOneReferencePerHolder)
 {
     CEnvelope* envelope = MakeEnvelope(Ramp);

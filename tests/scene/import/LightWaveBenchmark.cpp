@@ -11,6 +11,8 @@
 //   Object/<name>          one object's median read in that sequence (the grid after one object)
 //   Repeat/<name>          one object read again and again, 100 rounds: the median read
 //   FreshProcess/<name>    the first read of a new process
+//   Growth/<kind>/<n>      in this process, a file whose cost would outgrow it, at two sizes
+//                          four times apart; the rate (items/s) stays when the time grows with n
 //
 // On a shared machine, run with --benchmark_repetitions=N: the "min" row is the steadiest time;
 // the fault counts do not depend on the machine's load.
@@ -30,9 +32,11 @@
 #include <vector>
 
 #include "LightWaveConvert.h"
+#include "LightWaveHostile.h"
 #include "LightWaveSamples.h"
 #include "LightWaveWriter.h"
 #include "lwo.h"
+#include "lws.h"
 
 using LightWaveWriter::Lwo;
 
@@ -404,6 +408,62 @@ void FreshProcess(benchmark::State& state, size_t index)
     Report(state, faults, (double)state.iterations(), object.bytes);
 }
 
+// Files whose cost would outgrow them, each at two sizes four times apart: a reader whose time
+// grows with its input reads both at about the same rate (items per second).
+enum EGrowth
+{
+    GrowthLayers,
+    GrowthFan,
+    GrowthPolygonChunks,
+    GrowthSceneKeys
+};
+
+void Growth(benchmark::State& state, EGrowth kind)
+{
+    int n = (int)state.range(0);
+    std::vector<unsigned char> object;
+    std::string scene;
+    if (kind == GrowthLayers)
+        object = LightWaveHostile::LayersAndTags(n / 100, n);
+    else if (kind == GrowthFan)
+        object = LightWaveHostile::Fan(n);
+    else if (kind == GrowthPolygonChunks)
+        object = LightWaveHostile::PolygonChunks(n);
+    else
+        scene = LightWaveHostile::SceneKeys(n);
+    if (kind == GrowthSceneKeys)
+        LightWaveWriter::Put("growth.lws", scene);
+    else
+        LightWaveWriter::Put("growth.lwo", object);
+    lwo_set_file_callback(LightWaveWriter::Callback);
+    lws_set_file_callback(LightWaveWriter::Callback);
+    for (auto _ : state)
+    {
+        bool ok;
+        if (kind == GrowthSceneKeys)
+        {
+            LWLIB_SCENE* read = nullptr;
+            ok = lws_read_scene("growth.lws", &read);
+            lws_free_scene(read);
+        }
+        else
+        {
+            LWLIB_MODEL* read = nullptr;
+            ok = lwo_read_object("growth.lwo", &read);
+            lwo_free_object(read);
+        }
+        if (!ok)
+        {
+            state.SkipWithError("the file was not read");
+            break;
+        }
+    }
+    lwo_set_file_callback(ImportCallback);
+    state.SetItemsProcessed((int64_t)state.iterations() * n);
+    state.SetComplexityN(n);
+    state.counters["KB"] = (kind == GrowthSceneKeys ? scene.size() : object.size()) / 1024.0;
+}
+
 void Register()
 {
     benchmark::RegisterBenchmark("Sequence", Sequence)
@@ -429,6 +489,23 @@ void Register()
             ->Iterations(g_Objects[i].name == "grid" ? 5 : 50)
             ->Unit(benchmark::kMicrosecond)
             ->ComputeStatistics("min", Fastest);
+    // The sizes: tags and surfaces (a layer per hundred), triangles round one point, POLS
+    // chunks, keys.
+    const struct
+    {
+        const char* name;
+        EGrowth kind;
+        int size;
+    } growth[] = {{"Growth/LayersAndTags", GrowthLayers, 2500},
+                  {"Growth/FanRoundOnePoint", GrowthFan, 16000},
+                  {"Growth/PolygonChunks", GrowthPolygonChunks, 15000},
+                  {"Growth/SceneKeys", GrowthSceneKeys, 20000}};
+    for (const auto& g : growth)
+        benchmark::RegisterBenchmark(g.name, Growth, g.kind)
+            ->Arg(g.size)
+            ->Arg(4 * g.size)
+            ->Complexity(benchmark::oN)
+            ->Unit(benchmark::kMillisecond);
 }
 }
 

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "FuzzSupport.h"
+#include "LightWaveHostile.h"
 #include "LightWaveWriter.h"
 #include "lwo.h"
 #include "lws.h"
@@ -42,9 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 namespace FuzzSupport
 {
-// A one-quad object with a surface and a UV map, and scenes of the older and newer forms.
+// A one-quad object with a surface and a UV map, scenes of the older and newer forms, and small
+// forms of the files whose cost would outgrow them: many layers over many tags and surfaces,
+// triangles round one widely shared point (leaning, and flat), many POLS chunks, many keys.
 void WriteSeeds(const std::string& dir)
 {
+    auto seed = [&](const char* name, const std::vector<unsigned char>& file) {
+        WriteSeed(dir, name, std::string(1, '\0') + std::string(file.begin(), file.end()));
+    };
+    seed("layers-and-tags.lwo", LightWaveHostile::LayersAndTags(10, 300));
+    seed("fan.lwo", LightWaveHostile::Fan(300));
+    seed("flat-fan.lwo", LightWaveHostile::Fan(300, 0.5f, 0));
+    seed("polygon-chunks.lwo", LightWaveHostile::PolygonChunks(200));
+    WriteSeed(dir, "keys.lws", "\1" + LightWaveHostile::SceneKeys(300));
+
     LightWaveWriter::Lwo w;
     w.Tags({"Quad"});
     w.Layer(0, 0, 0, 0, "Layer");

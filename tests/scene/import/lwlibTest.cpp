@@ -1,9 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "lwlib.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LWLIB_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LWLIB_TEST_ASAN 1
+#endif
+#endif
+#ifdef LWLIB_TEST_ASAN
+// The sanitizer runtime's count of the bytes the program holds.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace
 {
@@ -18,6 +36,17 @@ struct Item
 int CompareItems(const Item* a, const Item* b)
 {
     return a->key > b->key ? 1 : a->key < b->key ? -1 : 0;
+}
+
+// Bytes the program has taken from the C library and not given back.
+size_t HeapInUse()
+{
+#ifdef LWLIB_TEST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
 }
 
 TEST(lwlib, StreamSeekStaysInsideTheData)
@@ -176,4 +205,128 @@ TEST(lwlib, GrowingBlocksKeepTheirBytes)
     lwlib_block_free(nullptr);
     lwlib_free_blocks();
 }
+
+TEST(lwlib, KeptBlocksGoOnlyToRequestsNearTheirSize)
+{
+    const size_t kb = 1024;
+    struct Case
+    {
+        size_t kept, asked;
+        bool handedOut;
+    } cases[] = {
+        {256 * kb, 256 * kb, true},   {256 * kb, 200 * kb, true},  {4096 * kb, 3000 * kb, true},
+        {4096 * kb, 1100 * kb, false}, {4096 * kb, 2048 * kb, false}, {256 * kb, 100 * kb, false},
+        {256 * kb, 300 * kb, false},   {8 * kb, 5 * kb, false},
+    };
+    for (const Case& c : cases)
+    {
+        lwlib_free_blocks();
+        void* kept = lwlib_block_alloc(c.kept);
+        ASSERT_NE(nullptr, kept);
+        lwlib_block_free(kept);
+        unsigned char* block = (unsigned char*)lwlib_block_alloc(c.asked);
+        ASSERT_NE(nullptr, block);
+        EXPECT_EQ(c.handedOut, block == kept) << c.kept / kb << " KB kept, " << c.asked / kb << " KB asked";
+        memset(block, 5, c.asked);
+        lwlib_block_free(block);
+    }
+    lwlib_free_blocks();
+}
+
+// Worker threads that each release large blocks and stay alive: what they keep together is
+// bounded, and a call on another thread gives all of it back.
+TEST(lwlib, KeptBlocksAreBoundedAcrossThreadsAndAllGivenBack)
+{
+    lwlib_free_blocks();
+    const int kThreads = 8;
+    const size_t kBlock = 5u << 20;
+    size_t before = HeapInUse();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int released = 0;
+    bool finish = false;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            void* a = lwlib_block_alloc(kBlock);
+            void* b = lwlib_block_alloc(kBlock / 2);
+            if (a)
+                memset(a, 1, kBlock);
+            lwlib_block_free(a);
+            lwlib_block_free(b);
+            std::unique_lock<std::mutex> lock(mutex);
+            ++released;
+            changed.notify_all();
+            changed.wait(lock, [&] { return finish; });
+        });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return released == kThreads; });
+    }
+    size_t kept = HeapInUse() - before;
+    EXPECT_LE(kept, (size_t)(33u << 20)) << "threads released " << kThreads * (kBlock + kBlock / 2) / (1 << 20)
+                                          << " MB";
+    EXPECT_GE(kept, kBlock);
+    lwlib_free_blocks();
+    size_t left = HeapInUse() - before;
+    EXPECT_LT(left, (size_t)(1u << 20));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        finish = true;
+    }
+    changed.notify_all();
+    for (std::thread& thread : threads)
+        thread.join();
+    lwlib_free_blocks();
+}
+
+// Blocks released from a destructor of static storage and from an exit handler, after the
+// process has begun to end, still go where they belong.
+struct SExitHolder
+{
+    void* block;
+    ~SExitHolder()
+    {
+        lwlib_block_free(block);
+        void* again = lwlib_block_alloc(1u << 20);
+        lwlib_block_free(again);
+        lwlib_free_blocks();
+        lwlib_block_free(lwlib_block_alloc(64u << 10));
+    }
+};
+
+void ReleaseAtExit()
+{
+    lwlib_block_free(lwlib_block_alloc(2u << 20));
+    lwlib_free_blocks();
+}
+
+TEST(lwlib, BlocksReleasedWhileTheProcessEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            atexit(ReleaseAtExit);
+            static SExitHolder holder = {lwlib_block_alloc(1u << 20)};
+            std::thread worker([] { lwlib_block_free(lwlib_block_alloc(3u << 20)); });
+            worker.join();
+            lwlib_block_free(lwlib_block_alloc(4u << 20));
+            exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+#ifdef LWLIB_TEST_ASAN
+TEST(lwlib, DoubleReleaseIsReported)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            void* block = lwlib_block_alloc(64u << 10);
+            lwlib_block_free(block);
+            lwlib_block_free(block);
+        },
+        "released twice");
+}
+#endif
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdlib.h>
 
 #include "LightWaveWriter.h"
@@ -171,6 +172,53 @@ TEST(lwo_chunks, EnvelopeKeysSpansAndFilters)
     ASSERT_EQ(3, envelope->filters->data_size);
     EXPECT_EQ(3, envelope->filters->data[2]);
     lwlib_free_envelope(envelope);
+}
+
+// Keys go where inserting each in turn before the first key of a later time puts them, whatever
+// order the file gives, a time that is not a number among them.
+TEST(lwo_chunks, EnvelopeKeysInEveryArrivalOrder)
+{
+    const float nan = nanf("");
+    const std::vector<std::vector<float>> orders = {
+        {0, 1, 2, 3, 4, 5},       {5, 4, 3, 2, 1, 0},   {1, 1, 0, 2, 1, 3},
+        {2, nan, 1, 3, nan, 0, 2}, {nan, nan, 1, 0},    {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5},
+        {-0.0f, 0.0f, -1, 7, 7, 6},
+    };
+    for (const std::vector<float>& times : orders)
+    {
+        Lwo w;
+        w.VX(1);
+        for (size_t k = 0; k < times.size(); ++k)
+            w.Sub("KEY ", [&] {
+                w.F4(times[k]);
+                w.F4((float)k);
+            });
+        CurrentStream stream(w.bytes);
+        LWLIB_ENVELOPE* envelope = lwo_read_envelope(0, stream.Size());
+        ASSERT_NE(nullptr, envelope);
+        ASSERT_EQ((int)times.size(), envelope->nkeys);
+        // The same keys inserted one by one into a list of their own.
+        std::vector<LWLIB_KEY> keys(times.size());
+        LWLIB_KEY* expected = nullptr;
+        for (size_t k = 0; k < times.size(); ++k)
+        {
+            keys[k] = LWLIB_KEY();
+            keys[k].time = times[k];
+            keys[k].value = (float)k;
+            lwlib_list_insert_sorted(&expected, &keys[k], lwlib_compare_keys);
+        }
+        const LWLIB_KEY* prev = nullptr;
+        const LWLIB_KEY* key = envelope->keys;
+        for (const LWLIB_KEY* e = expected; e; e = e->next, key = key->next)
+        {
+            ASSERT_NE(nullptr, key);
+            EXPECT_EQ(e->value, key->value) << "key of time " << e->time;
+            EXPECT_EQ(prev, key->prev);
+            prev = key;
+        }
+        EXPECT_EQ(nullptr, key);
+        lwlib_free_envelope(envelope);
+    }
 }
 
 TEST(lwo_chunks, ClipSources)

@@ -3,6 +3,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "LightWaveHostile.h"
 #include "LightWaveWriter.h"
 #include "lwo.h"
 
@@ -309,6 +310,155 @@ TEST(lwo_object, SmoothingByAngleAndGroup)
         lwlib_normalize(all);
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(all[k], p[t].corners[0].normal[k], 1e-6) << t;
+    }
+}
+
+// A point that many polygons share is smoothed by the same rule as any other: each corner takes
+// its polygon's normal and those of the neighbours of its smoothing group within the angle (or
+// without an angle at all). The reference compares every pair.
+TEST(lwo_object, WidelySharedPointsSmoothByTheSameRule)
+{
+    struct Case
+    {
+        int triangles;
+        float angle, height;
+        int groups;       // smoothing groups, dealt out in turn
+        int degenerate;   // triangles that name the shared point twice
+    } cases[] = {
+        {300, 1.0f, 0.5f, 1, 0},  {300, 0.05f, 0.5f, 1, 0}, {400, 3.0f, 0.5f, 1, 0},  {300, 0.5f, 0.0f, 1, 0},
+        {300, 0.3f, 0.0f, 1, 0},  {600, 0.7f, 2.0f, 3, 0},  {300, 1.2f, 0.2f, 2, 12}, {257, 0.9f, -0.4f, 1, 3},
+        {2000, 0.4f, 1.0f, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Lwo w;
+        w.Tags({"Fan"});
+        std::vector<std::vector<float>> points = {{0, 0, c.height}};
+        for (int k = 0; k < c.triangles; ++k)
+        {
+            float a = 6.2831853f * (float)k / (float)c.triangles;
+            points.push_back({cosf(a), sinf(a), 0});
+        }
+        w.Points(points);
+        std::vector<std::vector<uint32_t>> polygons;
+        std::vector<std::pair<uint32_t, unsigned>> tags, groups;
+        for (int k = 0; k < c.triangles; ++k)
+        {
+            if (k < c.degenerate)
+                polygons.push_back({0, (uint32_t)(1 + k), 0});
+            else
+                polygons.push_back({0, (uint32_t)(1 + k), (uint32_t)(1 + (k + 1) % c.triangles)});
+            tags.push_back({(uint32_t)k, 0});
+            groups.push_back({(uint32_t)k, (unsigned)(k % c.groups)});
+        }
+        w.Polygons(polygons);
+        w.PolygonTags("SURF", tags);
+        w.PolygonTags("SMGP", groups);
+        w.Chunk("SURF", [&] {
+            w.S0("Fan");
+            w.S0("");
+            w.Sub("SMAN", [&] { w.F4(c.angle); });
+        });
+        Model m(w.File());
+        ASSERT_TRUE(m.ok);
+        const LWLIB_LAYER* layer = m.model->layers;
+        ASSERT_EQ(c.triangles, layer->npolygons);
+        const LWLIB_POINT& apex = layer->points[0];
+        ASSERT_EQ(c.triangles + c.degenerate, apex.npolygons);
+        int checked = 0;
+        for (int i = 0; i < layer->npolygons; ++i)
+        {
+            const LWLIB_POLYGON& polygon = layer->polygons[i];
+            double sum[3] = {polygon.normal[0], polygon.normal[1], polygon.normal[2]};
+            for (int k = 0; k < apex.npolygons; ++k)
+            {
+                const LWLIB_POLYGON& other = layer->polygons[apex.polygons[k]];
+                if (apex.polygons[k] == i || other.smoothing_group != polygon.smoothing_group)
+                    continue;
+                float d = lwlib_dot(polygon.normal, other.normal);
+                if (d >= -1 && acosf(d) > c.angle)
+                    continue;
+                for (int a = 0; a < 3; ++a)
+                    sum[a] += other.normal[a];
+            }
+            double length = sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+            for (int corner = 0; corner < polygon.ncorners; ++corner)
+            {
+                if (polygon.corners[corner].index != 0)
+                    continue;
+                ++checked;
+                for (int a = 0; a < 3; ++a)
+                    EXPECT_NEAR(length > 0 ? sum[a] / length : 0, polygon.corners[corner].normal[a], 1e-5)
+                        << c.triangles << " triangles, angle " << c.angle << ", polygon " << i;
+            }
+        }
+        EXPECT_EQ(c.triangles + c.degenerate, checked);
+    }
+}
+
+// Every layer looks its tags up among the surfaces there were when it began: two tags of one
+// name without a surface give two default surfaces in the first layer, and a later layer finds
+// the first of them.
+TEST(lwo_object, RepeatedTagNamesAcrossLayers)
+{
+    Lwo w;
+    w.Tags({"Twin", "Twin", "Solid"});
+    w.Chunk("SURF", [&] {
+        w.S0("Solid");
+        w.S0("");
+    });
+    for (int l = 0; l < 2; ++l)
+    {
+        w.Layer((unsigned)l, 0, 0, 0, "");
+        w.Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+        w.Polygons({{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {2, 1, 0}});
+        w.PolygonTags("SURF", {{0, 0}, {1, 1}, {2, 2}, {3, 7}});
+    }
+    Model m(w.File());
+    ASSERT_TRUE(m.ok);
+    LWLIB_LAYER* first = m.Layer(0);
+    LWLIB_LAYER* second = m.Layer(1);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first->polygons[0].surface, first->polygons[1].surface);
+    EXPECT_STREQ("Box.Twin", first->polygons[1].surface->name);
+    EXPECT_EQ(first->polygons[0].surface, second->polygons[0].surface);
+    EXPECT_EQ(first->polygons[0].surface, second->polygons[1].surface);
+    EXPECT_STREQ("Box.Solid", second->polygons[2].surface->name);
+    EXPECT_EQ(first->polygons[3].surface, second->polygons[3].surface);
+    EXPECT_STREQ("Box.Default", second->polygons[3].surface->name);
+    const char* order[] = {"Box.Solid", "Box.Twin", "Box.Twin", "Box.Default"};
+    int n = 0;
+    for (LWLIB_SURFACE* surface = m.model->surfaces; surface; surface = surface->next, ++n)
+    {
+        ASSERT_LT(n, 4);
+        EXPECT_STREQ(order[n], surface->name);
+    }
+    EXPECT_EQ(4, n);
+    EXPECT_EQ(4, m.model->nsurfaces);
+}
+
+// Polygons that come one POLS chunk at a time read as one chunk of them all does.
+TEST(lwo_object, ManyPolygonChunksReadAsOne)
+{
+    for (int chunks : {1, 2, 7, 300})
+    {
+        Model many(LightWaveHostile::PolygonChunks(chunks));
+        ASSERT_TRUE(many.ok);
+        const LWLIB_LAYER* layer = many.model->layers;
+        ASSERT_EQ(chunks, layer->npolygons);
+        ASSERT_EQ(3 * chunks, layer->ncorners);
+        for (int i = 0; i < chunks; ++i)
+        {
+            const LWLIB_POLYGON& polygon = layer->polygons[i];
+            ASSERT_EQ(3, polygon.ncorners);
+            EXPECT_EQ(layer->corners + 3 * i, polygon.corners) << chunks << " " << i;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(i + c, polygon.corners[c].index);
+        }
+        if (chunks >= 3)
+        {
+            EXPECT_EQ(3, layer->points[chunks / 2 + 1].npolygons);
+        }
     }
 }
 

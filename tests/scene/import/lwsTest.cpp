@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include "LightWaveHostile.h"
 #include "LightWaveWriter.h"
 #include "lws.h"
 
@@ -272,6 +273,64 @@ TEST(lws, KeysKeepFileOrderAndEveryParameter)
             EXPECT_EQ(e.param[i], key->param[i]) << "key " << e.value << " parameter " << i;
         key = key->next;
     }
+}
+
+// Long lists keep file order and their back links: the keys of one envelope, and objects with
+// their bones, lights and cameras that come in turns.
+TEST(lws, LongListsKeepFileOrder)
+{
+    Scene keys(LightWaveHostile::SceneKeys(3000));
+    ASSERT_TRUE(keys.ok);
+    ASSERT_EQ(1, keys.scene->nobjects);
+    LWLIB_ENVELOPE* envelope = keys.scene->objects->motion.channels;
+    ASSERT_NE(nullptr, envelope);
+    ASSERT_EQ(3000, envelope->nkeys);
+    int n = 0;
+    const LWLIB_KEY* prev = nullptr;
+    for (const LWLIB_KEY* key = envelope->keys; key; prev = key, key = key->next, ++n)
+    {
+        EXPECT_EQ((float)n, key->time);
+        EXPECT_EQ(prev, key->prev);
+    }
+    EXPECT_EQ(3000, n);
+
+    std::vector<std::string> lines = {"LWSC", "3", ""};
+    for (int i = 0; i < 40; ++i)
+    {
+        // Each item's block ends at an empty line.
+        for (const std::string& line : {"AddNullObject N" + std::to_string(i), std::string(), std::string("AddBone"),
+                                        "BoneName B" + std::to_string(i) + "a", std::string(), std::string("AddBone"),
+                                        "BoneName B" + std::to_string(i) + "b", std::string(), std::string("AddLight"),
+                                        "LightName L" + std::to_string(i), std::string(), std::string("AddCamera"),
+                                        std::string()})
+            lines.push_back(line);
+    }
+    Scene items(LightWaveWriter::Lines(lines));
+    ASSERT_TRUE(items.ok);
+    EXPECT_EQ(40, items.scene->nobjects);
+    EXPECT_EQ(40, items.scene->nlights);
+    EXPECT_EQ(40, items.scene->ncameras);
+    int i = 0;
+    const LWLIB_OBJECT* previous = nullptr;
+    for (const LWLIB_OBJECT* object = items.scene->objects; object; previous = object, object = object->next, ++i)
+    {
+        EXPECT_EQ(previous, object->prev);
+        EXPECT_STREQ(("N" + std::to_string(i)).c_str(), object->name);
+        ASSERT_EQ(2, object->nbones);
+        EXPECT_STREQ(("B" + std::to_string(i) + "a").c_str(), object->bones->name);
+        EXPECT_STREQ(("B" + std::to_string(i) + "b").c_str(), object->bones->next->name);
+        EXPECT_EQ(object->bones, object->bones->next->prev);
+        EXPECT_EQ(nullptr, object->bones->next->next);
+    }
+    EXPECT_EQ(40, i);
+    i = 0;
+    for (const LWLIB_LIGHT* light = items.scene->lights; light; light = light->next, ++i)
+        EXPECT_STREQ(("L" + std::to_string(i)).c_str(), light->name);
+    EXPECT_EQ(40, i);
+    i = 0;
+    for (const LWLIB_CAMERA* camera = items.scene->cameras; camera; camera = camera->next)
+        ++i;
+    EXPECT_EQ(40, i);
 }
 
 TEST(lws, EnvelopeForms)
