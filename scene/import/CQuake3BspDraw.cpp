@@ -354,11 +354,16 @@ void CQuake3Bsp::WarmUp()
     // first frame finds them ready; the host's states come back afterwards.
     if (m_Batches.empty())
         return;
+    IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
+    // A host that loads inside its own scene keeps it open.
+    bool ownScene = SUCCEEDED(device->BeginScene());
     m_WarmingUp = true;
     m_Device->PushStates();
     DrawBatches(0.0f, 0.0f);
     m_Device->PopStates();
     m_WarmingUp = false;
+    if (ownScene)
+        device->EndScene();
 }
 
 void CQuake3Bsp::RenderLevel(const CVector& position, float time, float second)
