@@ -289,6 +289,7 @@ protected:
     IDirect3DIndexBuffer8* m_BatchIndexBuffer;
     const SBatch* m_CurrentBatch;
     unsigned m_WarmUpIndex;
+    // Set while the batches draw the warm-up's triangle of one vertex.
     bool m_WarmingUp;
 
 private:
@@ -302,7 +303,8 @@ private:
     // The batches of every pass and their buffers; false when a buffer cannot be made.
     bool BuildBatches();
     void DestroyBatches();
-    // Draws every batch once through its shader, without a pixel, with the host's states kept.
+    // Draws every batch once through its shader, away from the host's target, with the host's
+    // states kept.
     void WarmUp();
     void DrawBatches(float time, float second);
     bool CheckRecords() const;

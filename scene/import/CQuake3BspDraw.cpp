@@ -27,6 +27,9 @@ using Kernal::CVector;
 
 namespace
 {
+// The side of the target the warm-up draws into.
+const UINT WarmUpTargetSize = 16;
+
 // A shader whose first stage writes over what lies behind may have its faces drawn in any order
 // within a pass: the depth test decides what shows. A blending first stage keeps its faces in the
 // order the passes meet them.
@@ -152,12 +155,23 @@ bool CQuake3Bsp::BuildBatches()
 {
     DestroyBatches();
     // The patches' tessellated vertices follow the level's own in the batches' vertex buffer.
+    // Patch faces that share their pieces share their vertices too.
     std::vector<unsigned> patchFirstVertex(static_cast<size_t>(m_PatchFaceCount));
+    std::vector<bool> ownPieces(static_cast<size_t>(m_PatchFaceCount), false);
+    std::map<const CQuake3Patch*, unsigned> piecesFirstVertex;
     unsigned vertexCount = static_cast<unsigned>(m_VertexCount);
     for (int k = 0; k < m_PatchFaceCount; ++k)
     {
-        patchFirstVertex[static_cast<size_t>(k)] = vertexCount;
         const CQuake3PatchFace& patch = m_PatchFaces[k];
+        auto known = piecesFirstVertex.find(patch.m_Pieces);
+        if (known != piecesFirstVertex.end())
+        {
+            patchFirstVertex[static_cast<size_t>(k)] = known->second;
+            continue;
+        }
+        piecesFirstVertex.emplace(patch.m_Pieces, vertexCount);
+        ownPieces[static_cast<size_t>(k)] = true;
+        patchFirstVertex[static_cast<size_t>(k)] = vertexCount;
         for (int p = 0; p < patch.m_PieceCount; ++p)
         {
             const CQuake3Patch& piece = patch.m_Pieces[p];
@@ -274,6 +288,8 @@ bool CQuake3Bsp::BuildBatches()
         for (int k = 0; k < m_PatchFaceCount; ++k)
         {
             const CQuake3PatchFace& patch = m_PatchFaces[k];
+            if (!ownPieces[static_cast<size_t>(k)])
+                continue;
             for (int p = 0; p < patch.m_PieceCount; ++p)
             {
                 const CQuake3Patch& piece = patch.m_Pieces[p];
@@ -351,19 +367,52 @@ void CQuake3Bsp::DrawBatches(float time, float second)
 void CQuake3Bsp::WarmUp()
 {
     // Every state combination and texture of the batches reaches the device once, so that the
-    // first frame finds them ready; the host's states come back afterwards.
+    // first frame finds them ready: the batches are drawn whole into a small target of the
+    // back buffer's and the depth buffer's formats, which is read back so that the drawing is
+    // done, not only queued. Without such a target each batch draws a triangle that covers no
+    // pixel. The host's target, states and scene come back afterwards.
     if (m_Batches.empty())
         return;
     IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
+    IDirect3DSurface8* hostTarget = nullptr;
+    IDirect3DSurface8* hostDepth = nullptr;
+    IDirect3DSurface8* target = nullptr;
+    IDirect3DSurface8* depth = nullptr;
+    device->GetRenderTarget(&hostTarget);
+    device->GetDepthStencilSurface(&hostDepth);
+    D3DSURFACE_DESC desc;
+    if (hostTarget && SUCCEEDED(hostTarget->GetDesc(&desc)) &&
+        FAILED(device->CreateRenderTarget(WarmUpTargetSize, WarmUpTargetSize, desc.Format, D3DMULTISAMPLE_NONE,
+                                          TRUE, &target)))
+        target = nullptr;
+    if (target && hostDepth && SUCCEEDED(hostDepth->GetDesc(&desc)) &&
+        FAILED(device->CreateDepthStencilSurface(WarmUpTargetSize, WarmUpTargetSize, desc.Format,
+                                                 D3DMULTISAMPLE_NONE, &depth)))
+        depth = nullptr;
     // A host that loads inside its own scene keeps it open.
     bool ownScene = SUCCEEDED(device->BeginScene());
-    m_WarmingUp = true;
     m_Device->PushStates();
+    bool ownTarget = target && (depth || !hostDepth) && SUCCEEDED(device->SetRenderTarget(target, depth));
+    if (ownTarget)
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | (depth ? D3DCLEAR_ZBUFFER : 0), 0, 1.0f, 0);
+    m_WarmingUp = !ownTarget;
     DrawBatches(0.0f, 0.0f);
-    m_Device->PopStates();
     m_WarmingUp = false;
+    if (ownTarget)
+    {
+        D3DLOCKED_RECT locked;
+        if (SUCCEEDED(target->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+            target->UnlockRect();
+        device->SetRenderTarget(hostTarget, hostDepth);
+    }
+    m_Device->PopStates();
     if (ownScene)
         device->EndScene();
+    for (IDirect3DSurface8* surface : {hostTarget, hostDepth, target, depth})
+    {
+        if (surface)
+            surface->Release();
+    }
 }
 
 void CQuake3Bsp::RenderLevel(const CVector& position, float time, float second)

@@ -1015,6 +1015,10 @@ TEST_F(CQuake3BspOnScreen, LoadingDrawsNoPixelAndKeepsTheHostsStates)
     for (const auto& s : states)
         d3d->SetRenderState(s.state, s.value);
     d3d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+    D3DVIEWPORT8 viewport = {4, 6, 40, 30, 0.0f, 1.0f};
+    d3d->SetViewport(&viewport);
+    IDirect3DSurface8* target = nullptr;
+    d3d->GetRenderTarget(&target);
     CLevelProbe* level = new CLevelProbe();
     level->SetBaseDir(m_Dir.c_str());
     ASSERT_TRUE(level->LoadBsp("level.bsp", "scripts/test.shader", "textures/test/white"));
@@ -1027,6 +1031,17 @@ TEST_F(CQuake3BspOnScreen, LoadingDrawsNoPixelAndKeepsTheHostsStates)
     DWORD op = 0;
     d3d->GetTextureStageState(0, D3DTSS_COLOROP, &op);
     EXPECT_EQ(op, static_cast<DWORD>(D3DTOP_ADD));
+    D3DVIEWPORT8 after = {};
+    d3d->GetViewport(&after);
+    EXPECT_EQ(std::vector<DWORD>({after.X, after.Y, after.Width, after.Height}), std::vector<DWORD>({4, 6, 40, 30}));
+    IDirect3DSurface8* targetAfter = nullptr;
+    d3d->GetRenderTarget(&targetAfter);
+    EXPECT_EQ(targetAfter, target);
+    for (IDirect3DSurface8* surface : {target, targetAfter})
+    {
+        if (surface)
+            surface->Release();
+    }
     std::vector<DWORD> pixels = ReadTarget();
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF203040u), 64 * 64);
     level->Release();
