@@ -16,6 +16,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -123,20 +124,27 @@ bool ConvertAxes(int* v)
     return true;
 }
 
-CQuake3Vertex DrawOrder(const SQuake3Vertex& v)
+// The bytes of a whole file, read into storage that is not filled first.
+class CFileImage
 {
-    CQuake3Vertex r;
-    r.Position = CVector(v.Position[0], v.Position[1], v.Position[2]);
-    r.Normal = CVector(v.Normal[0], v.Normal[1], v.Normal[2]);
-    memcpy(&r.Color, v.Color, 4);
-    r.TexCoord = Kernal::CVector2(v.TexCoord[0], v.TexCoord[1]);
-    r.LightmapCoord = Kernal::CVector2(v.LightmapCoord[0], v.LightmapCoord[1]);
-    return r;
-}
+public:
+    void Allocate(size_t size)
+    {
+        m_Bytes.reset(new unsigned char[size ? size : 1]);
+        m_Size = size;
+    }
+    unsigned char* Data() { return m_Bytes.get(); }
+    const unsigned char& operator[](size_t i) const { return m_Bytes[i]; }
+    size_t size() const { return m_Size; }
+
+private:
+    std::unique_ptr<unsigned char[]> m_Bytes;
+    size_t m_Size = 0;
+};
 
 // Allocates count records and reads each with read; null for an empty lump.
 template <class T, class F>
-T* ReadRecords(const std::vector<unsigned char>& image, const SLump& lump, int count, unsigned recordSize, F read)
+T* ReadRecords(const CFileImage& image, const SLump& lump, int count, unsigned recordSize, F read)
 {
     if (count <= 0)
         return nullptr;
@@ -165,7 +173,8 @@ CQuake3Bsp::CQuake3Bsp()
       m_PatchFaces(nullptr), m_LeafFaces(nullptr), m_VisibilityVectorCount(0), m_VisibilityVectorBytes(0),
       m_Visibility(nullptr), m_MeshVertices(nullptr), m_Device(nullptr), m_VertexBuffer(nullptr),
       m_IndexBuffer(nullptr), m_DrawnFaces(nullptr), m_DrawnFaceWords(0), m_Frustum(new CFrustum()),
-      m_Loaded(false)
+      m_Loaded(false), m_BatchVertexBuffer(nullptr), m_BatchIndexBuffer(nullptr), m_CurrentBatch(nullptr),
+      m_WarmUpIndex(0), m_WarmingUp(false)
 {
     memset(m_Textures, 0, sizeof(m_Textures));
     memset(m_Shaders, 0, sizeof(m_Shaders));
@@ -176,6 +185,17 @@ CQuake3Bsp::~CQuake3Bsp()
     m_Frustum->Release();
     Destroy();
     delete[] m_DrawnFaces;
+}
+
+CQuake3Vertex CQuake3Bsp::DrawOrder(const SQuake3Vertex& v)
+{
+    CQuake3Vertex r;
+    r.Position = CVector(v.Position[0], v.Position[1], v.Position[2]);
+    r.Normal = CVector(v.Normal[0], v.Normal[1], v.Normal[2]);
+    memcpy(&r.Color, v.Color, 4);
+    r.TexCoord = Kernal::CVector2(v.TexCoord[0], v.TexCoord[1]);
+    r.LightmapCoord = Kernal::CVector2(v.LightmapCoord[0], v.LightmapCoord[1]);
+    return r;
 }
 
 void CQuake3Bsp::SetBaseDir(const char* directory)
@@ -327,14 +347,14 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
         LoadDefaultTexture(defaultTexture);
 
     // The whole file, so that every lump can be checked against its size.
-    std::vector<unsigned char> image;
+    CFileImage image;
     {
         CFile file;
         if (file.Open(m_BaseDir + "/" + fileName, true) != 0)
             return false;
         unsigned size = file.GetSize();
-        image.resize(size);
-        unsigned read = size ? file.Read(&image[0], size) : 0;
+        image.Allocate(size);
+        unsigned read = size ? file.Read(image.Data(), size) : 0;
         file.Close();
         if (read != size || size < HeaderSize)
             return false;
@@ -611,6 +631,9 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
             m_ShaderList.push_back(m_Shaders[i]);
         }
     }
+    if (!BuildBatches())
+        return false;
+    WarmUp();
     m_Loaded = true;
     return true;
 }
@@ -719,86 +742,6 @@ bool CQuake3Bsp::BuildPatches()
     return true;
 }
 
-void CQuake3Bsp::RenderLevel(const CVector& position, float time, float second)
-{
-    if (!m_Loaded)
-        return;
-    for (int i = 0; i < MaxTextures; ++i)
-        m_Shaders[i]->Update(time, second);
-    IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
-    device->SetVertexShader(CQuake3Vertex::Format);
-    m_VertexBuffer->Bind(0);
-    for (unsigned sort = 0; sort < SortPassCount; ++sort)
-    {
-        memset(m_DrawnFaces, 0, sizeof(DWORD) * m_DrawnFaceWords);
-        for (int leaf = m_LeafCount - 1; leaf >= 0; --leaf)
-        {
-            const SQuake3Leaf& l = m_Leaves[leaf];
-            for (int j = l.LeafFaceCount - 1; j >= 0; --j)
-            {
-                int f = m_LeafFaces[l.FirstLeafFace + j];
-                DWORD bit = 1u << (f & 31);
-                if (m_DrawnFaces[f >> 5] & bit)
-                    continue;
-                m_DrawnFaces[f >> 5] |= bit;
-                RenderFace(f, sort);
-            }
-        }
-    }
-}
-
-void CQuake3Bsp::RenderFace(int face, unsigned sort)
-{
-    if (face < 0 || face >= m_FaceCount)
-        return;
-    const SQuake3Face& f = m_Faces[face];
-    CQuake3Shader* shader = m_Shaders[f.Texture];
-    if (!shader || shader->m_Sort != static_cast<int>(sort) || (shader->m_SurfaceFlags & CQuake3Shader::SurfaceNoDraw))
-        return;
-    m_VertexBuffer->Bind(0);
-    if ((f.Type == SQuake3Face::FaceMesh || f.Type == SQuake3Face::FacePolygon) && f.MeshVertexCount > 0 &&
-        m_IndexBuffer)
-        CRenderDevice::GetDirect3DDevice()->SetIndices(m_IndexBuffer, static_cast<UINT>(f.FirstVertex));
-    shader->DrawFace(this, face);
-}
-
-void CQuake3Bsp::DrawFaceGeometry(int face)
-{
-    const SQuake3Face& f = m_Faces[face];
-    IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
-    switch (f.Type)
-    {
-    case SQuake3Face::FacePolygon:
-        // Level compilers store a polygon's triangles in its mesh vertices; its vertices need
-        // not be a convex outline, so the fan serves only a polygon without them.
-        if (f.MeshVertexCount > 0)
-            device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(f.MeshVertexCount),
-                                         static_cast<UINT>(f.FirstMeshVertex),
-                                         static_cast<UINT>(f.MeshVertexCount / 3));
-        else if (f.VertexCount >= 3)
-            device->DrawPrimitive(D3DPT_TRIANGLEFAN, static_cast<UINT>(f.FirstVertex),
-                                  static_cast<UINT>(f.VertexCount - 2));
-        break;
-    case SQuake3Face::FaceMesh:
-        if (f.MeshVertexCount > 0)
-            device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(f.MeshVertexCount),
-                                         static_cast<UINT>(f.FirstMeshVertex),
-                                         static_cast<UINT>(f.MeshVertexCount / 3));
-        break;
-    case SQuake3Face::FacePatch:
-        if (m_PatchFaces && f.PatchFace >= 0 && f.PatchFace < m_PatchFaceCount)
-            m_PatchFaces[f.PatchFace].Render();
-        break;
-    default:
-        break;
-    }
-}
-
-CTexture* CQuake3Bsp::GetFaceLightmap(int face)
-{
-    return m_Textures[LightmapSlot + m_Faces[face].Lightmap];
-}
-
 int CQuake3Bsp::FindLeaf(const CVector& point)
 {
     if (m_NodeCount == 0)
@@ -877,6 +820,7 @@ void CQuake3Bsp::Destroy()
     if (m_IndexBuffer)
         m_IndexBuffer->Release();
     m_IndexBuffer = nullptr;
+    DestroyBatches();
     for (CTexture*& texture : m_Textures)
     {
         if (texture)

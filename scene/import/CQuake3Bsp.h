@@ -7,6 +7,7 @@
 #include "SylvarinExport.h"
 
 #include <d3d8.h>
+#include <stdint.h>
 
 #include <string>
 #include <vector>
@@ -184,8 +185,14 @@ protected:
     // -1 when the tree gives no leaf.
     int FindLeaf(const Kernal::CVector& point);
     int IsClusterVisible(int from, int test);
+    // The faces in the order the passes meet them: leaves last to first, a leaf's faces last to
+    // first, each face once.
+    void LeafFaceOrder(std::vector<int>& order) const;
+    // One face through its shader when the pass is sort: the drawing of a pass face by face,
+    // which RenderLevel does in batches.
     void RenderFace(int face, unsigned sort);
-    // The face's triangles from the level's buffers (or its patch).
+    // The triangles of the batch being drawn; outside a batch, the face's own from the level's
+    // buffers (or its patch).
     void DrawFaceGeometry(int face);
     // Texture slot 512 + the face's lightmap index; may be empty.
     Kernal::CTexture* GetFaceLightmap(int face);
@@ -264,10 +271,42 @@ protected:
     struct SScriptFile;
     std::vector<SScriptFile*> m_ScriptFiles;
 
+    // Faces of one pass drawn together: the batch's first face stands for the shader and the
+    // texture slots of all; its triangles are one range of the batches' index buffer.
+    struct SBatch
+    {
+        int Face;
+        unsigned FirstIndex;
+        unsigned TriangleCount;
+        unsigned MinVertex;
+        unsigned VertexCount;
+    };
+    // Every pass's batches, pass after pass.
+    std::vector<SBatch> m_Batches;
+    // The level's vertices followed by the patches' (the level's buffer when there are no
+    // patches), and the batches' triangle lists.
+    Kernal::CVertexBuffer* m_BatchVertexBuffer;
+    IDirect3DIndexBuffer8* m_BatchIndexBuffer;
+    const SBatch* m_CurrentBatch;
+    unsigned m_WarmUpIndex;
+    // Set while the batches draw the warm-up's triangle of one vertex.
+    bool m_WarmingUp;
+
 private:
     CQuake3Bsp(const CQuake3Bsp&);
     CQuake3Bsp& operator=(const CQuake3Bsp&);
     bool LoadLevel(const char* file, const char* shaderScripts, const char* defaultTexture);
+    static CQuake3Vertex DrawOrder(const SQuake3Vertex& v);
+    // A face's triangles as a list of indices into the batches' vertex buffer.
+    void AppendFaceTriangles(int face, const std::vector<unsigned>& patchFirstVertex,
+                             std::vector<uint32_t>& indices) const;
+    // The batches of every pass and their buffers; false when a buffer cannot be made.
+    bool BuildBatches();
+    void DestroyBatches();
+    // Draws every batch once through its shader, away from the host's target, with the host's
+    // states kept.
+    void WarmUp();
+    void DrawBatches(float time, float second);
     bool CheckRecords() const;
     bool BuildPatches();
     void ClearScriptFiles();

@@ -11,7 +11,10 @@
 #include <d3dx8.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits.h>
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -77,13 +80,68 @@ public:
                                                    UINT count) override
     {
         Record("DrawIndexedPrimitive", type, start, count);
+        // A list's triangles as vertex numbers, from the indices bound.
+        if (type == D3DPT_TRIANGLELIST && m_Indices)
+        {
+            for (UINT t = 0; t < count; ++t)
+            {
+                std::vector<unsigned> triangle;
+                for (UINT k = 0; k < 3; ++k)
+                    triangle.push_back(m_BaseVertex + m_Indices->Index(start + 3 * t + k));
+                m_Triangles.push_back(triangle);
+            }
+        }
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL,
+                                                IDirect3DIndexBuffer8** buffer) override
+    {
+        Record("CreateIndexBuffer", length, usage, format);
+        *buffer = new CReadableIndexBuffer(this, length, format == D3DFMT_INDEX32 ? 4 : 2);
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertex) override
+    {
+        Record("SetIndices", indices != nullptr ? 1 : 0, baseVertex, 0);
+        m_Indices = static_cast<CReadableIndexBuffer*>(indices);
+        m_BaseVertex = baseVertex;
         return D3D_OK;
     }
 
     // Vertex buffers made from now on refuse every lock.
     bool m_FailVertexLocks = false;
+    // The triangles of the indexed lists drawn, in order.
+    std::vector<std::vector<unsigned>> m_Triangles;
 
 private:
+    // An index buffer whose indices can be read back.
+    class CReadableIndexBuffer : public FakeIndexBuffer
+    {
+    public:
+        CReadableIndexBuffer(FakeDirect3DDevice* device, UINT length, unsigned size)
+            : FakeIndexBuffer(device, length), m_Bytes(length), m_Size(size)
+        {
+        }
+        HRESULT STDMETHODCALLTYPE Lock(UINT, UINT, BYTE** data, DWORD) override
+        {
+            *data = m_Bytes.data();
+            return D3D_OK;
+        }
+        HRESULT STDMETHODCALLTYPE Unlock() override { return D3D_OK; }
+        unsigned Index(size_t i) const
+        {
+            if ((i + 1) * m_Size > m_Bytes.size())
+                return ~0u;
+            unsigned v = 0;
+            memcpy(&v, &m_Bytes[i * m_Size], m_Size);
+            return v;
+        }
+
+    private:
+        std::vector<BYTE> m_Bytes;
+        unsigned m_Size;
+    };
+
     class CUnlockableBuffer : public FakeVertexBuffer
     {
     public:
@@ -96,6 +154,8 @@ private:
     };
 
     IDirect3D8* m_Direct3D;
+    CReadableIndexBuffer* m_Indices = nullptr;
+    UINT m_BaseVertex = 0;
 };
 
 // The tiny level's files in a fresh folder, with a recording device current.
@@ -195,25 +255,31 @@ TEST_F(CQuake3BspRecorded, PassesDrawEachFaceOnceByItsShadersSort)
     CLevelProbe level;
     ASSERT_TRUE(Load(level, TinyLevel()));
     m_Recorder.m_Calls.clear();
+    m_Recorder.m_Triangles.clear();
     level.RenderLevel(CVector(0, 0, 0), 0.0f, 0.0f);
 
     // Leaves last to first, leaf faces last to first: the shared polygon once, the patch's
-    // eight strips, the mesh; the blended face in its later pass. The hidden face and the
-    // billboard are never drawn.
-    std::vector<std::string> expected = {"fan 0 2"};
-    for (int r = 0; r < 8; ++r)
-        expected.push_back("strip " + std::to_string(18 * r) + " 16");
-    expected.push_back("list 0 2");
-    expected.push_back("fan 21 2");
+    // eight strips of sixteen triangles, the mesh; the blended face in its later pass. The hidden
+    // face and the billboard are never drawn.
+    std::vector<std::string> expected = {"list 0 2", "list 6 128", "list 390 2", "list 396 2"};
     EXPECT_EQ(Draws(), expected);
 
-    // The mesh's indices count from its first vertex.
-    std::vector<FakeCall> indices = m_Recorder.Calls("SetIndices");
-    ASSERT_FALSE(indices.empty());
-    bool meshBase = false;
-    for (const FakeCall& call : indices)
-        meshBase = meshBase || (call.a == 1 && call.b == 4);
-    EXPECT_TRUE(meshBase);
+    // The triangles, as vertex numbers: the polygon's and the blended face's as their fans give
+    // them, the mesh's from its mesh vertices counted from its first vertex, the patch's from
+    // its tessellated vertices after the level's 26, strip by strip with every other triangle
+    // turned.
+    const std::vector<std::vector<unsigned>>& drawn = m_Recorder.m_Triangles;
+    ASSERT_EQ(drawn.size(), 134u);
+    EXPECT_EQ(drawn[0], (std::vector<unsigned>{0, 1, 2}));
+    EXPECT_EQ(drawn[1], (std::vector<unsigned>{0, 2, 3}));
+    EXPECT_EQ(drawn[2], (std::vector<unsigned>{26 + 9, 26 + 0, 26 + 10}));
+    EXPECT_EQ(drawn[3], (std::vector<unsigned>{26 + 10, 26 + 0, 26 + 1}));
+    EXPECT_EQ(drawn[2 + 16], (std::vector<unsigned>{26 + 18, 26 + 9, 26 + 19}));
+    EXPECT_EQ(drawn[2 + 127], (std::vector<unsigned>{26 + 80, 26 + 70, 26 + 71}));
+    EXPECT_EQ(drawn[130], (std::vector<unsigned>{4, 5, 6}));
+    EXPECT_EQ(drawn[131], (std::vector<unsigned>{4, 6, 7}));
+    EXPECT_EQ(drawn[132], (std::vector<unsigned>{21, 22, 23}));
+    EXPECT_EQ(drawn[133], (std::vector<unsigned>{21, 23, 24}));
 
     // The default shader draws texture x lightmap with these stage states, in this order.
     const DWORD expectedStates[][3] = {
@@ -229,7 +295,7 @@ TEST_F(CQuake3BspRecorded, PassesDrawEachFaceOnceByItsShadersSort)
     std::vector<FakeCall> states;
     for (const FakeCall& call : m_Recorder.m_Calls)
     {
-        if (call.name == "DrawPrimitive")
+        if (call.name == "DrawPrimitive" || call.name == "DrawIndexedPrimitive")
             break;
         if (call.name == "SetStreamSource")
             states.clear();
@@ -725,5 +791,355 @@ TEST_F(CQuake3BspOnScreen, AnimationFramesTakeTurnsAtTheirFrequency)
         ASSERT_EQ(pixels.size(), 64u * 64u);
         EXPECT_TRUE(Near(Pixel(pixels, 64, 32, 32), f.color, 8))
             << "at " << f.time << ": " << std::hex << Pixel(pixels, 64, 32, 32);
+    }
+}
+
+namespace
+{
+// The 64 x 64 back buffer's pixels, row by row.
+std::vector<DWORD> ReadTarget()
+{
+    std::vector<DWORD> pixels;
+    IDirect3DSurface8* target = nullptr;
+    CRenderDevice::GetDirect3DDevice()->GetRenderTarget(&target);
+    D3DLOCKED_RECT locked;
+    if (!target || FAILED(target->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+    {
+        if (target)
+            target->Release();
+        ADD_FAILURE() << "no render target";
+        return pixels;
+    }
+    for (unsigned y = 0; y < 64; ++y)
+    {
+        const DWORD* row = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
+        pixels.insert(pixels.end(), row, row + 64);
+    }
+    target->UnlockRect();
+    target->Release();
+    return pixels;
+}
+
+void SetIdentityTransforms()
+{
+    IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+    D3DMATRIX identity = {};
+    identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+    d3d->SetTransform(D3DTS_WORLD, &identity);
+    d3d->SetTransform(D3DTS_VIEW, &identity);
+    d3d->SetTransform(D3DTS_PROJECTION, &identity);
+}
+
+// Scripts of every kind of stage: texture and lightmap in both orders, an alpha test, a colour
+// wave, an environment map, blends of one and two stages, frames, a shader not drawn.
+const char* ManyShaderScript()
+{
+    return "textures/test/lit\n{\n\t{\n\t\tmap textures/test/checker.tga\n\t}\n"
+           "\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n}\n"
+           "textures/test/litfirst\n{\n\t{\n\t\tmap $lightmap\n\t}\n"
+           "\t{\n\t\tmap textures/test/checker.tga\n\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t\ttcmod scroll 0.25 0\n\t}\n}\n"
+           "textures/test/holes\n{\n\tcull none\n\t{\n\t\tmap textures/test/holes.tga\n\t\talphaFunc GE128\n\t}\n}\n"
+           "textures/test/pulse\n{\n\t{\n\t\tmap textures/test/checker.tga\n\t\trgbGen wave sin 0.5 0.5 0 1\n\t}\n}\n"
+           "textures/test/shiny\n{\n\t{\n\t\tmap textures/test/checker.tga\n\t\ttcGen environment\n\t}\n"
+           "\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n}\n"
+           "textures/test/over\n{\n\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc blend\n\t}\n}\n"
+           "textures/test/glow\n{\n\t{\n\t\tmap textures/test/checker.tga\n\t\tblendFunc add\n\t}\n}\n"
+           "textures/test/twice\n{\n\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc filter\n\t}\n"
+           "\t{\n\t\tmap $lightmap\n\t\tblendFunc add\n\t}\n}\n"
+           "textures/test/anim\n{\n\t{\n\t\tanimMap 2 textures/test/checker.tga textures/test/green.tga\n\t}\n}\n"
+           "textures/test/hidden\n{\n\tsurfaceparm nodraw\n}\n";
+}
+
+// A 6 x 6 grid of opaque faces of every type through images and opaque shaders, a few more
+// opaque faces across them at other depths, and in front six overlapping blended faces whose
+// blends do not commute; three leaves list the faces in overlapping ranges.
+Quake3LevelWriter::Level ManyShaderLevel()
+{
+    Quake3LevelWriter::Level level;
+    level.textures = {"textures/test/checker", "textures/test/glass", "textures/test/green", "textures/test/lit",
+                      "textures/test/litfirst", "textures/test/holes", "textures/test/pulse", "textures/test/shiny",
+                      "textures/test/anim", "textures/test/hidden", "textures/test/over", "textures/test/glow",
+                      "textures/test/twice"};
+    const int opaque[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    auto face = [&level](int type, int texture, int lightmap, float x0, float y0, float x1, float y1, float z) {
+        Quake3LevelWriter::Face f;
+        f.type = type;
+        f.texture = texture;
+        f.lightmap = lightmap;
+        f.firstVertex = static_cast<int>(level.vertices.size());
+        f.firstMeshVertex = static_cast<int>(level.meshVertices.size());
+        if (type == 2)
+        {
+            // A 3 x 3 grid bulging towards the viewer.
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    level.vertices.push_back(SceneVertex(x0 + (x1 - x0) * c / 2, y0 + (y1 - y0) * r / 2,
+                                                         z - (r == 1 && c == 1 ? 0.1f : 0.0f), 0.5f * c, 0.5f * r));
+            f.vertexCount = 9;
+            f.patchWidth = f.patchHeight = 3;
+        }
+        else
+        {
+            Quad(level, x0, y0, x1, y1, z);
+            f.vertexCount = 4;
+            // Type 1 without mesh vertices is drawn as a fan.
+            if (type == 3 || x0 > 0.0f)
+            {
+                for (int m : {0, 1, 2, 0, 2, 3})
+                    level.meshVertices.push_back(m);
+                f.meshVertexCount = 6;
+            }
+        }
+        level.faces.push_back(f);
+    };
+    for (int i = 0; i < 36; ++i)
+    {
+        float x0 = -0.95f + (i % 6) * 0.32f, y0 = -0.95f + (i / 6) * 0.32f;
+        int type = i % 4 == 3 ? 2 : i % 4 == 2 ? 3 : 1;
+        face(type, opaque[(i * 7) % 10], i % 3 - 1, x0, y0, x0 + 0.3f, y0 + 0.3f, 0.4f + 0.01f * (i % 5));
+    }
+    // Across the grid, nearer than some of its faces and farther than others.
+    face(1, 3, 0, -0.7f, -0.2f, 0.7f, 0.0f, 0.42f);
+    face(3, 0, 1, -0.3f, -0.9f, -0.1f, 0.9f, 0.41f);
+    face(1, 6, -1, 0.2f, 0.3f, 0.9f, 0.5f, 0.43f);
+    // The blended faces, back to front in the order the passes meet them.
+    const int blended[] = {10, 10, 11, 10, 12, 11};
+    for (int b = 0; b < 6; ++b)
+        face(1, blended[b], b % 2, -0.8f + 0.2f * b, -0.6f + 0.1f * b, 0.0f + 0.15f * b, 0.4f + 0.1f * b, 0.2f);
+    // A billboard, drawn by no pass.
+    Quake3LevelWriter::Face billboard;
+    billboard.type = 4;
+    billboard.firstVertex = 0;
+    billboard.vertexCount = 1;
+    level.faces.push_back(billboard);
+
+    const int faceCount = static_cast<int>(level.faces.size());
+    level.planes.push_back({{0, 0, 1}, 0});
+    level.nodes.push_back({0, -1, -2});
+    // Leaf 2 is walked first: the blended faces in drawing order, after the billboard.
+    for (int f = 0; f < faceCount; ++f)
+        level.leafFaces.push_back(f);
+    for (int f = 20; f < 40; ++f)
+        level.leafFaces.push_back(f);
+    level.leafFaces.push_back(35);
+    for (int b = 5; b >= 0; --b)
+        level.leafFaces.push_back(39 + b);
+    level.leafFaces.push_back(faceCount - 1);
+    level.leaves.push_back({0, {0, 0, 0}, {1, 1, 1}, 0, faceCount});
+    level.leaves.push_back({1, {0, 0, 0}, {1, 1, 1}, faceCount, 20});
+    level.leaves.push_back({2, {0, 0, 0}, {1, 1, 1}, faceCount + 20, 8});
+
+    for (int l = 0; l < 2; ++l)
+    {
+        level.lightmaps.push_back(std::vector<uint8_t>());
+        for (int i = 0; i < 128 * 128; ++i)
+            level.lightmaps.back().insert(level.lightmaps.back().end(),
+                                          {static_cast<uint8_t>(l ? 40 : 120), static_cast<uint8_t>(i % 128),
+                                           static_cast<uint8_t>(l ? 110 : 60)});
+    }
+    return level;
+}
+
+void WriteManyShaderImages(const std::string& dir)
+{
+    using Quake3LevelWriter::CheckerTga;
+    Write(dir + "/textures/test/checker.tga", CheckerTga(8, 8, 24, 0xFFE02010u, 0xFFF0D040u, 2));
+    Write(dir + "/textures/test/holes.tga", CheckerTga(8, 8, 32, 0xFF30C0F0u, 0x20FF00FFu, 4));
+    Write(dir + "/textures/test/glass.tga", Quake3LevelWriter::SolidTga(2, 2, 32, 40, 80, 230, 150));
+    Write(dir + "/textures/test/green.tga", Quake3LevelWriter::SolidTga(2, 2, 24, 30, 200, 60));
+    Write(dir + "/textures/test/white.tga", Quake3LevelWriter::SolidTga(2, 2, 24, 255, 255, 255));
+}
+}
+
+TEST_F(CQuake3BspOnScreen, BatchedFramesShowWhatFaceByFaceDrawingShows)
+{
+    // The same frame drawn face by face, pass after pass, and by the batches: every pixel within
+    // 1 of the other in each channel, at times that change the frame, the scroll and the wave.
+    Quake3LevelWriter::Level data = ManyShaderLevel();
+    Write(m_Dir + "/level.bsp", data.Write());
+    TestSupport::WriteFile(m_Dir + "/scripts/many.shader", ManyShaderScript(), strlen(ManyShaderScript()));
+    WriteManyShaderImages(m_Dir);
+    CLevelProbe* level = new CLevelProbe();
+    level->SetBaseDir(m_Dir.c_str());
+    ASSERT_TRUE(level->LoadBsp("level.bsp", "scripts/many.shader", "textures/test/white"));
+    // Fewer draws than faces: opaque faces of one shader and lightmap share one.
+    EXPECT_LT(level->m_Batches.size(), 30u);
+    SetIdentityTransforms();
+    IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+    for (float time : {0.3f, 0.8f, 1.7f})
+    {
+        SCOPED_TRACE(time);
+        std::vector<DWORD> frames[2];
+        for (int batched = 0; batched < 2; ++batched)
+        {
+            d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+            d3d->BeginScene();
+            if (batched)
+                level->RenderLevel(CVector(0, 0, 0), time, 0.0f);
+            else
+                level->RenderFaceByFace(time);
+            d3d->EndScene();
+            frames[batched] = ReadTarget();
+        }
+        ASSERT_EQ(frames[0].size(), 64u * 64u);
+        ASSERT_EQ(frames[1].size(), 64u * 64u);
+        int differing = 0;
+        std::vector<DWORD> colours;
+        for (size_t i = 0; i < frames[0].size(); ++i)
+        {
+            differing += !Near(frames[0][i] & 0xFFFFFFu, frames[1][i] & 0xFFFFFFu, 1);
+            colours.push_back(frames[0][i] & 0xFFFFFFu);
+        }
+        EXPECT_EQ(differing, 0);
+        // The frame is a picture worth comparing: many colours, little left clear.
+        std::sort(colours.begin(), colours.end());
+        EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 40);
+        EXPECT_LT(std::count(frames[0].begin(), frames[0].end(), 0xFF000000u), 64 * 64 / 4);
+    }
+    level->Release();
+}
+
+TEST_F(CQuake3BspOnScreen, LoadingDrawsNoPixelAndKeepsTheHostsStates)
+{
+    WriteFiles(m_Dir, TinyLevel(), true);
+    IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+    SetIdentityTransforms();
+    d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040u, 1.0f, 0);
+    const struct
+    {
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+    } states[] = {{D3DRS_ZFUNC, D3DCMP_ALWAYS},          {D3DRS_CULLMODE, D3DCULL_NONE},
+                  {D3DRS_ALPHABLENDENABLE, TRUE},       {D3DRS_TEXTUREFACTOR, 0x12345678u},
+                  {D3DRS_ZWRITEENABLE, FALSE}};
+    for (const auto& s : states)
+        d3d->SetRenderState(s.state, s.value);
+    d3d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+    D3DVIEWPORT8 viewport = {4, 6, 40, 30, 0.0f, 1.0f};
+    d3d->SetViewport(&viewport);
+    IDirect3DSurface8* target = nullptr;
+    d3d->GetRenderTarget(&target);
+    CLevelProbe* level = new CLevelProbe();
+    level->SetBaseDir(m_Dir.c_str());
+    ASSERT_TRUE(level->LoadBsp("level.bsp", "scripts/test.shader", "textures/test/white"));
+    for (const auto& s : states)
+    {
+        DWORD value = 0;
+        d3d->GetRenderState(s.state, &value);
+        EXPECT_EQ(value, s.value) << s.state;
+    }
+    DWORD op = 0;
+    d3d->GetTextureStageState(0, D3DTSS_COLOROP, &op);
+    EXPECT_EQ(op, static_cast<DWORD>(D3DTOP_ADD));
+    D3DVIEWPORT8 after = {};
+    d3d->GetViewport(&after);
+    EXPECT_EQ(std::vector<DWORD>({after.X, after.Y, after.Width, after.Height}), std::vector<DWORD>({4, 6, 40, 30}));
+    IDirect3DSurface8* targetAfter = nullptr;
+    d3d->GetRenderTarget(&targetAfter);
+    EXPECT_EQ(targetAfter, target);
+    for (IDirect3DSurface8* surface : {target, targetAfter})
+    {
+        if (surface)
+            surface->Release();
+    }
+    std::vector<DWORD> pixels = ReadTarget();
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF203040u), 64 * 64);
+    level->Release();
+}
+
+TEST_F(CQuake3BspOnScreen, FacesWithoutStagesTestDepthAsStagesDo)
+{
+    // A stage that draws only where the depth is equal, met before an image face: the image
+    // face still shows over the cleared depth.
+    const char* script = "textures/test/equal\n{\n\t{\n\t\tmap textures/test/green.tga\n\t\tdepthFunc equal\n\t}\n}\n";
+    TestSupport::WriteFile(m_Dir + "/scripts/equal.shader", script, strlen(script));
+    Write(m_Dir + "/textures/test/red.tga", Quake3LevelWriter::SolidTga(2, 2, 24, 255, 0, 0));
+    Write(m_Dir + "/textures/test/green.tga", Quake3LevelWriter::SolidTga(2, 2, 24, 0, 255, 0));
+    Write(m_Dir + "/textures/test/white.tga", Quake3LevelWriter::SolidTga(2, 2, 24, 255, 255, 255));
+    Quake3LevelWriter::Level data;
+    data.textures = {"textures/test/red", "textures/test/equal"};
+    Quad(data, 0.1f, -0.9f, 0.9f, 0.9f, 0.5f);
+    Quad(data, -0.9f, -0.9f, -0.1f, 0.9f, 0.5f);
+    data.meshVertices = {0, 1, 2, 0, 2, 3};
+    Quake3LevelWriter::Face face;
+    face.type = 1, face.texture = 0, face.firstVertex = 0, face.vertexCount = 4, face.meshVertexCount = 6;
+    data.faces.push_back(face);
+    face.texture = 1, face.firstVertex = 4;
+    data.faces.push_back(face);
+    // One leaf, walked last to first: the depth-equal face comes first.
+    OneLeaf(data);
+    std::vector<DWORD> pixels = Draw(data, "scripts/equal.shader", "textures/test/white");
+    ASSERT_EQ(pixels.size(), 64u * 64u);
+    EXPECT_TRUE(Near(Pixel(pixels, 64, 48, 32), 0xFF0000u, 8)) << std::hex << Pixel(pixels, 64, 48, 32);
+    EXPECT_EQ(Pixel(pixels, 64, 16, 32), 0u);
+}
+
+TEST_F(CQuake3BspRecorded, LeavesAreWalkedAtLoadOnceForEveryPass)
+{
+    // Leaf layouts of real and hostile levels: the faces in the order a walk of every leaf's
+    // list gives them, however the lists nest, repeat or overlap; and frames that draw the same
+    // when the lists are gone.
+    struct Case
+    {
+        const char* name;
+        std::vector<int> leafFaces;
+        std::vector<std::pair<int, int>> leaves;
+    };
+    std::vector<Case> cases = {
+        {"disjoint", {0, 1, 2, 3, 4, 5}, {{0, 2}, {2, 2}, {4, 2}}},
+        {"nested", {5, 4, 3, 2, 1, 0}, {{0, 6}, {1, 3}, {2, 1}, {0, 2}}},
+        {"the same list many times", {0, 5, 1, 4, 2, 3}, std::vector<std::pair<int, int>>(40, {0, 6})},
+        {"overlapping, shifted by one", {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5}, {{0, 6}, {1, 6}, {2, 6}, {3, 6}, {6, 6}, {5, 2}}},
+        {"faces listed twice in one list", {3, 3, 1, 5, 1, 0, 2, 4, 2}, {{0, 9}, {2, 3}}},
+        {"empty leaves among others", {2, 0, 4, 1, 5, 3}, {{0, 0}, {1, 3}, {6, 0}, {0, 6}, {3, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Six quads of the default shader, each its own texture so that each is its own draw.
+        Quake3LevelWriter::Level data;
+        for (int f = 0; f < 6; ++f)
+        {
+            data.textures.push_back("textures/test/face" + std::to_string(f));
+            Quad(data, -1.0f + 0.3f * f, -1, -0.8f + 0.3f * f, 1, 0.5f);
+            Quake3LevelWriter::Face face;
+            face.type = 1, face.texture = f, face.firstVertex = 4 * f, face.vertexCount = 4;
+            data.faces.push_back(face);
+        }
+        data.planes.push_back({{0, 0, 1}, 0});
+        data.nodes.push_back({0, -1, -1});
+        data.leafFaces = c.leafFaces;
+        for (const auto& l : c.leaves)
+            data.leaves.push_back({0, {0, 0, 0}, {1, 1, 1}, l.first, l.second});
+        CLevelProbe level;
+        ASSERT_TRUE(Load(level, data));
+
+        std::vector<int> walked;
+        std::vector<bool> seen(6, false);
+        for (int leaf = static_cast<int>(c.leaves.size()) - 1; leaf >= 0; --leaf)
+        {
+            for (int j = c.leaves[leaf].second - 1; j >= 0; --j)
+            {
+                int f = c.leafFaces[c.leaves[leaf].first + j];
+                if (!seen[f])
+                    walked.push_back(f);
+                seen[f] = true;
+            }
+        }
+        std::vector<int> order;
+        level.LeafFaceOrder(order);
+        EXPECT_EQ(order, walked);
+
+        m_Recorder.m_Triangles.clear();
+        level.RenderLevel(CVector(0, 0, 0), 0.0f, 0.0f);
+        std::vector<std::vector<unsigned>> drawn = m_Recorder.m_Triangles;
+        ASSERT_EQ(drawn.size(), 2 * walked.size());
+        for (size_t i = 0; i < walked.size(); ++i)
+            EXPECT_EQ(drawn[2 * i][0], 4u * walked[i]) << i;
+        for (int leaf = 0; leaf < level.m_LeafCount; ++leaf)
+            level.m_Leaves[leaf].LeafFaceCount = 0;
+        m_Recorder.m_Triangles.clear();
+        level.RenderLevel(CVector(0, 0, 0), 0.0f, 0.0f);
+        EXPECT_EQ(m_Recorder.m_Triangles, drawn);
     }
 }

@@ -1,19 +1,25 @@
 // Loading a generated level of 600 faces, 40 textures and 10 lightmaps with 500 KB of shader
 // scripts: line reading of a 1 MB file, the script passes of a level load, and the whole load on
-// a device with texture decoding and upload. Run under a display (xvfb-run); each figure is the
-// median of the repetitions.
+// a device with texture decoding and upload. Drawing a generated level of 4,000 faces (polygons,
+// meshes and patches) through 48 shaders of one to two stages, opaque and blended, at 640 x 480:
+// the steady frame, the first frame after a load on a fresh device (with the load's own time),
+// and a frame of a level whose 20,000 leaves each list the same 20,000 leaf faces. Run under a
+// display (xvfb-run); each figure is the median of the repetitions.
 #include <benchmark/benchmark.h>
 
 #include "CFile.h"
 #include "CQuake3Bsp.h"
 #include "CRenderDevice.h"
 #include "CString.h"
+#include "CVector.h"
 #include "Quake3LevelWriter.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+
+#include <chrono>
 
 #include <string>
 #include <vector>
@@ -22,6 +28,7 @@ using Quendral::Kernal::CFile;
 using Quendral::Kernal::CRenderDevice;
 using Quendral::Kernal::CRenderMode;
 using Quendral::Kernal::CString;
+using Quendral::Kernal::CVector;
 
 namespace
 {
@@ -243,6 +250,328 @@ void LoadBsp(benchmark::State& state)
     device.Close();
 }
 BENCHMARK(LoadBsp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The drawn level: FrameFaces faces on a grid that fills the screen under identity transforms,
+// one in ten a mesh and one in ten a patch of two pieces; textures 0 to 15 are images (the
+// default shader), 16 to 39 shaders of a texture and a lightmap stage (every third scrolling),
+// 40 to 45 blended shaders of one stage and 46, 47 of two; 16 lightmaps. Leaves list eight faces
+// each, every face in two leaves.
+const int FrameFaces = 4000;
+const int FrameTextures = 48;
+const int FrameLightmaps = 16;
+const unsigned FrameWidth = 640;
+const unsigned FrameHeight = 480;
+// The hostile level: HostileFaces quads, HostileLeaves leaves that each list the same
+// HostileLeafFaces leaf faces.
+const int HostileFaces = 2000;
+const int HostileLeaves = 20000;
+const int HostileLeafFaces = 20000;
+
+// Scene point (X, Y, Z) as a file vertex: the loader turns (x, y, z) into (-x, z, -y).
+Quake3LevelWriter::Vertex ScreenVertex(float X, float Y, float Z, float u, float v)
+{
+    return Quake3LevelWriter::MakeVertex(-X, -Z, Y, u, v, 0.5f + 0.4f * X, 0.5f + 0.4f * Y);
+}
+
+std::string FrameShaders()
+{
+    std::string text;
+    for (int t = 16; t < FrameTextures; ++t)
+    {
+        std::string image = TextureName(t % 16) + ".tga";
+        text += TextureName(t) + "\r\n{\r\n";
+        if (t < 40)
+        {
+            text += "\t{\r\n\t\tmap " + image + "\r\n";
+            if (t % 3 == 0)
+                text += "\t\ttcmod scroll 0.5 0\r\n";
+            text += "\t}\r\n\t{\r\n\t\tmap $lightmap\r\n\t\tblendFunc filter\r\n\t}\r\n";
+        }
+        else
+        {
+            text += "\tcull none\r\n\t{\r\n\t\tmap " + image + "\r\n\t\tblendFunc " +
+                    (t % 2 ? "add" : "blend") + "\r\n\t}\r\n";
+            if (t >= 46)
+                text += "\t{\r\n\t\tmap $lightmap\r\n\t\tblendFunc filter\r\n\t}\r\n";
+        }
+        text += "}\r\n\r\n";
+    }
+    return text;
+}
+
+// Writes the textures, the script and the level as name.bsp into dir.
+void WriteFrameLevel(const std::string& dir)
+{
+    mkdir((dir + "/textures").c_str(), 0755);
+    mkdir((dir + "/textures/bench").c_str(), 0755);
+    mkdir((dir + "/scripts").c_str(), 0755);
+    Quake3LevelWriter::Level data;
+    for (int i = 0; i < FrameTextures; ++i)
+    {
+        data.textures.push_back(TextureName(i));
+        if (i < 16)
+        {
+            std::vector<uint8_t> tga = Quake3LevelWriter::SolidTga(
+                64, 64, i % 4 == 3 ? 32 : 24, static_cast<uint8_t>(40 + i * 12), static_cast<uint8_t>(200 - i * 9),
+                static_cast<uint8_t>(90 + i * 5), static_cast<uint8_t>(100 + i * 8));
+            Put(dir + "/" + TextureName(i) + ".tga", tga.data(), tga.size());
+        }
+    }
+    std::string shaders = FrameShaders();
+    Put(dir + "/scripts/frame.shader", shaders.data(), shaders.size());
+    data.planes.push_back({{0, 0, 1}, 0});
+    data.nodes.push_back({0, -1, -2});
+    const int columns = 64;
+    const int rows = (FrameFaces + columns - 1) / columns;
+    const float w = 2.0f / columns, h = 2.0f / rows;
+    for (int f = 0; f < FrameFaces; ++f)
+    {
+        float x0 = -1.0f + w * (f % columns), y0 = -1.0f + h * (f / columns);
+        // Blended faces lie over their neighbours, half a cell across.
+        int texture = (f * 7) % FrameTextures;
+        bool blended = texture >= 40;
+        float z = blended ? 0.2f : 0.3f + 0.5f * static_cast<float>((f * 37) % 100) / 100.0f;
+        float x1 = x0 + (blended ? 1.5f : 1.0f) * w, y1 = y0 + (blended ? 1.5f : 1.0f) * h;
+        Quake3LevelWriter::Face face;
+        face.texture = texture;
+        face.lightmap = f % 9 == 0 ? -1 : f % FrameLightmaps;
+        face.firstVertex = static_cast<int>(data.vertices.size());
+        face.firstMeshVertex = static_cast<int>(data.meshVertices.size());
+        if (f % 10 == 9)
+        {
+            face.type = 2;
+            face.patchWidth = 5;
+            face.patchHeight = 3;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 5; ++c)
+                    data.vertices.push_back(ScreenVertex(x0 + (x1 - x0) * c / 4, y0 + (y1 - y0) * r / 2,
+                                                         z + (c % 2) * 0.05f, c * 0.25f, r * 0.5f));
+            face.vertexCount = 15;
+        }
+        else if (f % 10 == 8)
+        {
+            face.type = 3;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    data.vertices.push_back(ScreenVertex(x0 + (x1 - x0) * c / 2, y1 - (y1 - y0) * r / 2,
+                                                         z + (r == 1 && c == 1 ? 0.05f : 0.0f), c * 0.5f, r * 0.5f));
+            face.vertexCount = 9;
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 2; ++c)
+                {
+                    int a = r * 3 + c;
+                    for (int m : {a, a + 1, a + 4, a, a + 4, a + 3})
+                        data.meshVertices.push_back(m);
+                }
+            face.meshVertexCount = 24;
+        }
+        else
+        {
+            face.type = 1;
+            data.vertices.push_back(ScreenVertex(x0, y1, z, 0, 0));
+            data.vertices.push_back(ScreenVertex(x1, y1, z, 1, 0));
+            data.vertices.push_back(ScreenVertex(x1, y0, z, 1, 1));
+            data.vertices.push_back(ScreenVertex(x0, y0, z, 0, 1));
+            face.vertexCount = 4;
+            for (int m : {0, 1, 2, 0, 2, 3})
+                data.meshVertices.push_back(m);
+            face.meshVertexCount = 6;
+        }
+        data.faces.push_back(face);
+    }
+    for (int l = 0; l < FrameFaces / 4; ++l)
+    {
+        data.leaves.push_back({l, {0, 0, 0}, {1, 1, 1}, static_cast<int>(data.leafFaces.size()), 8});
+        for (int k = 0; k < 8; ++k)
+            data.leafFaces.push_back((4 * l + k) % FrameFaces);
+    }
+    for (int l = 0; l < FrameLightmaps; ++l)
+    {
+        data.lightmaps.push_back(std::vector<uint8_t>());
+        for (int i = 0; i < 128 * 128; ++i)
+            data.lightmaps.back().insert(data.lightmaps.back().end(),
+                                         {static_cast<uint8_t>(60 + l * 4), static_cast<uint8_t>(i >> 7), 90});
+    }
+    std::vector<uint8_t> bsp = data.Write();
+    Put(dir + "/frame.bsp", bsp.data(), bsp.size());
+
+    Quake3LevelWriter::Level hostile;
+    hostile.textures = {TextureName(0), TextureName(16)};
+    hostile.planes.push_back({{0, 0, 1}, 0});
+    hostile.nodes.push_back({0, -1, -2});
+    for (int f = 0; f < HostileFaces; ++f)
+    {
+        float x0 = -1.0f + 0.04f * (f % 50), y0 = -1.0f + 0.05f * (f / 50);
+        Quake3LevelWriter::Face face;
+        face.texture = f % 2;
+        face.lightmap = -1;
+        face.firstVertex = static_cast<int>(hostile.vertices.size());
+        face.vertexCount = 4;
+        face.meshVertexCount = 6;
+        hostile.vertices.push_back(ScreenVertex(x0, y0 + 0.05f, 0.5f, 0, 0));
+        hostile.vertices.push_back(ScreenVertex(x0 + 0.04f, y0 + 0.05f, 0.5f, 1, 0));
+        hostile.vertices.push_back(ScreenVertex(x0 + 0.04f, y0, 0.5f, 1, 1));
+        hostile.vertices.push_back(ScreenVertex(x0, y0, 0.5f, 0, 1));
+        hostile.faces.push_back(face);
+    }
+    hostile.meshVertices = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < HostileLeafFaces; ++i)
+        hostile.leafFaces.push_back(i % HostileFaces);
+    for (int l = 0; l < HostileLeaves; ++l)
+        hostile.leaves.push_back({0, {0, 0, 0}, {1, 1, 1}, 0, HostileLeafFaces});
+    bsp = hostile.Write();
+    Put(dir + "/hostile.bsp", bsp.data(), bsp.size());
+}
+
+const std::string& FrameLevelDir()
+{
+    static std::string dir;
+    if (dir.empty())
+    {
+        char pattern[] = "/tmp/framebenchXXXXXX";
+        dir = mkdtemp(pattern);
+        WriteFrameLevel(dir);
+    }
+    return dir;
+}
+
+double Milliseconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+// A device of the frame's size, with identity transforms.
+bool OpenFrameDevice(CRenderDevice& device)
+{
+    CRenderMode mode;
+    mode.width = FrameWidth;
+    mode.height = FrameHeight;
+    if (device.Open(&mode, "frame benchmark", nullptr) != 0)
+        return false;
+    D3DMATRIX identity = {};
+    identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+    IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+    d3d->SetTransform(D3DTS_WORLD, &identity);
+    d3d->SetTransform(D3DTS_VIEW, &identity);
+    d3d->SetTransform(D3DTS_PROJECTION, &identity);
+    return true;
+}
+
+// One whole frame: clear, the level, present.
+void DrawFrame(CBenchLevel* level, float time)
+{
+    IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+    d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    d3d->BeginScene();
+    level->RenderLevel(CVector(0, 0, 0), time, 0.0f);
+    d3d->EndScene();
+    d3d->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+CBenchLevel* LoadFrameLevel(const char* file)
+{
+    CBenchLevel* level = new CBenchLevel();
+    level->SetBaseDir(FrameLevelDir().c_str());
+    if (!level->LoadBsp(file, "scripts/frame.shader", nullptr))
+    {
+        level->Release();
+        return nullptr;
+    }
+    return level;
+}
+
+// Frames after the first few, on one loaded level.
+void SteadyFrame(benchmark::State& state)
+{
+    CRenderDevice device;
+    if (!OpenFrameDevice(device))
+    {
+        state.SkipWithError("no device (run under a display)");
+        return;
+    }
+    CBenchLevel* level = LoadFrameLevel("frame.bsp");
+    if (!level)
+    {
+        state.SkipWithError("the level did not load");
+        device.Close();
+        return;
+    }
+    float time = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        DrawFrame(level, time += 0.02f);
+    for (auto _ : state)
+        DrawFrame(level, time += 0.02f);
+    level->Release();
+    device.ReleaseAllTextures();
+    device.Close();
+}
+BENCHMARK(SteadyFrame)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The first frame after a load on a fresh device, so that nothing of an earlier load is cached;
+// the load's time is the counter load_ms.
+void FirstFrame(benchmark::State& state)
+{
+    double loadTotal = 0.0;
+    int loads = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CRenderDevice device;
+        if (!OpenFrameDevice(device))
+        {
+            state.SkipWithError("no device (run under a display)");
+            break;
+        }
+        auto start = std::chrono::steady_clock::now();
+        CBenchLevel* level = LoadFrameLevel("frame.bsp");
+        loadTotal += Milliseconds(start);
+        ++loads;
+        if (!level)
+        {
+            state.SkipWithError("the level did not load");
+            device.Close();
+            break;
+        }
+        state.ResumeTiming();
+        DrawFrame(level, 0.02f);
+        state.PauseTiming();
+        level->Release();
+        device.ReleaseAllTextures();
+        device.Close();
+        state.ResumeTiming();
+    }
+    if (loads)
+        state.counters["load_ms"] = loadTotal / loads;
+}
+BENCHMARK(FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// A frame of the level whose leaves all list the same faces; its load as load_ms.
+void SharedLeafFacesFrame(benchmark::State& state)
+{
+    CRenderDevice device;
+    if (!OpenFrameDevice(device))
+    {
+        state.SkipWithError("no device (run under a display)");
+        return;
+    }
+    auto start = std::chrono::steady_clock::now();
+    CBenchLevel* level = LoadFrameLevel("hostile.bsp");
+    double load = Milliseconds(start);
+    if (!level)
+    {
+        state.SkipWithError("the level did not load");
+        device.Close();
+        return;
+    }
+    DrawFrame(level, 0.0f);
+    for (auto _ : state)
+        DrawFrame(level, 0.02f);
+    state.counters["load_ms"] = load;
+    level->Release();
+    device.ReleaseAllTextures();
+    device.Close();
+}
+BENCHMARK(SharedLeafFacesFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 }
 
 BENCHMARK_MAIN();

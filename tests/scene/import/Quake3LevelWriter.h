@@ -225,6 +225,32 @@ inline Vertex MakeVertex(float x, float y, float z, float u = 0, float v = 0, fl
     return vertex;
 }
 
+// An uncompressed TGA of squares of two colours (ARGB words), each square size pixels across.
+inline std::vector<uint8_t> CheckerTga(unsigned width, unsigned height, unsigned depth, uint32_t first,
+                                       uint32_t second, unsigned size = 1)
+{
+    std::vector<uint8_t> data(18, 0);
+    data[2] = 2;
+    data[12] = static_cast<uint8_t>(width);
+    data[13] = static_cast<uint8_t>(width >> 8);
+    data[14] = static_cast<uint8_t>(height);
+    data[15] = static_cast<uint8_t>(height >> 8);
+    data[16] = static_cast<uint8_t>(depth);
+    for (unsigned y = 0; y < height; ++y)
+    {
+        for (unsigned x = 0; x < width; ++x)
+        {
+            uint32_t c = ((x / size + y / size) & 1) ? second : first;
+            data.push_back(static_cast<uint8_t>(c));
+            data.push_back(static_cast<uint8_t>(c >> 8));
+            data.push_back(static_cast<uint8_t>(c >> 16));
+            if (depth == 32)
+                data.push_back(static_cast<uint8_t>(c >> 24));
+        }
+    }
+    return data;
+}
+
 // An uncompressed TGA of one colour; 24-bit BGR or 32-bit BGRA.
 inline std::vector<uint8_t> SolidTga(unsigned width, unsigned height, unsigned depth, uint8_t r, uint8_t g,
                                      uint8_t b, uint8_t a = 255)

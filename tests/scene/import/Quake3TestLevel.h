@@ -3,9 +3,12 @@
 
 // The tiny level the level and shader tests load, and the files beside it.
 #include "CQuake3Bsp.h"
+#include "CQuake3Shader.h"
+#include "CRenderDevice.h"
 #include "Quake3LevelWriter.h"
 #include "TestSupport.h"
 
+#include <string.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -22,7 +25,10 @@ public:
     using CQuake3Bsp::FindLeaf;
     using CQuake3Bsp::FindTexture;
     using CQuake3Bsp::IsClusterVisible;
+    using CQuake3Bsp::LeafFaceOrder;
     using CQuake3Bsp::LoadShaderFile;
+    using CQuake3Bsp::m_Batches;
+    using CQuake3Bsp::m_LeafFaces;
     using CQuake3Bsp::m_Faces;
     using CQuake3Bsp::m_FaceCount;
     using CQuake3Bsp::m_LeafCount;
@@ -42,6 +48,34 @@ public:
     using CQuake3Bsp::m_Textures;
     using CQuake3Bsp::m_VertexCount;
     using CQuake3Bsp::m_Vertices;
+
+    // A frame's passes face by face through RenderFace, walking the leaves in every pass: the
+    // drawing that the batches stand for.
+    void RenderFaceByFace(float time)
+    {
+        for (int i = 0; i < MaxTextures; ++i)
+            m_Shaders[i]->Update(time, 0.0f);
+        IDirect3DDevice8* device = Quendral::Kernal::CRenderDevice::GetDirect3DDevice();
+        device->SetVertexShader(Quendral::Sylvarin::CQuake3Vertex::Format);
+        for (unsigned sort = 0; sort < SortPassCount; ++sort)
+        {
+            memset(m_DrawnFaces, 0, sizeof(DWORD) * m_DrawnFaceWords);
+            for (int leaf = m_LeafCount - 1; leaf >= 0; --leaf)
+            {
+                const Quendral::Sylvarin::SQuake3Leaf& l = m_Leaves[leaf];
+                for (int j = l.LeafFaceCount - 1; j >= 0; --j)
+                {
+                    int f = m_LeafFaces[l.FirstLeafFace + j];
+                    DWORD bit = 1u << (f & 31);
+                    if (m_DrawnFaces[f >> 5] & bit)
+                        continue;
+                    m_DrawnFaces[f >> 5] |= bit;
+                    RenderFace(f, sort);
+                }
+            }
+        }
+        device->SetIndices(nullptr, 0);
+    }
 };
 
 // Scene point (X, Y, Z) as a file vertex: the loader turns (x, y, z) into (-x, z, -y).
