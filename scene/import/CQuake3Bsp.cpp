@@ -521,6 +521,8 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
     std::unordered_map<std::string, const SShaderInfo*> firstShaderInfo;
     for (const SShaderInfo* entry : m_ShaderInfo)
         firstShaderInfo.emplace(ShaderNameKey(entry->Name), entry);
+    // Each shader is parsed once, however many texture entries name it; they share it.
+    std::unordered_map<std::string, CQuake3Shader*> parsedShaders;
     m_TextureCount = counts[LumpTextures];
     for (int i = 0; i < m_TextureCount; ++i)
     {
@@ -530,9 +532,15 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
         texture.Flags = reader.Int();
         texture.Contents = reader.Int();
         CString name(texture.Name);
-        auto found = firstShaderInfo.find(ShaderNameKey(name));
+        std::string key = ShaderNameKey(name);
+        auto found = firstShaderInfo.find(key);
         const SShaderInfo* info = found != firstShaderInfo.end() ? found->second : nullptr;
-        if (info)
+        auto parsed = parsedShaders.find(key);
+        if (info && parsed != parsedShaders.end())
+        {
+            m_Shaders[i] = parsed->second;
+        }
+        else if (info)
         {
             CString file = info->File;
             CString shaderName = info->Name;
@@ -542,6 +550,7 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
                 if (_stricmp(shader->m_Name, name) == 0)
                     m_Shaders[i] = shader;
             }
+            parsedShaders.emplace(key, m_Shaders[i]);
         }
         else
         {
@@ -673,11 +682,23 @@ bool CQuake3Bsp::CheckRecords() const
 bool CQuake3Bsp::BuildPatches()
 {
     m_PatchFaceCount = 0;
+    // Every grid within bounds, and the pieces of all faces within the level's budget, before
+    // any piece is built.
+    int patchFaces = 0;
+    long long pieces = 0;
     for (int i = 0; i < m_FaceCount; ++i)
     {
-        if (m_Faces[i].Type == SQuake3Face::FacePatch)
-            ++m_PatchFaceCount;
+        if (m_Faces[i].Type != SQuake3Face::FacePatch)
+            continue;
+        int count = CQuake3PatchFace::CountPieces(m_Faces[i].PatchSize[0], m_Faces[i].PatchSize[1]);
+        if (count < 1)
+            return false;
+        pieces += count;
+        ++patchFaces;
     }
+    if (pieces > CQuake3PatchFace::MaxLevelPieces)
+        return false;
+    m_PatchFaceCount = patchFaces;
     if (m_PatchFaceCount == 0)
         return true;
     m_PatchFaces = new CQuake3PatchFace[m_PatchFaceCount];
