@@ -626,6 +626,8 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
 
 bool CQuake3Bsp::CheckRecords() const
 {
+    // Patch pieces of all faces, each face counted even when faces share a control grid.
+    long long patchPieces = 0;
     for (int i = 0; i < m_FaceCount; ++i)
     {
         const SQuake3Face& f = m_Faces[i];
@@ -640,6 +642,10 @@ bool CQuake3Bsp::CheckRecords() const
         {
             if (f.PatchSize[0] < 0 || f.PatchSize[1] < 0 ||
                 !InRange(f.FirstVertex, static_cast<long long>(f.PatchSize[0]) * f.PatchSize[1], m_VertexCount))
+                return false;
+            int pieces = CQuake3PatchFace::CountPieces(f.PatchSize[0], f.PatchSize[1]);
+            patchPieces += pieces;
+            if (pieces < 1 || patchPieces > CQuake3PatchFace::MaxLevelPieces)
                 return false;
         }
         if (f.Type == SQuake3Face::FaceMesh || (f.Type == SQuake3Face::FacePolygon && f.MeshVertexCount != 0))
@@ -682,23 +688,11 @@ bool CQuake3Bsp::CheckRecords() const
 bool CQuake3Bsp::BuildPatches()
 {
     m_PatchFaceCount = 0;
-    // Every grid within bounds, and the pieces of all faces within the level's budget, before
-    // any piece is built.
-    int patchFaces = 0;
-    long long pieces = 0;
     for (int i = 0; i < m_FaceCount; ++i)
     {
-        if (m_Faces[i].Type != SQuake3Face::FacePatch)
-            continue;
-        int count = CQuake3PatchFace::CountPieces(m_Faces[i].PatchSize[0], m_Faces[i].PatchSize[1]);
-        if (count < 1)
-            return false;
-        pieces += count;
-        ++patchFaces;
+        if (m_Faces[i].Type == SQuake3Face::FacePatch)
+            ++m_PatchFaceCount;
     }
-    if (pieces > CQuake3PatchFace::MaxLevelPieces)
-        return false;
-    m_PatchFaceCount = patchFaces;
     if (m_PatchFaceCount == 0)
         return true;
     m_PatchFaces = new CQuake3PatchFace[m_PatchFaceCount];

@@ -264,6 +264,7 @@ int main(int argc, char** argv)
         if (child < 0 || wait4(child, &status, 0, &usage) != child)
             return 1;
         printf("  peak %7.1f MB\n", usage.ru_maxrss / 1024.0);
+        fflush(stdout);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         {
             printf("%s: failed with status %d\n", form.name, status);
