@@ -1,6 +1,7 @@
 // Hostile level files against the loader's bounds: patch faces that share one control grid,
 // patch faces on overlapping grids, one patch of an oversized grid, and one shader named by
-// every texture entry; with an ordinary level of many small patches beside them. Each form runs
+// every texture entry; with an ordinary level of many small patches and the most patch pieces a
+// level may hold beside them. Each form runs
 // in a process of its own (the program runs itself with the form's name), so that its peak
 // memory is its own: load time, first-frame time, peak resident size and what the level kept.
 // Run under a display (xvfb-run).
@@ -110,6 +111,18 @@ Level OverlappingGrids()
     return level;
 }
 
+// The most a level may hold: 8 patch faces of 65 x 65 (1024 pieces each), on one grid.
+Level WholeBudget()
+{
+    Level level;
+    level.textures.push_back("textures/hostile/wall");
+    Grid(level, 65, 65);
+    for (int f = 0; f < 8; ++f)
+        level.faces.push_back(Patch(0, 65, 65));
+    OneLeaf(level);
+    return level;
+}
+
 // One patch face of a 1025 x 1025 grid.
 Level HugePatch()
 {
@@ -173,8 +186,12 @@ struct SForm
 };
 
 const SForm Forms[] = {
-    {"ordinary-patches", OrdinaryPatches}, {"shared-grid", SharedGrid},     {"overlapping-grids", OverlappingGrids},
-    {"huge-patch", HugePatch},             {"shared-shader", SharedShader},
+    {"ordinary-patches", OrdinaryPatches},
+    {"whole-budget", WholeBudget},
+    {"shared-grid", SharedGrid},
+    {"overlapping-grids", OverlappingGrids},
+    {"huge-patch", HugePatch},
+    {"shared-shader", SharedShader},
 };
 
 // Writes the form's files, loads the level on a device and draws one frame.
