@@ -541,6 +541,8 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
     std::unordered_map<std::string, const SShaderInfo*> firstShaderInfo;
     for (const SShaderInfo* entry : m_ShaderInfo)
         firstShaderInfo.emplace(ShaderNameKey(entry->Name), entry);
+    // Each shader is parsed once, however many texture entries name it; they share it.
+    std::unordered_map<std::string, CQuake3Shader*> parsedShaders;
     m_TextureCount = counts[LumpTextures];
     for (int i = 0; i < m_TextureCount; ++i)
     {
@@ -550,9 +552,15 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
         texture.Flags = reader.Int();
         texture.Contents = reader.Int();
         CString name(texture.Name);
-        auto found = firstShaderInfo.find(ShaderNameKey(name));
+        std::string key = ShaderNameKey(name);
+        auto found = firstShaderInfo.find(key);
         const SShaderInfo* info = found != firstShaderInfo.end() ? found->second : nullptr;
-        if (info)
+        auto parsed = parsedShaders.find(key);
+        if (info && parsed != parsedShaders.end())
+        {
+            m_Shaders[i] = parsed->second;
+        }
+        else if (info)
         {
             CString file = info->File;
             CString shaderName = info->Name;
@@ -562,6 +570,7 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
                 if (_stricmp(shader->m_Name, name) == 0)
                     m_Shaders[i] = shader;
             }
+            parsedShaders.emplace(key, m_Shaders[i]);
         }
         else
         {
@@ -640,6 +649,8 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
 
 bool CQuake3Bsp::CheckRecords() const
 {
+    // Patch pieces of all faces, each face counted even when faces share a control grid.
+    long long patchPieces = 0;
     for (int i = 0; i < m_FaceCount; ++i)
     {
         const SQuake3Face& f = m_Faces[i];
@@ -654,6 +665,10 @@ bool CQuake3Bsp::CheckRecords() const
         {
             if (f.PatchSize[0] < 0 || f.PatchSize[1] < 0 ||
                 !InRange(f.FirstVertex, static_cast<long long>(f.PatchSize[0]) * f.PatchSize[1], m_VertexCount))
+                return false;
+            int pieces = CQuake3PatchFace::CountPieces(f.PatchSize[0], f.PatchSize[1]);
+            patchPieces += pieces;
+            if (pieces < 1 || patchPieces > CQuake3PatchFace::MaxLevelPieces)
                 return false;
         }
         if (f.Type == SQuake3Face::FaceMesh || (f.Type == SQuake3Face::FacePolygon && f.MeshVertexCount != 0))

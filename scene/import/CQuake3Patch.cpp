@@ -153,6 +153,13 @@ void CQuake3Patch::Render()
     device->SetIndices(nullptr, 0);
 }
 
+int CQuake3PatchFace::CountPieces(int width, int height)
+{
+    if (width < 3 || height < 3 || width > MaxGridSide || height > MaxGridSide)
+        return 0;
+    return ((width - 1) / 2) * ((height - 1) / 2);
+}
+
 CQuake3PatchFace::CQuake3PatchFace() : m_Width(0), m_Height(0), m_PieceCount(0), m_Pieces(nullptr) {}
 
 CQuake3PatchFace::~CQuake3PatchFace()

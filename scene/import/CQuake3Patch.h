@@ -70,6 +70,20 @@ private:
 class SYLVARIN_API CQuake3PatchFace
 {
 public:
+    enum
+    {
+        // Level compilers write control grids of at most 32 points a side; a renderer's
+        // grids stop at 65. Wider grids are refused.
+        MaxGridSide = 65,
+        // Pieces of all patch faces of a level together, each face counted even when faces
+        // share one control grid: many times what real levels hold (a few hundred).
+        MaxLevelPieces = 8192
+    };
+
+    // (width - 1) / 2 x (height - 1) / 2 pieces; 0 for a grid without a whole piece or with
+    // a side longer than MaxGridSide.
+    static int CountPieces(int width, int height);
+
     CQuake3PatchFace();
     ~CQuake3PatchFace();
 

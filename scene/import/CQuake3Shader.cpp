@@ -167,18 +167,25 @@ CQuake3ShaderStage::~CQuake3ShaderStage()
     }
 }
 
+CMatrix CQuake3ShaderStage::EnvironmentMatrix()
+{
+    CMatrix m;
+    m.Identity();
+    m._11 = 0.5f;
+    m._22 = -0.5f;
+    m._41 = 0.5f;
+    m._42 = 0.5f;
+    return m;
+}
+
 void CQuake3ShaderStage::Update(float time, float second)
 {
     if (m_Wave)
         m_Wave->Update(time, second);
-    m_TextureMatrix.Identity();
     if (m_TexCoordSource == TexCoordEnvironment)
-    {
-        m_TextureMatrix._11 = 0.5f;
-        m_TextureMatrix._22 = -0.5f;
-        m_TextureMatrix._31 = 0.5f;
-        m_TextureMatrix._32 = 0.5f;
-    }
+        m_TextureMatrix = EnvironmentMatrix();
+    else
+        m_TextureMatrix.Identity();
     for (CQuake3TexMod* mod : m_TexMods)
     {
         mod->Update(time, second);

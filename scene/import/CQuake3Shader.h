@@ -106,6 +106,11 @@ public:
     void Update(float time, float second);
     void Draw(CQuake3Bsp* level, int face);
 
+    // The sphere map of the environment source: a camera-space normal (x, y, z, 1) goes to
+    // u = 0.5 + 0.5 x, v = 0.5 - 0.5 y; the offset sits in the fourth row, which the
+    // generated coordinate's 1 takes.
+    static Kernal::CMatrix EnvironmentMatrix();
+
     Kernal::CTexture* m_Texture;
     Kernal::CRenderState m_RenderState;
     Kernal::CTextureState m_TextureState;

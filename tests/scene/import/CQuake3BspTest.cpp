@@ -331,11 +331,39 @@ TEST_F(CQuake3BspRecorded, ScriptShadersComeFromTheFirstFileThatNamesThem)
     EXPECT_EQ(level.m_Shaders[2]->m_SurfaceFlags, 0);
     EXPECT_EQ(level.m_Shaders[3]->m_SurfaceFlags, CQuake3Shader::SurfaceNoDraw);
     EXPECT_EQ(level.m_Shaders[4]->m_SurfaceFlags, 0x800000);
-    // Each texture that names a shader has a copy of its own.
-    ASSERT_NE(level.m_Shaders[5], level.m_Shaders[2]);
+    // Texture entries that name one shader share it, parsed once.
+    ASSERT_EQ(level.m_Shaders[5], level.m_Shaders[2]);
     EXPECT_EQ(level.m_Shaders[5]->m_Sort, CQuake3Shader::BlendSort);
     EXPECT_EQ(level.m_Shaders[5]->m_Stages.size(), 1u);
-    EXPECT_EQ(level.m_ShaderList.size(), 512u);
+    EXPECT_EQ(level.m_ShaderList.size(), 3u + 508u);
+}
+
+TEST_F(CQuake3BspRecorded, AShaderNamedByEveryTextureEntryIsParsedOnce)
+{
+    // 512 entries, in two cases, name a shader of many stages whose images are missing; one
+    // parse gives one shader in the list, and each stage image is looked up once.
+    Quake3LevelWriter::Level data = TinyLevel();
+    data.textures.clear();
+    for (int i = 0; i < 512; ++i)
+        data.textures.push_back(i & 1 ? "TEXTURES/TEST/MANY" : "textures/test/many");
+    std::string script = "textures/test/many\n{\n";
+    for (int s = 0; s < 50; ++s)
+        script += "\t{\n\t\tmap textures/test/missing" + std::to_string(s) + "\n\t\tblendFunc add\n\t}\n";
+    script += "}\n";
+    WriteFiles(m_Dir, data, false);
+    TestSupport::WriteFile(m_Dir + "/scripts/many.shader", script.data(), script.size());
+    CLevelProbe level;
+    level.SetBaseDir(m_Dir.c_str());
+    ASSERT_TRUE(level.LoadBsp("level.bsp", "scripts/many.shader", nullptr));
+    ASSERT_EQ(level.m_ShaderList.size(), 1u);
+    EXPECT_EQ(level.m_ShaderList[0]->m_Stages.size(), 50u);
+    for (int i = 0; i < CLevelProbe::MaxTextures; ++i)
+        ASSERT_EQ(level.m_Shaders[i], level.m_ShaderList[0]) << i;
+    // Every face but the billboard still draws through it, once per stage: four polygons and
+    // meshes and the patch's eight strips.
+    m_Recorder.m_Calls.clear();
+    level.RenderLevel(CVector(0, 0, 0), 0.0f, 0.0f);
+    EXPECT_EQ(Draws().size(), 50u * 12u);
 }
 
 TEST_F(CQuake3BspRecorded, AVertexBufferThatCannotBeLockedFailsTheLoad)
@@ -369,6 +397,64 @@ TEST_F(CQuake3BspRecorded, PatchGridsSplitIntoPiecesOrFailTheLoad)
     EXPECT_EQ(second.m_Controls[0].Position, CVector(-2, 0, -0));
     EXPECT_EQ(second.m_Controls[8].Position, CVector(-4, 0, -2));
     EXPECT_NE(second.m_Vertices, nullptr);
+}
+
+TEST_F(CQuake3BspRecorded, PatchCostStaysWithinTheGridAndLevelBounds)
+{
+    // The tiny level's patch face becomes faces on one w x h grid; grids wider than level
+    // compilers write are refused, and the pieces of all faces, shared grid or not, count
+    // against the level's budget before any piece is built.
+    struct Case
+    {
+        const char* name;
+        int width;
+        int height;
+        int faces;
+        bool loads;
+    } cases[] = {
+        {"65 x 65", 65, 65, 1, true},
+        {"67 x 3", 67, 3, 1, false},
+        {"3 x 67", 3, 67, 1, false},
+        {"even sides drop their last row and column", 64, 4, 1, true},
+        {"the whole budget on one shared grid", 65, 65, 8, true},
+        {"one face past the budget", 65, 65, 9, false},
+        {"33 faces on one 33 x 33 grid", 33, 33, 33, false},
+    };
+    using Quendral::Sylvarin::CQuake3PatchFace;
+    for (const Case& c : cases)
+    {
+        Quake3LevelWriter::Level data = TinyLevel();
+        int first = static_cast<int>(data.vertices.size());
+        for (int r = 0; r < c.height; ++r)
+            for (int col = 0; col < c.width; ++col)
+                data.vertices.push_back(MakeVertex(static_cast<float>(col), static_cast<float>(r), 0));
+        Quake3LevelWriter::Face& patch = data.faces[FacePatch];
+        patch.firstVertex = first, patch.vertexCount = c.width * c.height;
+        patch.patchWidth = c.width, patch.patchHeight = c.height;
+        const Quake3LevelWriter::Face shared = patch;
+        for (int f = 1; f < c.faces; ++f)
+        {
+            data.leafFaces.push_back(static_cast<int>(data.faces.size()));
+            data.faces.push_back(shared);
+            ++data.leaves.back().leafFaceCount;
+        }
+        // The tiny level's own pieces: the tessellated vertices of one piece make one buffer.
+        const unsigned pieceBytes = 81 * 44;
+        m_Recorder.m_Calls.clear();
+        CLevelProbe level;
+        EXPECT_EQ(Load(level, data), c.loads) << c.name;
+        int pieceBuffers = 0;
+        for (const FakeCall& call : m_Recorder.Calls("CreateVertexBuffer"))
+            pieceBuffers += call.a == pieceBytes;
+        int expected = c.loads ? c.faces * ((c.width - 1) / 2) * ((c.height - 1) / 2) : 0;
+        EXPECT_EQ(pieceBuffers, expected) << c.name;
+        EXPECT_LE(pieceBuffers, CQuake3PatchFace::MaxLevelPieces) << c.name;
+        if (c.loads)
+            EXPECT_EQ(level.m_PatchFaceCount, c.faces) << c.name;
+    }
+    EXPECT_EQ(CQuake3PatchFace::CountPieces(65, 65), 1024);
+    EXPECT_EQ(CQuake3PatchFace::CountPieces(1025, 1025), 0);
+    EXPECT_EQ(CQuake3PatchFace::CountPieces(2, 9), 0);
 }
 
 TEST_F(CQuake3BspRecorded, HostileFilesFailWithoutTouchingMemoryOutside)

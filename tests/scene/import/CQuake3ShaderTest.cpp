@@ -2,13 +2,18 @@
 
 #include "../../engine/device/DeviceTestSupport.h"
 #include "CQuake3ShaderScript.h"
+#include "CRenderDevice.h"
+#include "CRenderMode.h"
 #include "CTexture.h"
+#include "CVector.h"
 #include "Quake3TestLevel.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -384,11 +389,44 @@ TEST(CQuake3Shader, StageMatrixAppliesTheLastModifierFirst)
     scroll->m_ScrollS = 0.25f;
     stage.m_TexMods.push_back(scroll);
     stage.Update(1.0f, 0);
-    // scroll x environment: (0.25, 0) scaled by 0.5 then moved by 0.5.
+    // scroll x environment: the scroll's (0.25, 0) scaled by 0.5; the sphere-map offset stays
+    // in the row of the generated coordinate's 1.
     EXPECT_FLOAT_EQ(stage.m_TextureMatrix._11, 0.5f);
     EXPECT_FLOAT_EQ(stage.m_TextureMatrix._22, -0.5f);
-    EXPECT_FLOAT_EQ(stage.m_TextureMatrix._31, 0.625f);
-    EXPECT_FLOAT_EQ(stage.m_TextureMatrix._32, 0.5f);
+    EXPECT_FLOAT_EQ(stage.m_TextureMatrix._31, 0.125f);
+    EXPECT_FLOAT_EQ(stage.m_TextureMatrix._32, 0.0f);
+    EXPECT_FLOAT_EQ(stage.m_TextureMatrix._41, 0.5f);
+    EXPECT_FLOAT_EQ(stage.m_TextureMatrix._42, 0.5f);
+}
+
+// A generated camera-space normal is (x, y, z, 1), taken as a row vector: the sphere map
+// gives u = 0.5 + 0.5 x and v = 0.5 - 0.5 y whatever z is, so a reflection stays put as a
+// surface turns away from the camera.
+TEST(CQuake3Shader, EnvironmentStagesMapCameraSpaceNormalsOntoTheSphere)
+{
+    CQuake3ShaderStage stage;
+    stage.m_TexCoordSource = CQuake3ShaderStage::TexCoordEnvironment;
+    stage.Update(0.0f, 0);
+    const CMatrix& m = stage.m_TextureMatrix;
+    const float normals[][3] = {{0, 0, -1}, {0, 0, 1}, {0.6f, 0, -0.8f}, {-0.8f, 0, 0.6f},
+                                {0, 1, 0},  {0, -0.6f, -0.8f}, {0.48f, 0.6f, -0.64f}};
+    for (const auto& n : normals)
+    {
+        const float in[4] = {n[0], n[1], n[2], 1.0f};
+        float out[4] = {};
+        for (int column = 0; column < 4; ++column)
+            for (int row = 0; row < 4; ++row)
+                out[column] += in[row] * m.m[row][column];
+        EXPECT_FLOAT_EQ(out[0], 0.5f + 0.5f * n[0]) << n[0] << " " << n[1] << " " << n[2];
+        EXPECT_FLOAT_EQ(out[1], 0.5f - 0.5f * n[1]) << n[0] << " " << n[1] << " " << n[2];
+    }
+    // Other sources keep the identity.
+    CQuake3ShaderStage base;
+    base.m_TextureMatrix._41 = 3.0f;
+    base.Update(0.0f, 0);
+    CMatrix identity;
+    identity.Identity();
+    EXPECT_EQ(memcmp(&base.m_TextureMatrix, &identity, sizeof(CMatrix)), 0);
 }
 
 TEST(CQuake3Shader, AnimationFramesTakeTurnsAtTheirFrequency)
@@ -438,4 +476,82 @@ TEST(CQuake3Shader, AnimationFramesTakeTurnsAtTheirFrequency)
     stage.m_Frequency = 4.0f;
     stage.Update(1000.3f, 0);
     EXPECT_EQ(stage.m_CurrentFrame, stage.m_Frames[2]);
+}
+
+// Two walls turned away from the camera in opposite ways, each reflecting an image whose left
+// half is red and right half blue: the normal (0.8, 0, -0.6) looks up u = 0.9 (blue), the
+// normal (-0.8, 0, 0.6) u = 0.1 (red). An offset that took the normal's z would swap them.
+TEST(CQuake3Shader, EnvironmentStagesReflectByTheNormalsSideOnScreen)
+{
+    Quendral::Kernal::CRenderDevice device;
+    Quendral::Kernal::CRenderMode mode;
+    mode.width = 64;
+    mode.height = 64;
+    ASSERT_EQ(device.Open(&mode, "environment", nullptr), 0);
+    std::string dir = TestSupport::TempDir();
+    mkdir((dir + "/textures").c_str(), 0755);
+    mkdir((dir + "/textures/test").c_str(), 0755);
+    mkdir((dir + "/scripts").c_str(), 0755);
+    // 8 x 2, 24-bit: columns 0 to 3 red, 4 to 7 blue.
+    std::vector<uint8_t> tga(18, 0);
+    tga[2] = 2, tga[12] = 8, tga[14] = 2, tga[16] = 24;
+    for (int i = 0; i < 16; ++i)
+        tga.insert(tga.end(), {static_cast<uint8_t>(i % 8 < 4 ? 0 : 255), 0, static_cast<uint8_t>(i % 8 < 4 ? 255 : 0)});
+    Quake3TestLevel::Write(dir + "/textures/test/halves.tga", tga);
+    const char* script = "textures/test/chrome\n{\n\t{\n\t\tmap textures/test/halves.tga\n\t\ttcGen environment\n"
+                         "\t}\n}\n";
+    TestSupport::WriteFile(dir + "/scripts/chrome.shader", script, strlen(script));
+
+    Quake3LevelWriter::Level data;
+    data.textures = {"textures/test/chrome"};
+    Quake3TestLevel::Quad(data, -0.9f, -0.9f, -0.1f, 0.9f, 0.5f);
+    Quake3TestLevel::Quad(data, 0.1f, -0.9f, 0.9f, 0.9f, 0.5f);
+    // Scene normals (X, Y, Z) are file normals (-X, -Z, Y).
+    for (size_t i = 0; i < data.vertices.size(); ++i)
+    {
+        float x = i < 4 ? 0.8f : -0.8f, z = i < 4 ? -0.6f : 0.6f;
+        data.vertices[i].normal[0] = -x, data.vertices[i].normal[1] = -z, data.vertices[i].normal[2] = 0;
+    }
+    data.meshVertices = {0, 1, 2, 0, 2, 3};
+    Quake3LevelWriter::Face face;
+    face.type = 1, face.firstVertex = 0, face.vertexCount = 4, face.meshVertexCount = 6;
+    data.faces.push_back(face);
+    face.firstVertex = 4;
+    data.faces.push_back(face);
+    data.planes.push_back({{0, 0, 1}, 0});
+    data.nodes.push_back({0, -1, -1});
+    data.leaves.push_back({0, {0, 0, 0}, {1, 1, 1}, 0, 2});
+    data.leafFaces = {0, 1};
+    Quake3TestLevel::Write(dir + "/level.bsp", data.Write());
+
+    CLevelProbe* level = new CLevelProbe();
+    level->SetBaseDir(dir.c_str());
+    ASSERT_TRUE(level->LoadBsp("level.bsp", "scripts/chrome.shader", nullptr));
+    IDirect3DDevice8* d3d = Quendral::Kernal::CRenderDevice::GetDirect3DDevice();
+    D3DMATRIX identity = {};
+    identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+    d3d->SetTransform(D3DTS_WORLD, &identity);
+    d3d->SetTransform(D3DTS_VIEW, &identity);
+    d3d->SetTransform(D3DTS_PROJECTION, &identity);
+    d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    d3d->BeginScene();
+    level->RenderLevel(Quendral::Kernal::CVector(0, 0, 0), 0.0f, 0.0f);
+    d3d->EndScene();
+    level->Release();
+
+    IDirect3DSurface8* target = nullptr;
+    d3d->GetRenderTarget(&target);
+    ASSERT_NE(target, nullptr);
+    D3DLOCKED_RECT locked;
+    ASSERT_TRUE(SUCCEEDED(target->LockRect(&locked, nullptr, D3DLOCK_READONLY)));
+    auto pixel = [&locked](int x, int y) {
+        return reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch)[x] &
+               0xFFFFFFu;
+    };
+    DWORD left = pixel(16, 32), right = pixel(48, 32);
+    target->UnlockRect();
+    target->Release();
+    device.Close();
+    EXPECT_EQ(left, 0x0000FFu) << std::hex << left;
+    EXPECT_EQ(right, 0xFF0000u) << std::hex << right;
 }

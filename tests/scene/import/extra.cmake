@@ -34,3 +34,10 @@ if(TARGET QuendralSylvarin)
             ${corpus})
     endforeach()
 endif()
+
+# Hostile level files against the loader's bounds; needs a display for its device.
+if(QUENDRAL_BENCHMARKS AND TARGET QuendralSylvarin)
+    add_executable(Quake3HostileBenchmark ${CMAKE_CURRENT_LIST_DIR}/Quake3HostileBenchmark.cpp)
+    target_include_directories(Quake3HostileBenchmark PRIVATE ${QUENDRAL_SCENE_INCLUDES} ${CMAKE_CURRENT_LIST_DIR})
+    target_link_libraries(Quake3HostileBenchmark PRIVATE QuendralSylvarin QuendralEngine)
+endif()

@@ -15,6 +15,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
+namespace
+{
+// The patch face becomes faces on one width x height grid.
+void SharedGrid(Level& l, int width, int height, int faces)
+{
+    l.lightmaps.clear();
+    Quake3LevelWriter::Face patch = l.faces[2];
+    patch.firstVertex = static_cast<int>(l.vertices.size());
+    patch.vertexCount = width * height;
+    patch.patchWidth = width, patch.patchHeight = height;
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c)
+            l.vertices.push_back(Quake3TestLevel::SceneVertex(-0.9f + 1.8f * c / (width - 1),
+                                                              -0.9f + 1.8f * r / (height - 1), 0.5f,
+                                                              c / 4.0f, r / 4.0f));
+    l.faces[2] = patch;
+    for (int f = 1; f < faces; ++f)
+    {
+        l.leafFaces.push_back(static_cast<int>(l.faces.size()));
+        l.faces.push_back(patch);
+        ++l.leaves.back().leafFaceCount;
+    }
+}
+}
+
 namespace FuzzSupport
 {
 // The tiny level, a few variants, and the files of earlier findings.
@@ -40,6 +65,11 @@ void WriteSeeds(const std::string& dir)
              l.lightmaps.clear();
          }},
         {"leaf-box-int-min.bsp", [](Level& l) { l.lightmaps.clear(), l.leaves[0].mins[0] = INT_MIN; }},
+        // Patch faces that share one control grid: 400 of 33 x 33 (past the level's pieces);
+        // two of the widest grid, and one wider.
+        {"shared-grid.bsp", [](Level& l) { SharedGrid(l, 33, 33, 400); }},
+        {"widest-grid.bsp", [](Level& l) { SharedGrid(l, 65, 3, 2); }},
+        {"too-wide-grid.bsp", [](Level& l) { SharedGrid(l, 67, 3, 1); }},
     };
     for (const Seed& seed : seeds)
     {

@@ -10,7 +10,8 @@
 namespace
 {
 // The tiny level, without its lightmap (it loads several times faster so), with a face for each
-// shader name of the script that the level does not name yet.
+// shader name of the script that the level does not name yet, and one more texture entry and
+// face each time the script lists a name again.
 Quake3LevelWriter::Level ScriptLevel(const std::string& script)
 {
     Quake3LevelWriter::Level level = Quake3TestLevel::TinyLevel();
@@ -18,6 +19,7 @@ Quake3LevelWriter::Level ScriptLevel(const std::string& script)
     Quake3TestLevel::CLevelProbe names;
     names.LoadShaderFile(script.c_str(), true, nullptr);
     const int firstVertex = static_cast<int>(level.vertices.size());
+    const size_t ownTextures = level.textures.size();
     Quake3TestLevel::Quad(level, -0.8f, -0.8f, 0.8f, 0.8f, 0.4f);
     for (const auto* info : names.m_ShaderInfo)
     {
@@ -28,8 +30,8 @@ Quake3LevelWriter::Level ScriptLevel(const std::string& script)
         if (name.size() > 63)
             continue;
         bool named = false;
-        for (const std::string& texture : level.textures)
-            named = named || strcasecmp(texture.c_str(), name.c_str()) == 0;
+        for (size_t t = 0; t < ownTextures; ++t)
+            named = named || strcasecmp(level.textures[t].c_str(), name.c_str()) == 0;
         if (named)
             continue;
         Quake3LevelWriter::Face face;
@@ -61,5 +63,14 @@ namespace FuzzSupport
 void WriteSeeds(const std::string& dir)
 {
     WriteSeed(dir, "tiny.shader", Quake3TestLevel::ShaderScript());
+    // A shader of many stages whose images are missing, listed again and again: each texture
+    // entry that names it shares one parse.
+    std::string many = "textures/test/many\n{\n";
+    for (int s = 0; s < 40; ++s)
+        many += "\t{\n\t\tmap textures/test/missing" + std::to_string(s) + "\n\t\tblendFunc add\n\t}\n";
+    many += "}\n";
+    for (int n = 0; n < 200; ++n)
+        many += n & 1 ? "TEXTURES/TEST/MANY\n{\n}\n" : "textures/test/many\n{\n}\n";
+    WriteSeed(dir, "shared-shader.shader", many);
 }
 }
