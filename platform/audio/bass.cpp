@@ -288,3 +288,12 @@ BOOL WINAPI BASS_ChannelStop(DWORD handle)
     channel->m_Playing = false;
     return TRUE;
 }
+
+DWORD WINAPI BASS_ChannelIsActive(DWORD handle)
+{
+    std::lock_guard<std::mutex> lock(AudioMixer::Lock());
+    Bass::Channel* channel = Find(handle);
+    if (!channel || !channel->m_Playing)
+        return BASS_ACTIVE_STOPPED;
+    return State().m_Running ? BASS_ACTIVE_PLAYING : BASS_ACTIVE_PAUSED;
+}

@@ -32,6 +32,11 @@
 //     accepted and ignored. Without it the channel stops at the stream's end.
 //   BASS_StreamPlay flush TRUE plays from the start, FALSE continues; flags as for
 //     BASS_StreamCreateFile, replacing them when nonzero.
+//   BASS_ChannelIsActive: BASS_ACTIVE_STOPPED for a channel that is not playing: never played,
+//     stopped by BASS_ChannelStop, or run to its own end (a module or stream without its loop
+//     bit), and for a handle that is no channel; BASS_ACTIVE_PAUSED for a playing channel while
+//     the output is held (BASS_Stop, BASS_Pause, or before BASS_Start); BASS_ACTIVE_PLAYING
+//     otherwise. BASS_ACTIVE_STALLED is never given: the decoders have their data in memory.
 //   offset and length: a part of the memory block or file; length 0 means up to the end of a file
 //     (a memory block needs its length). Memory passed to BASS_StreamCreateFile is read while the
 //     stream plays and must stay valid until BASS_StreamFree; BASS_MusicLoad copies what it needs.
@@ -59,6 +64,11 @@ typedef DWORD HSAMPLE;
 #define BASS_MUSIC_SURROUND2 1024
 #define BASS_MUSIC_CALCLEN 8192
 
+#define BASS_ACTIVE_STOPPED 0
+#define BASS_ACTIVE_PLAYING 1
+#define BASS_ACTIVE_STALLED 2
+#define BASS_ACTIVE_PAUSED 3
+
 BASSAPI BOOL WINAPI BASS_Init(int device, DWORD freq, DWORD flags, HWND win);
 BASSAPI void WINAPI BASS_Free(void);
 BASSAPI BOOL WINAPI BASS_Start(void);
@@ -76,5 +86,6 @@ BASSAPI void WINAPI BASS_StreamFree(HSTREAM handle);
 BASSAPI BOOL WINAPI BASS_StreamPlay(HSTREAM handle, BOOL flush, DWORD flags);
 
 BASSAPI BOOL WINAPI BASS_ChannelStop(DWORD handle);
+BASSAPI DWORD WINAPI BASS_ChannelIsActive(DWORD handle);
 
 #endif

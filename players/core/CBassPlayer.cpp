@@ -22,7 +22,7 @@ bool IsStreamExtension(const char* ext)
 
 bool CBassPlayer::m_Paused = false;
 
-CBassPlayer::CBassPlayer() : m_CurrentSong(nullptr)
+CBassPlayer::CBassPlayer() : m_CurrentSong(nullptr), m_Started(false), m_LoadError("")
 {
 }
 
@@ -42,6 +42,7 @@ long CBassPlayer::Init()
 
 CBassSong* CBassPlayer::Load(const char* path)
 {
+    m_LoadError = "the file cannot be read";
     CFile file;
     if (file.Open(path, true))
         return nullptr;
@@ -66,6 +67,7 @@ CBassSong* CBassPlayer::Load(const char* path)
         {
             song->Release();
             delete[] buffer;
+            m_LoadError = "not an mp3, ogg or wav stream the player can decode";
             return nullptr;
         }
         song->m_Buffer = buffer;
@@ -77,6 +79,7 @@ CBassSong* CBassPlayer::Load(const char* path)
     if (!song->m_Handle)
     {
         song->Release();
+        m_LoadError = "not a tracker module the player can decode";
         return nullptr;
     }
     return song;
@@ -91,9 +94,9 @@ void CBassPlayer::Play(CBassSong* song)
     BASS_Start();
     BASS_SetVolume(0);
     if (song->m_Type == SONG_STREAM)
-        BASS_StreamPlay(song->m_Handle, TRUE, 0);
+        m_Started = BASS_StreamPlay(song->m_Handle, TRUE, 0) != FALSE;
     else
-        BASS_MusicPlayEx(song->m_Handle, kPlayFromStart, -1, TRUE);
+        m_Started = BASS_MusicPlayEx(song->m_Handle, kPlayFromStart, -1, TRUE) != FALSE;
     m_Paused = false;
 }
 
@@ -104,6 +107,7 @@ void CBassPlayer::Stop()
     BASS_SetVolume(0);
     BASS_Stop();
     m_CurrentSong = nullptr;
+    m_Started = false;
 }
 
 void CBassPlayer::TogglePause()
@@ -120,4 +124,9 @@ void CBassPlayer::TogglePause()
         BASS_Pause();
         m_Paused = true;
     }
+}
+
+bool CBassPlayer::HasEnded() const
+{
+    return m_CurrentSong && m_Started && BASS_ChannelIsActive(m_CurrentSong->m_Handle) == BASS_ACTIVE_STOPPED;
 }

@@ -2,10 +2,28 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <string.h>
+#include <string>
+
 #include "CBassPlayer.h"
 #include "CBassSong.h"
 #include "CSidPlayer.h"
 #include "CSidSong.h"
+
+namespace
+{
+// The last AddFile that failed: its path and reason (main thread only).
+std::string g_FailedPath;
+const char* g_FailedReason = nullptr;
+
+bool IsSidPath(const char* path)
+{
+    char ext[_MAX_EXT];
+    _splitpath(path, nullptr, nullptr, nullptr, ext);
+    return _stricmp(ext, ".sid") == 0;
+}
+}
 
 CPlaylist::CPlaylist() : m_BassPlayer(nullptr), m_SidPlayer(nullptr), m_SidInitialised(false)
 {
@@ -17,6 +35,7 @@ CPlaylist::~CPlaylist()
         m_BassPlayer->Stop();
     if (m_SidPlayer && m_SidInitialised)
         m_SidPlayer->Stop();
+    m_Loaded.clear();
     for (CPlaylistEntry* entry : m_Entries)
         entry->Release();
     m_Entries.clear();
@@ -38,28 +57,44 @@ long CPlaylist::Init()
     return m_SidPlayer->Init();
 }
 
-int CPlaylist::AddFile(const char* path)
+Quendral::Kernal::CRefCounter* CPlaylist::LoadMedia(EEntryType type, const char* path, const char*& reason)
 {
-    if (!m_BassPlayer || !m_SidPlayer || !path)
-        return 1;
-    char ext[_MAX_EXT];
-    _splitpath(path, nullptr, nullptr, nullptr, ext);
     Quendral::Kernal::CRefCounter* media;
-    EEntryType type;
-    if (_stricmp(ext, ".sid") == 0)
+    if (type == ENTRY_SID)
     {
         media = m_SidPlayer->Load(path);
-        type = ENTRY_SID;
+        reason = m_SidPlayer->GetLoadError();
     }
     else
     {
         media = m_BassPlayer->Load(path);
-        type = ENTRY_BASS;
+        reason = m_BassPlayer->GetLoadError();
     }
-    if (!media)
+    return media;
+}
+
+int CPlaylist::AddFile(const char* path)
+{
+    if (!m_BassPlayer || !m_SidPlayer || !path)
         return 1;
-    m_Entries.push_back(new CPlaylistEntry(type, media));
+    EEntryType type = IsSidPath(path) ? ENTRY_SID : ENTRY_BASS;
+    const char* reason = nullptr;
+    Quendral::Kernal::CRefCounter* media = LoadMedia(type, path, reason);
+    if (!media)
+    {
+        g_FailedPath = path;
+        g_FailedReason = reason;
+        return 1;
+    }
+    // Checked: the song is loaded again when the entry is played.
+    media->Release();
+    m_Entries.push_back(new CPlaylistEntry(type, path));
     return 0;
+}
+
+const char* CPlaylist::GetLoadFailure(const char* path)
+{
+    return path && g_FailedReason && g_FailedPath == path ? g_FailedReason : nullptr;
 }
 
 CPlaylistEntry* CPlaylist::GetEntry(unsigned index) const
@@ -67,11 +102,67 @@ CPlaylistEntry* CPlaylist::GetEntry(unsigned index) const
     return index < m_Entries.size() ? m_Entries[index] : nullptr;
 }
 
-void CPlaylist::Play(unsigned index)
+bool CPlaylist::IsPlaying(const CPlaylistEntry* entry) const
+{
+    if (!entry->GetMedia())
+        return false;
+    if (entry->GetType() == ENTRY_BASS)
+        return m_BassPlayer && m_BassPlayer->GetCurrentSong() == entry->GetMedia();
+    if (entry->GetType() == ENTRY_SID)
+        return CSidPlayer::GetCurrentSong() == entry->GetMedia();
+    return false;
+}
+
+void CPlaylist::Unload(CPlaylistEntry* entry)
+{
+    if (IsPlaying(entry))
+    {
+        if (entry->GetType() == ENTRY_BASS)
+            m_BassPlayer->Stop();
+        else
+            m_SidPlayer->Stop();
+    }
+    entry->SetMedia(nullptr);
+    m_Loaded.erase(std::remove(m_Loaded.begin(), m_Loaded.end(), entry), m_Loaded.end());
+}
+
+bool CPlaylist::Load(unsigned index)
 {
     CPlaylistEntry* entry = GetEntry(index);
     if (!entry)
+        return false;
+    // The song this entry replaces goes; one the other back end still plays stays until it
+    // is replaced in turn. An entry of the same file hands its song over instead.
+    Quendral::Kernal::CRefCounter* media = nullptr;
+    std::vector<CPlaylistEntry*> loaded = m_Loaded;
+    for (CPlaylistEntry* other : loaded)
+        if (other != entry && (other->GetType() == entry->GetType() || !IsPlaying(other)))
+        {
+            if (!entry->GetMedia() && !media && other->GetType() == entry->GetType() &&
+                strcmp(other->GetPath(), entry->GetPath()) == 0)
+            {
+                media = other->GetMedia();
+                media->AddRef();
+            }
+            Unload(other);
+        }
+    if (entry->GetMedia())
+        return true;
+    const char* reason = nullptr;
+    if (!media)
+        media = LoadMedia(entry->GetType(), entry->GetPath(), reason);
+    if (!media)
+        return false;
+    entry->SetMedia(media);
+    m_Loaded.push_back(entry);
+    return true;
+}
+
+void CPlaylist::Play(unsigned index)
+{
+    if (!Load(index))
         return;
+    CPlaylistEntry* entry = GetEntry(index);
     if (entry->GetType() == ENTRY_BASS)
         m_BassPlayer->Play(static_cast<CBassSong*>(entry->GetMedia()));
     else if (entry->GetType() == ENTRY_SID)
@@ -98,4 +189,16 @@ void CPlaylist::TogglePause(unsigned index)
         m_BassPlayer->TogglePause();
     else if (entry->GetType() == ENTRY_SID)
         m_SidPlayer->TogglePause();
+}
+
+bool CPlaylist::HasEnded(unsigned index, double playedSeconds) const
+{
+    CPlaylistEntry* entry = GetEntry(index);
+    if (!entry)
+        return false;
+    long length = entry->GetLengthSeconds();
+    if (length >= 0)
+        return static_cast<long long>(playedSeconds) >= length;
+    // Without a length the song's own end decides; SID tunes have none.
+    return entry->GetType() == ENTRY_BASS && IsPlaying(entry) && m_BassPlayer->HasEnded();
 }

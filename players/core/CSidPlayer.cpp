@@ -71,7 +71,8 @@ DWORD WINAPI SidThreadProc(LPVOID)
     return 0;
 }
 
-CSidPlayer::CSidPlayer() : m_WaveOut(nullptr), m_RingIndex(0), m_Engine(nullptr), m_Volume(0xFFFFFFFFu), m_Initialised(false)
+CSidPlayer::CSidPlayer() : m_WaveOut(nullptr), m_RingIndex(0), m_Engine(nullptr), m_Volume(0xFFFFFFFFu), m_Initialised(false),
+      m_LoadError("")
 {
     memset(m_Headers, 0, sizeof(m_Headers));
     memset(m_Buffers, 0, sizeof(m_Buffers));
@@ -125,6 +126,7 @@ long CSidPlayer::Init()
 
 CSidSong* CSidPlayer::Load(const char* path)
 {
+    m_LoadError = "the file cannot be read";
     CFile file;
     if (file.Open(path, true))
         return nullptr;
@@ -140,6 +142,13 @@ CSidSong* CSidPlayer::Load(const char* path)
     CSidSong* song = new CSidSong(this);
     song->m_Tune = new sidTune(buffer, size);
     delete[] buffer;
+    // The tune's own check of its header and data, as the other loaders check theirs.
+    if (!song->m_Tune->getStatus())
+    {
+        song->Release();
+        m_LoadError = "not a SID tune the player can read (a PSID file)";
+        return nullptr;
+    }
     return song;
 }
 

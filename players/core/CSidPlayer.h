@@ -36,8 +36,10 @@ public:
 
     // Makes the process-wide lock ready; always 0.
     long Init();
-    // Reads the file and builds the tune; null only when the file cannot be read.
+    // Reads the file and builds the tune; null when the file cannot be read or libsidplay does
+    // not take it as a SID tune (empty, text, random bytes), with the reason in GetLoadError.
     CSidSong* Load(const char* path);
+    const char* GetLoadError() const { return m_LoadError; }
     // Plays the song's default start song from the beginning.
     void Play(CSidSong* song);
     void Stop();
@@ -69,6 +71,7 @@ private:
     emuConfig m_Config;
     DWORD m_Volume;
     bool m_Initialised;
+    const char* m_LoadError;
 };
 
 // The fill routine the feeder uses: the emulator renders the current song.

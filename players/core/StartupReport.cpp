@@ -1,5 +1,6 @@
 #include "StartupReport.h"
 
+#include "CPlaylist.h"
 #include "CXmlDocument.h"
 
 #include <stdio.h>
@@ -34,7 +35,17 @@ void ReportSkinImage(const char* path)
 
 void ReportTuneNotOpened(const char* path)
 {
-    fprintf(stderr, "%s: the tune could not be opened\n", path ? path : "");
+    const char* reason = CPlaylist::GetLoadFailure(path);
+    if (reason)
+        fprintf(stderr, "%s: the tune could not be opened: %s\n", path, reason);
+    else
+        fprintf(stderr, "%s: the tune could not be opened\n", path ? path : "");
+}
+
+void ReportBadLength(const char* path, const char* text, bool endsByItself)
+{
+    fprintf(stderr, "%s: the length \"%s\" is not minutes and seconds (m:ss); the tune plays %s\n", path ? path : "",
+            text ? text : "", endsByItself ? "to its own end" : "until another tune is chosen");
 }
 
 void ReportNoTunes(const char* file)

@@ -14,8 +14,12 @@ class CXmlDocument;
 
 // When the document did not parse: the file, the parser's line and its reason.
 void ReportConfigError(const char* file, const Quendral::Kernal::CXmlDocument* document);
-// A tune file of the configuration that could not be opened.
+// A tune file of the configuration that could not be opened, with the reason the playlist
+// gave when it has one for that file.
 void ReportTuneNotOpened(const char* path);
+// A tune's length text that is not m:ss: the tune is played as one without a length, to its own
+// end when its back end has one (endsByItself), else until another tune is chosen.
+void ReportBadLength(const char* path, const char* text, bool endsByItself);
 // A configuration that gave no playable tune at all.
 void ReportNoTunes(const char* file);
 // A folder setting of the configuration ("skindir", "albumdir") that names no folder: what the

@@ -242,18 +242,9 @@ void CPlayerApp::GetSongInfoTexts(CString texts[4])
 
 bool CPlayerApp::HasTuneEnded()
 {
-    CPlaylistEntry* entry = m_Playlist.GetEntry(m_CurrentIndex);
-    // A paused tune stays paused, however long it has played.
-    if (!entry || m_Paused)
-        return false;
-    const char* length = entry->GetLength();
-    if (_stricmp(length, "Unknown") == 0)
-        return false;
-    int minutes = 0, seconds = 0;
-    // A length that does not read as minutes:seconds never runs out, like "Unknown".
-    if (sscanf(length, "%d:%d", &minutes, &seconds) != 2)
-        return false;
-    return static_cast<long long>(m_SongTimer.GetTime()) >= static_cast<long long>(minutes) * 60 + seconds;
+    // A paused tune stays paused, however long it has played. Its length decides, or without
+    // one the song's own end.
+    return !m_Paused && m_Playlist.HasEnded(m_CurrentIndex, m_SongTimer.GetTime());
 }
 
 void CPlayerApp::RenderFrame()

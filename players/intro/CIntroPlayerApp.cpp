@@ -301,14 +301,8 @@ void CIntroPlayerApp::CheckTuneEnd()
     // A paused tune stays paused, however long it has played.
     if (!HasCurrent() || m_Paused)
         return;
-    const char* length = m_Playlist.GetEntry(m_CurrentIndex)->GetLength();
-    if (!length || _stricmp(length, "Unknown") == 0)
-        return;
-    int minutes = 0, seconds = 0;
-    // A length that does not read as m:ss never runs out.
-    if (sscanf(length, "%d:%d", &minutes, &seconds) != 2)
-        return;
-    if (static_cast<long long>(m_SongTimer.GetTime()) >= static_cast<long long>(minutes) * 60 + seconds)
+    // Its length decides, or without one the song's own end.
+    if (m_Playlist.HasEnded(m_CurrentIndex, m_SongTimer.GetTime()))
     {
         if (m_Loop)
         {

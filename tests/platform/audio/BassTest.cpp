@@ -281,6 +281,93 @@ TEST_F(BassRenderTest, LoopFlagDecidesTheEnd)
     }
 }
 
+// BASS_ChannelIsActive through a channel's life: stopped until played, paused while the output
+// is held (nothing is pulled then), playing, and stopped again at its own end (no loop bit),
+// by BASS_ChannelStop, and once freed. With the loop bit it never ends by itself.
+TEST_F(BassRenderTest, ChannelIsActiveTellsTheChannelsOwnEnd)
+{
+    enum Step
+    {
+        Create,
+        PlayIt,
+        PauseOutput,
+        StopOutput,
+        StartOutput,
+        RenderShort,
+        RenderLong,
+        StopChannel,
+        FreeChannel
+    };
+    struct Expect
+    {
+        Step m_Step;
+        DWORD m_State;
+    };
+    const Expect once[] = {{Create, BASS_ACTIVE_STOPPED},     {PlayIt, BASS_ACTIVE_PLAYING},
+                           {PauseOutput, BASS_ACTIVE_PAUSED}, {RenderLong, BASS_ACTIVE_PAUSED},
+                           {StartOutput, BASS_ACTIVE_PLAYING}, {RenderShort, BASS_ACTIVE_PLAYING},
+                           {RenderLong, BASS_ACTIVE_STOPPED}, {PlayIt, BASS_ACTIVE_PLAYING},
+                           {StopOutput, BASS_ACTIVE_PAUSED},  {StartOutput, BASS_ACTIVE_PLAYING},
+                           {StopChannel, BASS_ACTIVE_STOPPED}, {FreeChannel, BASS_ACTIVE_STOPPED}};
+    const Expect looped[] = {{Create, BASS_ACTIVE_STOPPED}, {PlayIt, BASS_ACTIVE_PLAYING},
+                             {RenderLong, BASS_ACTIVE_PLAYING}, {RenderLong, BASS_ACTIVE_PLAYING},
+                             {FreeChannel, BASS_ACTIVE_STOPPED}};
+    for (Kind kind : {KindWav, KindOgg, KindModule})
+        for (bool loop : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << (loop ? " looped" : ""));
+            // 0.2 s of sound: a short stream or a 10-row module.
+            Bytes data = kind == KindModule ? AudioFixtures::Module(10) : Make(kind, 0.2);
+            DWORD h = 0;
+            const Expect* steps = loop ? looped : once;
+            size_t count = loop ? sizeof(looped) / sizeof(looped[0]) : sizeof(once) / sizeof(once[0]);
+            for (size_t i = 0; i < count; ++i)
+            {
+                SCOPED_TRACE(i);
+                switch (steps[i].m_Step)
+                {
+                case Create:
+                    h = kind == KindModule
+                            ? BASS_MusicLoad(TRUE, data.data(), 0, static_cast<DWORD>(data.size()),
+                                             0x2412 | (loop ? BASS_MUSIC_LOOP : 0))
+                            : BASS_StreamCreateFile(TRUE, data.data(), 0, static_cast<DWORD>(data.size()),
+                                                    loop ? BASS_SAMPLE_LOOP : 0);
+                    ASSERT_NE(h, 0u);
+                    break;
+                case PlayIt:
+                    if (kind == KindModule)
+                        ASSERT_TRUE(BASS_MusicPlayEx(h, 0xFFFF0000u, -1, TRUE));
+                    else
+                        ASSERT_TRUE(BASS_StreamPlay(h, TRUE, 0));
+                    break;
+                case PauseOutput:
+                    ASSERT_TRUE(BASS_Pause());
+                    break;
+                case StopOutput:
+                    ASSERT_TRUE(BASS_Stop());
+                    break;
+                case StartOutput:
+                    ASSERT_TRUE(BASS_Start());
+                    break;
+                case RenderShort:
+                    Render(kRate / 20);
+                    break;
+                case RenderLong:
+                    Render(kRate / 2);
+                    break;
+                case StopChannel:
+                    ASSERT_TRUE(BASS_ChannelStop(h));
+                    break;
+                case FreeChannel:
+                    Free(kind, h);
+                    break;
+                }
+                EXPECT_EQ(BASS_ChannelIsActive(h), steps[i].m_State);
+            }
+        }
+    EXPECT_EQ(BASS_ChannelIsActive(0), static_cast<DWORD>(BASS_ACTIVE_STOPPED));
+}
+
 // Data that is not a module or a stream gives handle 0, as do calls before BASS_Init.
 TEST_F(BassRenderTest, BadDataGivesNoHandle)
 {

@@ -214,19 +214,24 @@ TEST(CSidPlayerTest, PlayPauseReplaceAndStop)
     EXPECT_EQ(AudioFixtures::FirstSound(pcm, end, 0.002, kRate), -1);
 }
 
-// A garbage tune is added but does not play: no device, no feeder; pause and stop with
-// nothing current return at once.
+// A garbage tune is refused by Load; one that reaches Play all the same does not play: no
+// device, no feeder; pause and stop with nothing current return at once.
 TEST(CSidPlayerTest, UnplayableTuneAndIdleControls)
 {
     AudioFixtures::UseDiskOutput();
     std::string dir = TestSupport::TempDir();
     CPlaylist playlist;
     ASSERT_EQ(playlist.Init(), 0);
-    ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "garbage.sid", AudioFixtures::Bytes(69, 'x')).c_str()), 0);
-    playlist.Play(0);
+    AudioFixtures::Bytes garbage(69, 'x');
+    EXPECT_EQ(playlist.GetSidPlayer()->Load(CoreFixtures::Write(dir, "garbage.sid", garbage).c_str()), nullptr);
+    ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "tone.sid", AudioFixtures::PsidTone(440.0)).c_str()), 0);
+    CSidSong* song = new CSidSong(playlist.GetSidPlayer());
+    song->m_Tune = new sidTune(garbage.data(), static_cast<udword>(garbage.size()));
+    playlist.GetSidPlayer()->Play(song);
     EXPECT_EQ(CSidPlayer::GetCurrentSong(), nullptr);
     EXPECT_EQ(CSidPlayer::GetFeederThread(), nullptr);
     EXPECT_EQ(playlist.GetSidPlayer()->GetWaveOut(), nullptr);
+    song->Release();
     std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
     for (int i = 0; i < 50; ++i)
     {

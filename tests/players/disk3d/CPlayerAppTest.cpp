@@ -463,7 +463,7 @@ TEST(CPlayerAppTest, PauseHoldsPastTheTunesLength)
     // ends, so a frame drawn inside the message pump cannot move past it.
     app->GetPlaylist().GetEntry(0)->SetLength("0:00");
     for (unsigned i = 1; i < 3; ++i)
-        app->GetPlaylist().GetEntry(i)->SetLength("Unknown");
+        app->GetPlaylist().GetEntry(i)->SetLength("59:00");
     app->ExecuteAction(PAUSE);
     ASSERT_TRUE(app->IsPaused());
     double pausedAt = app->GetSongTimer().GetTime();
@@ -483,7 +483,7 @@ TEST(CPlayerAppTest, PauseHoldsPastTheTunesLength)
 
     // Playing another tune while paused plays it, and the pause is over.
     for (unsigned i = 0; i < 3; ++i)
-        app->GetPlaylist().GetEntry(i)->SetLength("Unknown");
+        app->GetPlaylist().GetEntry(i)->SetLength("59:00");
     app->ExecuteAction(PAUSE);
     app->ExecuteAction(NEXT);
     EXPECT_FALSE(app->IsPaused());

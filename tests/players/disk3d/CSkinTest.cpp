@@ -249,7 +249,7 @@ TEST(CSkinTest, FrameShowsTheSkinAndSongInformation)
     Quendral::Kernal::CString texts[4];
     app->GetSongInfoTexts(texts);
     EXPECT_STREQ(texts[0], "Title: First, tone");
-    EXPECT_STREQ(texts[2], "Length: Unknown");
+    EXPECT_STREQ(texts[2], "Length: 59:00");
     EXPECT_STREQ(texts[3], "Song: 1 / 3");
 
     std::string shot = std::string(QUENDRAL_BINARY_DIR) + "/MusicDisk-screenshot.jpg";

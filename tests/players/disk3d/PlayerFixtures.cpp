@@ -1,5 +1,7 @@
 #include "PlayerFixtures.h"
 
+#include <sndfile.h>
+
 #include "AudioFixtures.h"
 #include "CPlayerApp.h"
 #include "TestSupport.h"
@@ -139,9 +141,15 @@ CPlayerTree::CPlayerTree() : m_Dir(TestSupport::TempDir())
     }
     Quendral::Kernal::WriteJpegFile((skin + "album_cover.jpg").c_str(), cover.data(), PanelW, PanelH, 90);
 
-    WriteBytes(Path("albums/one.wav"), AudioFixtures::ToneWav(440.0, 3.0));
-    WriteBytes(Path("albums/two.wav"), AudioFixtures::ToneWav(660.0, 3.0));
-    WriteBytes(Path("albums/three.wav"), AudioFixtures::ToneWav(880.0, 3.0));
+    // Tunes without a length end with their sound: these outlast a test's few frames (a
+    // minute, 8-bit at 8 kHz to stay small), made once per program.
+    static const AudioFixtures::Bytes tones[] = {
+        AudioFixtures::Tone(SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1, 440.0, 60.0, 0.5),
+        AudioFixtures::Tone(SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1, 660.0, 60.0, 0.5),
+        AudioFixtures::Tone(SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1, 880.0, 60.0, 0.5)};
+    WriteBytes(Path("albums/one.wav"), tones[0]);
+    WriteBytes(Path("albums/two.wav"), tones[1]);
+    WriteBytes(Path("albums/three.wav"), tones[2]);
 }
 
 CPlayerTree::~CPlayerTree()
@@ -166,9 +174,11 @@ std::string CPlayerTree::StandardSkin()
 
 std::string CPlayerTree::StandardTunes()
 {
-    return "<tune file=\"one.wav\" title=\"First, tone\" author=\"Tester\" length=\"Unknown\" info=\"one info\"/>"
-           "<tune file=\"two.wav\" title=\"Second\" author=\"Tester\" length=\"Unknown\" info=\"two info\"/>"
-           "<tune file=\"three.wav\" title=\"Third\" author=\"Tester\" length=\"Unknown\" info=\"three info\"/>";
+    // A length no test reaches: the tunes move on only when a test moves them, however busy the
+    // machine (without a length a tune would move on at the end of its sound).
+    return "<tune file=\"one.wav\" title=\"First, tone\" author=\"Tester\" length=\"59:00\" info=\"one info\"/>"
+           "<tune file=\"two.wav\" title=\"Second\" author=\"Tester\" length=\"59:00\" info=\"two info\"/>"
+           "<tune file=\"three.wav\" title=\"Third\" author=\"Tester\" length=\"59:00\" info=\"three info\"/>";
 }
 
 std::string CPlayerTree::Config(const std::string& settings, const std::string& skin, const std::string& tunes)

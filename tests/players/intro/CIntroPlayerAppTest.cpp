@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -227,6 +228,42 @@ TEST_F(IntroApp, TuneEndAdvancesUnlessUnknown)
     for (int i = 0; i < 5; ++i)
         app->Frame();
     EXPECT_EQ(app->GetCurrentIndex(), 2u);
+}
+
+TEST_F(IntroApp, TuneWithoutALengthMovesOnAtItsOwnEnd)
+{
+    // A tenth of a second of sound without a length: it ends with its sound, as a length would
+    // end it, moving to the next tune, or with loop on starting again.
+    std::vector<unsigned char> wave = MakeWave(2205);
+    TestSupport::WriteFile("tunes/short.wav", wave.data(), wave.size());
+    auto outputBytes = [this] {
+        struct stat st;
+        return stat((m_Dir + "/audio.raw").c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0L;
+    };
+    for (bool loop : {false, true})
+    {
+        SCOPED_TRACE(loop ? "loop" : "next");
+        WriteConfig("<tune file=\"short.wav\" title=\"short\"/>" + Tune("one.wav", "one"));
+        CIntroPlayerApp* app = Start();
+        if (loop)
+            app->ExecuteAction(TOGGLELOOP);
+        // Frames until the tune moves on or starts again, for at most two seconds of output.
+        long start = outputBytes();
+        bool restarted = false;
+        for (int frames = 0; frames < 20000 && app->GetCurrentIndex() == 0 && !restarted &&
+                             outputBytes() < start + 2L * 44100 * 8;
+             ++frames)
+        {
+            double before = app->GetSongTimer().GetTime();
+            app->Frame();
+            // Moving on starts the song timer again too; on the same tune it is the loop.
+            restarted = app->GetCurrentIndex() == 0 && app->GetSongTimer().GetTime() < before;
+        }
+        EXPECT_EQ(app->GetCurrentIndex(), loop ? 0u : 1u);
+        EXPECT_EQ(restarted, loop);
+        m_App->Release();
+        m_App = nullptr;
+    }
 }
 
 TEST_F(IntroApp, ConfigurationAfterADeclarationOrComment)
