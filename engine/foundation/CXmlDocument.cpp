@@ -381,6 +381,7 @@ CXmlNode* CXmlDocument::ParseNode(const void* parsedNode)
     if (!p)
         return nullptr;
     CXmlNode* node = new CXmlNode;
+    node->SetLine(p->Row());
     // The parser's kinds map onto our own numbering; anything else stays "other".
     switch (p->Type())
     {
