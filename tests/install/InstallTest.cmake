@@ -261,6 +261,8 @@ if("find_package" IN_LIST STEP)
         -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=Debug)
     run("find_package: build" ${CMAKE_COMMAND} --build ${build} -j2)
     run_host("find_package" ${build}/Host ${build} ${source}/Timeline.xml ${WORK_DIR}/saved-cmake.xml)
+    # The README's scene example draws an object of the installed data.
+    run("find_package: the scene example" ${build}/Scenes ${PREFIX}/share/quendral/effects/rotball/ball.lwo)
 endif()
 
 if("pkg_config" IN_LIST STEP)
