@@ -523,7 +523,7 @@ int main(int argc, char** argv)
         Fail("config.xml does not parse");
         return 1;
     }
-    // the generator writes the root element first, as older readers of the file need
+    // the generator writes the root element first
     const TiXmlElement* top = doc.FirstChild() ? doc.FirstChild()->ToElement() : nullptr;
     if (!top) {
         Fail("config.xml does not begin with its root element");

@@ -15,3 +15,7 @@ if(TARGET MusicDisk AND TARGET MusicDiskIntro AND TARGET QuendralSylvarin)
         endif()
     endforeach()
 endif()
+
+# The README shows the scene example as the install test builds it.
+add_test(NAME Install.readme_example COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+    -P ${CMAKE_CURRENT_LIST_DIR}/ReadmeExample.cmake)

@@ -15,13 +15,14 @@
 
 using namespace Quendral;
 
-// Both importers turn what they read to the device's left-handed axes with y up; the view and
-// the projection are the program's own to set.
-void SetCamera(IDirect3DDevice8* device, const D3DXVECTOR3& eye, const D3DXVECTOR3& at, float farPlane)
+// README: begin
+// Both importers give the device's left-handed axes with y up; view and projection are the
+// program's to set: a scene without a camera, and a level, draw with the device's transforms.
+void SetCamera(IDirect3DDevice8* device, D3DXVECTOR3 eye, D3DXVECTOR3 at, float farPlane)
 {
     D3DXMATRIX world, view, projection;
-    D3DXMatrixIdentity(&world);
     D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+    D3DXMatrixIdentity(&world);
     D3DXMatrixLookAtLH(&view, &eye, &at, &up);
     D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4.0f, 640.0f / 480.0f, farPlane / 1000.0f, farPlane);
     device->SetTransform(D3DTS_WORLD, &world);
@@ -29,52 +30,43 @@ void SetCamera(IDirect3DDevice8* device, const D3DXVECTOR3& eye, const D3DXVECTO
     device->SetTransform(D3DTS_PROJECTION, &projection);
 }
 
-// README: a LightWave object
-bool DrawObject(const char* file)
+// An object's surface images are looked for under the names it gives, then beside the file.
+bool DrawObject(IDirect3DDevice8* device, const char* file)
 {
-    // Images the object's surfaces name are looked for under their own paths, then beside the
-    // object file.
     Sylvarin::CImportLwo* importer = new Sylvarin::CImportLwo;
-    Sylvarin::CScene* scene = new Sylvarin::CScene;   // needs the open device
-    Sylvarin::CMesh* mesh = nullptr;
-    if (importer->Import(file) == 0)
-        // The layer's number as the file gives it: LightWave's first layer is 0.
+    Sylvarin::CScene* scene = new Sylvarin::CScene;  // after the device is open
+    Sylvarin::CMesh* mesh = NULL;
+    if (importer->Import(file) == 0)  // the layer as the file numbers it: the first is 0
         mesh = importer->Convert(0, scene, false, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, false);
     importer->Release();
     if (mesh)
     {
         scene->AddMesh(mesh);
-        scene->BuildRootNodes();                      // only root nodes are drawn
+        scene->BuildRootNodes();  // only root nodes are drawn
         mesh->Release();
-        IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
-        // A scene without a camera draws with the device's transforms; without lights leave
-        // the scene's lighting off (the default), so surfaces show their colours and images.
+        // Lighting stays off (there are no lights): surfaces show their colours and images.
         SetCamera(device, D3DXVECTOR3(0.0f, 1.0f, -4.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f), 100.0f);
         device->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-        scene->Render(0.0f, 0.0f);                    // brackets its own BeginScene and EndScene
+        scene->Render(0.0f, 0.0f);  // begins and ends its own scene
         device->Present(NULL, NULL, NULL, NULL);
     }
     scene->Release();
-    return mesh != nullptr;
+    return mesh != NULL;
 }
-// README: end
 
-// README: a Quake 3 level
-bool DrawLevel(const char* base, const char* file)
+// base is an unpacked baseq3 folder (maps/, scripts/, textures/ of the game's pk3 files, images
+// as .jpg or .tga); the level, its shader scripts and the default texture are named within it.
+bool DrawLevel(IDirect3DDevice8* device, const char* base, const char* file)
 {
-    // base is an unpacked baseq3 folder: maps/, scripts/ and textures/ as in the game's pk3
-    // files (images as .jpg or .tga); the level, shader scripts and default texture are named
-    // relative to it.
     Sylvarin::CQuake3Bsp* level = new Sylvarin::CQuake3Bsp;
     level->SetBaseDir(base);
     bool loaded = level->LoadBsp(file, "scripts/base_wall.shader scripts/base_floor.shader", NULL);
     if (loaded)
     {
-        IDirect3DDevice8* device = Kernal::CRenderDevice::GetDirect3DDevice();
-        // The level is kept on the device's axes: a point (x, y, z) of the level file (z up)
-        // is (-x, z, -y) here. A player start at (-64, 128, 24), eyes 40 units higher:
-        D3DXVECTOR3 eye(64.0f, 64.0f, -128.0f), at(64.0f, 64.0f, 0.0f);
-        SetCamera(device, eye, at, 16384.0f);
+        // A point (x, y, z) of the level file (z up) is (-x, z, -y) here: eyes 40 units above a
+        // player start at (-64, 128, 24), looking along the file's -y.
+        D3DXVECTOR3 eye(64.0f, 64.0f, -128.0f);
+        SetCamera(device, eye, eye + D3DXVECTOR3(0.0f, 0.0f, 1.0f), 16384.0f);
         device->SetRenderState(D3DRS_LIGHTING, FALSE);
         device->SetRenderState(D3DRS_ZENABLE, TRUE);
         device->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
@@ -104,13 +96,14 @@ int main(int argc, char** argv)
         device->Release();
         return 1;
     }
+    IDirect3DDevice8* d3d = Kernal::CRenderDevice::GetDirect3DDevice();
     int failed = 0;
-    if (!DrawObject(argv[1]))
+    if (!DrawObject(d3d, argv[1]))
     {
         fprintf(stderr, "scenes: %s gives no mesh\n", argv[1]);
         failed = 1;
     }
-    if (argc > 3 && !DrawLevel(argv[2], argv[3]))
+    if (argc > 3 && !DrawLevel(d3d, argv[2], argv[3]))
     {
         fprintf(stderr, "scenes: %s/%s does not load\n", argv[2], argv[3]);
         failed = 1;
