@@ -134,7 +134,7 @@ long CPlayerApp::Create()
     if (Open(&mode, title, nullptr))
     {
         document->Release();
-        ReportNoWindow();
+        ReportNoWindow("the window or its Direct3D device");
         return 1;
     }
     if (m_Playlist.Init())

@@ -49,10 +49,10 @@ void ReportMissingStartupPath(const char* path, const char* what, bool disk3d)
                      "the player in assets/ or an installed share/quendral/.\n");
 }
 
-void ReportNoWindow()
+void ReportNoWindow(const char* what)
 {
     const char* reason = Win32Window_GetVideoError();
-    std::string told = "the window cannot be opened";
+    std::string told = std::string(what) + " cannot be opened";
     if (reason)
         told += std::string(": ") + reason;
     ReportStartupFailure(told.c_str());

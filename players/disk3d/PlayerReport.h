@@ -19,8 +19,9 @@ std::string FullPath(const char* path);
 // A file or folder the start-up needs is missing: where it was looked for and what it is; then
 // what a folder of one's own music holds. The player ends with exit code 1 after it.
 void ReportMissingStartupPath(const char* path, const char* what, bool disk3d);
-// The window could not be opened, with the window layer's reason when it gave one.
-void ReportNoWindow();
+// What could not be opened (the window, or the window and its device), with the window
+// layer's reason when it gave one.
+void ReportNoWindow(const char* what);
 // The audio output could not be started.
 void ReportNoAudio();
 // A "property" element of config.xml whose name is no setting of the player.

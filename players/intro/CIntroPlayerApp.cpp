@@ -70,7 +70,7 @@ long CIntroPlayerApp::Create()
     if (Open(NULL))
     {
         document->Release();
-        ReportNoWindow();
+        ReportNoWindow("the window");
         return 1;
     }
     if (m_Playlist.Init())
