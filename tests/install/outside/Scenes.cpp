@@ -1,5 +1,6 @@
 // A program of one's own that draws a LightWave object and a Quake 3 level with the installed
-// scene library, as the README shows it; the install test builds it.
+// scene library, as the README shows it; the install test builds it and runs it on an object of
+// the installed data. Each must show in the middle of the window.
 // Arguments: a LightWave object file, and optionally a level's base folder and its level file.
 #include <CImportLwo.h>
 #include <CMesh.h>
@@ -81,6 +82,31 @@ bool DrawLevel(IDirect3DDevice8* device, const char* base, const char* file)
 }
 // README: end
 
+// What the last frame shows at a client point of the window, as ARGB, read back from the screen;
+// 0 when it cannot be read.
+DWORD ShownAt(Kernal::CRenderDevice* device, int x, int y)
+{
+    IDirect3DDevice8* d3d = Kernal::CRenderDevice::GetDirect3DDevice();
+    D3DDISPLAYMODE mode;
+    POINT point = {x, y};
+    ClientToScreen(device->GetWindowHandle(), &point);
+    if (FAILED(d3d->GetDisplayMode(&mode)) || point.x < 0 || point.y < 0 || point.x >= (LONG)mode.Width ||
+        point.y >= (LONG)mode.Height)
+        return 0;
+    IDirect3DSurface8* screen = NULL;
+    if (FAILED(d3d->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, &screen)))
+        return 0;
+    DWORD shown = 0;
+    D3DLOCKED_RECT locked;
+    if (SUCCEEDED(d3d->GetFrontBuffer(screen)) && SUCCEEDED(screen->LockRect(&locked, NULL, D3DLOCK_READONLY)))
+    {
+        shown = ((const DWORD*)((const unsigned char*)locked.pBits + point.y * locked.Pitch))[point.x];
+        screen->UnlockRect();
+    }
+    screen->Release();
+    return shown & 0xFFFFFF;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -98,14 +124,25 @@ int main(int argc, char** argv)
     }
     IDirect3DDevice8* d3d = Kernal::CRenderDevice::GetDirect3DDevice();
     int failed = 0;
+    // Object and level are given so that they cover the middle of the window.
     if (!DrawObject(d3d, argv[1]))
     {
         fprintf(stderr, "scenes: %s gives no mesh\n", argv[1]);
         failed = 1;
     }
+    else if (ShownAt(device, 320, 240) == 0)
+    {
+        fprintf(stderr, "scenes: %s is not drawn in the middle of the window\n", argv[1]);
+        failed = 1;
+    }
     if (argc > 3 && !DrawLevel(d3d, argv[2], argv[3]))
     {
         fprintf(stderr, "scenes: %s/%s does not load\n", argv[2], argv[3]);
+        failed = 1;
+    }
+    else if (argc > 3 && ShownAt(device, 320, 240) == 0)
+    {
+        fprintf(stderr, "scenes: %s/%s is not drawn in the middle of the window\n", argv[2], argv[3]);
         failed = 1;
     }
     device->Release();
