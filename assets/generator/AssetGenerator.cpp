@@ -1,10 +1,11 @@
-// Writes the player's default data: config.xml, the standard skin, the album cover, the demo tunes and
-// the images of the background effects.
+// Writes the player's default data: config.xml, the .nfo file, the standard skin, the album cover, the
+// demo tunes and the images of the background effects.
 // Usage: AssetGenerator <assets directory> [preview directory]
 #include "ConfigFile.h"
 #include "EffectArt.h"
 #include "IconArt.h"
 #include "ImageFiles.h"
+#include "NfoFile.h"
 #include "SkinArt.h"
 #include "SceneArt.h"
 #include "StrokeFont.h"
@@ -186,6 +187,7 @@ int main(int argc, char** argv)
     std::vector<TuneInfo> tunes;
     ok &= WriteTunes(album, tunes);
     ok &= WriteConfig(root + "config.xml", font, tunes);
+    ok &= WriteNfo(root + kNfoFile, tunes);
     ok &= WriteSceneEffects(root);
 
     if (argc > 2) {

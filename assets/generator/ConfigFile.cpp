@@ -30,9 +30,11 @@ bool WriteConfig(const std::string& path, const FontStrip& font, const std::vect
 {
     using namespace Layout;
     std::ostringstream x;
-    // The first node must be the root element: no declaration or comment before it.
     x << "<musicdisk>\n";
-    x << "    <!-- Written by AssetGenerator (assets/generator); edit the generator, not this file. -->\n";
+    x << "    <!-- Written by AssetGenerator (assets/generator). Add <tune> lines of your own before the end if\n"
+         "         you like: the build leaves this file alone, but the RegenerateAssets target writes it\n"
+         "         anew without them, and the test Assets.MatchGenerator reports the difference. A copy of\n"
+         "         this folder of your own keeps them apart (see musicdisk.nfo). -->\n";
     x << "    <settings>\n";
     x << "        <property name=\"width\" value=\"" << kWidth << "\"/>\n";
     x << "        <property name=\"height\" value=\"" << kHeight << "\"/>\n";

@@ -304,6 +304,7 @@ private:
 CXmlNode* Convert(const TiXmlNode* p)
 {
     CXmlNode* node = new CXmlNode;
+    node->SetLine(p->Row());
     switch (p->Type())
     {
     case TiXmlNode::TINYXML_ELEMENT:

@@ -7,11 +7,11 @@ namespace Quendral
 {
 namespace Kernal
 {
-CXmlNode::CXmlNode() : m_Type(XmlNodeOther)
+CXmlNode::CXmlNode() : m_Type(XmlNodeOther), m_Line(0)
 {
 }
 
-CXmlNode::CXmlNode(const char* name) : m_Name(name), m_Type(XmlNodeOther)
+CXmlNode::CXmlNode(const char* name) : m_Name(name), m_Type(XmlNodeOther), m_Line(0)
 {
 }
 
@@ -63,6 +63,16 @@ void CXmlNode::SetType(ENodeType type)
 CXmlNode::ENodeType CXmlNode::GetType() const
 {
     return m_Type;
+}
+
+void CXmlNode::SetLine(int line)
+{
+    m_Line = line;
+}
+
+int CXmlNode::GetLine() const
+{
+    return m_Line;
 }
 
 int CXmlNode::GetChildCount() const

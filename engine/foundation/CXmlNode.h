@@ -35,6 +35,9 @@ public:
     const char* GetValue() const;
     void SetType(ENodeType type);
     ENodeType GetType() const;
+    // The line of the text the node begins on, from 1; 0 for a node not read from a text.
+    void SetLine(int line);
+    int GetLine() const;
 
     int GetChildCount() const;
     // Not bounds-tested.
@@ -59,6 +62,7 @@ private:
     CString m_Value;
     ENodeType m_Type;
     std::vector<CXmlAttribute*> m_Attributes;
+    int m_Line;
 };
 }
 }

@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <algorithm>
 #include <map>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace
@@ -47,6 +49,8 @@ ATOM g_NextAtom = 0xC000;
 HWND g_Active = nullptr;
 bool g_AppActive = false;
 bool g_VideoReady = false;
+// Why the video subsystem did not start, for the program to tell.
+char g_VideoError[256];
 
 // The desktop is a handle of its own that stands for the screen.
 HWND const kDesktop = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10000));
@@ -289,9 +293,38 @@ long Win32Window_InitVideo(void)
     SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        snprintf(g_VideoError, sizeof(g_VideoError), "%s", SDL_GetError());
         return 1;
+    }
+    // Without a display SDL falls back to drivers that show nothing: windows nobody sees, drawn
+    // at full speed. Those run only when asked for by name (SDL_VIDEODRIVER).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && (!asked || !*asked) && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0))
+    {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        const char* x11 = getenv("DISPLAY");
+        const char* wayland = getenv("WAYLAND_DISPLAY");
+        if ((!x11 || !*x11) && (!wayland || !*wayland))
+            snprintf(g_VideoError, sizeof(g_VideoError),
+                     "no display: neither DISPLAY nor WAYLAND_DISPLAY is set (SDL_VIDEODRIVER=offscreen runs "
+                     "without one, unseen)");
+        else
+            snprintf(g_VideoError, sizeof(g_VideoError),
+                     "no display answers at DISPLAY \"%s\" or WAYLAND_DISPLAY \"%s\" (SDL_VIDEODRIVER=offscreen "
+                     "runs without one, unseen)",
+                     x11 ? x11 : "", wayland ? wayland : "");
+        return 1;
+    }
+    g_VideoError[0] = 0;
     g_VideoReady = true;
     return 0;
+}
+
+const char* Win32Window_GetVideoError(void)
+{
+    return g_VideoError[0] ? g_VideoError : nullptr;
 }
 
 SDL_Window* Win32Window_GetSDLWindow(HWND window)

@@ -13,7 +13,11 @@ PLATFORM_API SDL_Window* Win32Window_GetSDLWindow(HWND window);
 // The HWND of an SDL window, or null.
 PLATFORM_API HWND Win32Window_FromSDLWindow(SDL_Window* window);
 // Starts SDL's video subsystem (once per process); 0 on success, 1 on failure.
+// Without a display it fails, unless SDL_VIDEODRIVER names a driver on purpose.
 PLATFORM_API long Win32Window_InitVideo(void);
+// Why the last start of the video subsystem failed, as a sentence for the user; null when it
+// did not fail.
+PLATFORM_API const char* Win32Window_GetVideoError(void);
 
 // A colour cursor from 32-bit ARGB pixels, rows top first, pitch in bytes; DestroyCursor frees it.
 PLATFORM_API HCURSOR Win32Cursor_CreateFromARGB(const DWORD* pixels, int width, int height, int pitch, int hotX,

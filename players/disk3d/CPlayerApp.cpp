@@ -15,6 +15,7 @@
 #include "CXmlNode.h"
 #include "PlayerEffects.h"
 #include "PlayerOpenFile.h"
+#include "PlayerReport.h"
 #include "SkinRegion.h"
 #include "StartupReport.h"
 
@@ -36,6 +37,7 @@ namespace
 const char* const DefaultTitle = "Skorvel Plonkivar - a Quendral music disk";
 const char* const CoverImage = "skins/stdskin/album_cover.jpg";
 const char* const CoverAlphaImage = "skins/stdskin/album_cover_alpha.jpg";
+const char* const EffectsFolder = "effects";
 
 const char* Attribute(CXmlNode* node, const char* name)
 {
@@ -104,6 +106,7 @@ long CPlayerApp::Create()
     if (file->Open("config.xml", true))
     {
         file->Release();
+        ReportMissingStartupPath("config.xml", "the file cannot be opened for reading", true);
         return 1;
     }
     CXmlDocument* document = new CXmlDocument(file);
@@ -128,9 +131,16 @@ long CPlayerApp::Create()
     mode.width = static_cast<uint32_t>(width);
     mode.height = static_cast<uint32_t>(height);
     CString title = SettingText("title");
-    if (Open(&mode, title, nullptr) || m_Playlist.Init())
+    if (Open(&mode, title, nullptr))
     {
         document->Release();
+        ReportNoWindow("the window or its Direct3D device");
+        return 1;
+    }
+    if (m_Playlist.Init())
+    {
+        document->Release();
+        ReportNoAudio();
         return 1;
     }
 
@@ -143,10 +153,25 @@ long CPlayerApp::Create()
     CTexture* cover = nullptr;
     if (LoadTexture(&cover, CoverImage, CoverAlphaImage, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, 1,
                     D3DX_DEFAULT) || !cover)
+    {
+        ReportMissingStartupPath(CoverImage, "the album cover is missing or is not an image", true);
         return 1;
+    }
     m_CoverTexture = cover;
 
-    return InitEffects() ? 0 : 1;
+    // The effect files each say which of them failed; a missing folder is told once.
+    DWORD effects = GetFileAttributesA(EffectsFolder);
+    if (effects == INVALID_FILE_ATTRIBUTES || !(effects & FILE_ATTRIBUTE_DIRECTORY))
+    {
+        ReportMissingStartupPath(EffectsFolder, "the effects folder is missing", true);
+        return 1;
+    }
+    if (!InitEffects())
+    {
+        ReportStartupFailure("a background effect cannot be built");
+        return 1;
+    }
+    return 0;
 }
 
 void CPlayerApp::StartPlaying()
@@ -522,6 +547,8 @@ void CPlayerApp::ApplyProperty(CXmlNode* node, CPropertyContainer* container)
         return;
     if (CProperty* property = container->Property(name))
         property->Set(value);
+    else
+        ReportUnknownProperty("config.xml", node, name);
 }
 
 void CPlayerApp::LoadTunes(CXmlDocument* document)
@@ -559,7 +586,10 @@ void CPlayerApp::AddTune(CXmlNode* node)
     const char* file = Attribute(node, "file");
     // A tune without its file is left out; other missing texts keep the entry's defaults.
     if (!file)
+    {
+        ReportTuneWithoutFile("config.xml", node);
         return;
+    }
     CString path = SettingText("albumdir") + CString(file);
     if (m_Playlist.AddFile(path))
     {

@@ -11,6 +11,9 @@
 #include "CRenderDevice.h"
 #include "CScene.h"
 #include "DrawQuad.h"
+#include "PlayerReport.h"
+
+#include <stdio.h>
 
 using namespace Quendral::Kernal;
 using namespace Quendral::Sylvarin;
@@ -53,10 +56,13 @@ bool LoadScene(const char* path, CScene** scene)
     if (importer->Import(path))
     {
         importer->Release();
+        fprintf(stderr, "%s: the effect scene is missing or cannot be read\n", FullPath(path).c_str());
         return false;
     }
     importer->Convert(scene, D3DX_DEFAULT, 7, D3DX_DEFAULT, false);
     importer->Release();
+    if (!*scene)
+        fprintf(stderr, "%s: the effect scene cannot be built\n", FullPath(path).c_str());
     return *scene != nullptr;
 }
 

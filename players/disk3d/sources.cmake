@@ -20,5 +20,6 @@ set(PLAYER_DISK3D_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CSkin.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSplashWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPlayerApp.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlayerReport.cpp
 )
 set(PLAYER_DISK3D_MAIN ${CMAKE_CURRENT_LIST_DIR}/PlayerMain.cpp)

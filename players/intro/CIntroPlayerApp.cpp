@@ -6,6 +6,7 @@
 #include "StartupReport.h"
 #include "IntroScreen.h"
 #include "PlayerOpenFile.h"
+#include "PlayerReport.h"
 
 #include <bass.h>
 #include <stdio.h>
@@ -58,7 +59,7 @@ long CIntroPlayerApp::Create()
     if (file->Open("config.xml", true))
     {
         file->Release();
-        ReportStartupFailure("config.xml: the file cannot be opened for reading");
+        ReportMissingStartupPath("config.xml", "the file cannot be opened for reading", false);
         return 1;
     }
     CXmlDocument* document = new CXmlDocument(file);
@@ -66,13 +67,16 @@ long CIntroPlayerApp::Create()
     ReportConfigError("config.xml", document);
 
     LoadSettings(document);
-    const char* failure = Open(NULL) ? "the window cannot be opened"
-                          : m_Playlist.Init() ? "the audio output cannot be started"
-                                              : nullptr;
-    if (failure)
+    if (Open(NULL))
     {
         document->Release();
-        ReportStartupFailure(failure);
+        ReportNoWindow("the window");
+        return 1;
+    }
+    if (m_Playlist.Init())
+    {
+        document->Release();
+        ReportNoAudio();
         return 1;
     }
     LoadTunes(document);
@@ -121,6 +125,8 @@ void CIntroPlayerApp::ApplyProperty(CXmlNode* node, CLitePropertyContainer* cont
         return;
     if (CLiteProperty* property = container->Property(name))
         property->Set(value);
+    else
+        ReportUnknownProperty("config.xml", node, name);
 }
 
 void CIntroPlayerApp::LoadTunes(CXmlDocument* document)
@@ -137,7 +143,10 @@ void CIntroPlayerApp::AddTune(CXmlNode* node)
 {
     const char* file = Attribute(node, "file");
     if (!file)
+    {
+        ReportTuneWithoutFile("config.xml", node);
         return;
+    }
     CLiteProperty* albumDir = Property("albumdir");
     CString path = albumDir && albumDir->AsString(0) ? albumDir->AsString(0) : "";
     path += CString(file);

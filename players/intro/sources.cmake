@@ -10,5 +10,6 @@ set(PLAYER_INTRO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CIntroPlayerApp.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../disk3d/PlayerActions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../disk3d/PlayerOpenFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../disk3d/PlayerReport.cpp
 )
 set(PLAYER_INTRO_MAIN ${CMAKE_CURRENT_LIST_DIR}/IntroMain.cpp)

@@ -448,6 +448,45 @@ void CheckEffects(const std::string& root)
     }
 }
 
+// The .nfo file the intro's credits box points to: plain ASCII that any viewer shows as it stands,
+// naming every key and giving a tune line the player reads as one
+void CheckNfo(const std::string& root)
+{
+    const std::string path = root + "musicdisk.nfo";
+    std::vector<unsigned char> data;
+    if (!ReadAll(path, data)) {
+        Fail("missing " + path);
+        return;
+    }
+    std::string text(data.begin(), data.end());
+    size_t column = 0;
+    for (unsigned char c : text) {
+        if (c == '\n') {
+            column = 0;
+            continue;
+        }
+        if (c < 32 || c > 126)
+            Fail("musicdisk.nfo holds a byte that is not printable ASCII: " + std::to_string(c));
+        if (++column == 79)
+            Fail("musicdisk.nfo has a line wider than 78 columns");
+    }
+    for (const char* key : {"X ", "C ", "N / B", "R ", "Up / Down", "L ", "F1", "I / S / E", "Esc"})
+        if (text.find(std::string("\n  ") + key) == std::string::npos)
+            Fail(std::string("musicdisk.nfo names no key ") + key);
+    size_t tune = text.find("<tune ");
+    size_t end = tune == std::string::npos ? tune : text.find("/>", tune);
+    TiXmlDocument line;
+    line.Parse(end == std::string::npos ? "" : text.substr(tune, end + 2 - tune).c_str());
+    const TiXmlElement* e = line.RootElement();
+    if (!e) {
+        Fail("musicdisk.nfo shows no tune line");
+        return;
+    }
+    for (const char* a : {"file", "title", "author", "length", "info"})
+        if (!e->Attribute(a))
+            Fail(std::string("the tune line of musicdisk.nfo has no ") + a);
+}
+
 // Files of a fresh generator run must equal the committed ones; streams compare by their decoded samples
 void CompareTrees(const std::string& committed, const std::string& fresh, const std::vector<std::string>& files)
 {
@@ -484,7 +523,7 @@ int main(int argc, char** argv)
         Fail("config.xml does not parse");
         return 1;
     }
-    // the player takes the first node as the root: it must be the element
+    // the generator writes the root element first
     const TiXmlElement* top = doc.FirstChild() ? doc.FirstChild()->ToElement() : nullptr;
     if (!top) {
         Fail("config.xml does not begin with its root element");
@@ -502,6 +541,7 @@ int main(int argc, char** argv)
     else
         CheckSkin(root, settings["skindir"], skin, width, height);
     CheckEffects(root);
+    CheckNfo(root);
     Image cover, coverAlpha;
     LoadPair(root + "skins/stdskin/album_cover.jpg", cover, coverAlpha);
 
@@ -533,6 +573,7 @@ int main(int argc, char** argv)
         if (fresh.back() != '/')
             fresh += '/';
         files.push_back("config.xml");
+        files.push_back("musicdisk.nfo");
         // every file of the committed skin, effect and icon folders
         for (const char* folder : {"skins", "effects", "icons"})
             for (const auto& entry : std::filesystem::recursive_directory_iterator(root + folder))

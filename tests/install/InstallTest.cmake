@@ -4,13 +4,14 @@
 # libraries, once through find_package and once through pkg-config.
 #
 #   cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<source> -DWORK_DIR=<scratch folder> -DCXX=<c++ compiler>
-#         -DLIBDIR=lib [-DSTEP=install|launchers|find_package|pkg_config] -P InstallTest.cmake
+#         -DLIBDIR=lib -DLEVEL_WRITER=<InstallTestLevel program>
+#         [-DSTEP=install|launchers|find_package|pkg_config] -P InstallTest.cmake
 #
 # Without STEP every step runs in turn; the later steps use the tree the install step left in
 # WORK_DIR/moved. The players and the host need a display (Xvfb under the test suite).
 cmake_minimum_required(VERSION 3.18)
 
-foreach(variable BUILD_DIR SOURCE_DIR WORK_DIR CXX LIBDIR)
+foreach(variable BUILD_DIR SOURCE_DIR WORK_DIR CXX LIBDIR LEVEL_WRITER)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "${variable} is not set")
     endif()
@@ -261,6 +262,12 @@ if("find_package" IN_LIST STEP)
         -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=Debug)
     run("find_package: build" ${CMAKE_COMMAND} --build ${build} -j2)
     run_host("find_package" ${build}/Host ${build} ${source}/Timeline.xml ${WORK_DIR}/saved-cmake.xml)
+    # The README's scene example draws an object of the installed data and a level of its own.
+    set(level ${WORK_DIR}/level-base)
+    file(REMOVE_RECURSE ${level})
+    run("the example's level" ${LEVEL_WRITER} ${level})
+    run("find_package: the scene example" ${build}/Scenes ${PREFIX}/share/quendral/effects/rotball/ball.lwo
+        ${level} maps/wall.bsp)
 endif()
 
 if("pkg_config" IN_LIST STEP)

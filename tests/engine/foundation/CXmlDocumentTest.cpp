@@ -389,3 +389,35 @@ TEST(CXmlDocument, ParsesAFileFromItsPosition)
     EXPECT_EQ(settings->GetAttribute("WIDTH")->GetValueAsInt(0), 640);
     document->Release();
 }
+
+TEST(CXmlDocument, NodesKnowTheLineTheyBeginOn)
+{
+    // CR LF and LF line ends, a declaration before the root, and an element spread over lines.
+    CXmlDocument* document = new CXmlDocument;
+    ASSERT_EQ(ParseText(*document, "<?xml version=\"1.0\"?>\r\n<root>\r\n  <a/>\n\n  <b\n    x=\"1\"/><c/>\n"
+                                   "  <!-- note -->\n</root>\n"),
+              0);
+    CXmlNode* root = document->GetRootElement();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetLine(), 2);
+    const struct
+    {
+        const char* name;
+        int line;
+    } children[] = {{"a", 3}, {"b", 5}, {"c", 6}, {"xml.comment", 7}};
+    int element = 0;
+    for (int i = 0; i < root->GetChildCount(); ++i)
+    {
+        CXmlNode* child = root->GetChild(i);
+        if (child->GetType() == CXmlNode::XmlNodeText)
+            continue;
+        ASSERT_LT(element, 4);
+        EXPECT_STREQ(child->GetName(), children[element].name);
+        EXPECT_EQ(child->GetLine(), children[element].line) << children[element].name;
+        ++element;
+    }
+    EXPECT_EQ(element, 4);
+    // A node made by hand was read from no text.
+    EXPECT_EQ(CXmlNode("made").GetLine(), 0);
+    document->Release();
+}

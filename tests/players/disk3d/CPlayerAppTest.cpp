@@ -639,6 +639,14 @@ TEST(CPlayerAppTest, StartupProblemsAreToldOnStandardError)
         {"one tune missing",
          CPlayerTree::Config("", "", CPlayerTree::StandardTunes() + "<tune file=\"nosuch.wav\"/>"),
          {"albums/nosuch.wav: the tune could not be opened"}},
+        {"a setting and a tune attribute misspelt",
+         CPlayerTree::Config("\n<property name=\"skindri\" value=\"skins/stdskin/\"/>",
+                             "<skin>" + CPlayerTree::StandardSkin() + "</skin>",
+                             CPlayerTree::StandardTunes() + "\n\n<tune flie=\"one.wav\" title=\"Typo\" Info=\"i\"/>"
+                                                            "<tune/>"),
+         {"config.xml: line 2: no setting is named \"skindri\"",
+          "config.xml: line 4: the tune has no \"file\" attribute (not known: \"flie\"); the tune is left out",
+          "config.xml: line 4: the tune has no \"file\" attribute; the tune is left out"}},
     };
     for (const auto& c : cases)
     {
@@ -660,6 +668,12 @@ TEST(CPlayerAppTest, StartupProblemsAreToldOnStandardError)
         if (std::string(c.name) == "one tune missing")
         {
             EXPECT_EQ(told.find("no tune could be opened"), std::string::npos) << told;
+        }
+        // Each line is told once, and what is told does not stop the rest from loading.
+        if (std::string(c.name) == "a setting and a tune attribute misspelt")
+        {
+            EXPECT_EQ(told.find("skindri", told.find("skindri") + 1), std::string::npos) << told;
+            EXPECT_EQ(session.App()->GetPlaylist().GetCount(), 3u);
         }
     }
     // A configuration that loads tells nothing of its own (the audio driver may speak), also

@@ -1,3 +1,9 @@
+# The intro program, for the tests that start both players as programs.
+if(TARGET PlayersTests AND TARGET MusicDiskIntro)
+    add_dependencies(PlayersTests MusicDiskIntro)
+    target_compile_definitions(PlayersTests PRIVATE QUENDRAL_MUSICDISKINTRO="$<TARGET_FILE:MusicDiskIntro>")
+endif()
+
 # The 3D player's start-up on its config.xml, in the test player tree, on a real device.
 if(TARGET MusicDisk)
     quendral_fuzz_target(PlayerConfig

@@ -9,4 +9,5 @@ set(PLAYER_DISK3D_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CScrollerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPlayerAppTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSkinTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlayerProgramsTest.cpp
 )

@@ -342,6 +342,11 @@ TEST_F(IntroApp, StartupProblemsAreToldOnStandardError)
         {"missing tune", "<config><tune file=\"nosuch.wav\"/></config>", "nosuch.wav: the tune could not be opened"},
         {"nested too deep", "<config>\n" + Repeat("<a>", 200000), "config.xml: line 2: Elements nested deeper than"},
         {"plain text", "just some words", "config.xml: Not an XML document."},
+        {"setting misspelt", "<config>\n<settings>\n<property name=\"albumdri\" value=\"x/\"/>\n</settings>\n</config>",
+         "config.xml: line 3: no setting is named \"albumdri\" (width, height, title, albumdir, skindir); the property "
+         "is ignored"},
+        {"tune file misspelt", "<config>\n\n<tune title=\"Typo\" fiel=\"one.wav\"/>\n</config>",
+         "config.xml: line 3: the tune has no \"file\" attribute (not known: \"fiel\"); the tune is left out"},
     };
     for (const auto& c : cases)
     {
