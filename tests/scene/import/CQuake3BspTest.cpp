@@ -359,11 +359,11 @@ TEST_F(CQuake3BspRecorded, AShaderNamedByEveryTextureEntryIsParsedOnce)
     EXPECT_EQ(level.m_ShaderList[0]->m_Stages.size(), 50u);
     for (int i = 0; i < CLevelProbe::MaxTextures; ++i)
         ASSERT_EQ(level.m_Shaders[i], level.m_ShaderList[0]) << i;
-    // Every face but the billboard still draws through it, once per stage: four polygons and
-    // meshes and the patch's eight strips.
+    // Every face but the billboard still draws through it, once per stage: a blended shader of
+    // many stages keeps its faces apart, four polygons and meshes and the patch, one list each.
     m_Recorder.m_Calls.clear();
     level.RenderLevel(CVector(0, 0, 0), 0.0f, 0.0f);
-    EXPECT_EQ(Draws().size(), 50u * 12u);
+    EXPECT_EQ(Draws().size(), 50u * 5u);
 }
 
 TEST_F(CQuake3BspRecorded, AVertexBufferThatCannotBeLockedFailsTheLoad)
