@@ -284,6 +284,15 @@ void CSidPlayer::FillBuffers(SidFillRoutine fill)
     }
 }
 
+int CSidPlayer::GetQueuedBuffers() const
+{
+    int queued = 0;
+    for (const WAVEHDR& header : m_Headers)
+        if (!(Flags(header) & WHDR_DONE))
+            ++queued;
+    return queued;
+}
+
 CSidSong* CSidPlayer::GetCurrentSong()
 {
     return g_CurrentSong;

@@ -55,6 +55,8 @@ public:
     void FillBuffers(SidFillRoutine fill);
 
     HWAVEOUT GetWaveOut() const { return m_WaveOut; }
+    // Headers written to wave-out and not yet given back.
+    int GetQueuedBuffers() const;
     emuEngine* GetEngine() const { return m_Engine; }
     DWORD GetVolumeWord() const { return m_Volume; }
     static CSidSong* GetCurrentSong();

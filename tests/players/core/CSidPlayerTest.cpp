@@ -280,6 +280,11 @@ TEST(CSidPlayerTest, StuckDeviceIsResetAtTheCloseBound)
     HWAVEOUT device = playlist.GetSidPlayer()->GetWaveOut();
     ASSERT_NE(device, nullptr);
     ASSERT_EQ(waveOutPause(device), MMSYSERR_NOERROR);
+    // On a busy machine the output may have taken the whole ring before the pause: the
+    // feeder's next cycle queues sound that the paused device then holds.
+    for (int waited = 0; playlist.GetSidPlayer()->GetQueuedBuffers() == 0 && waited < 10000; waited += 5)
+        Wait(5);
+    ASSERT_GT(playlist.GetSidPlayer()->GetQueuedBuffers(), 0);
     g_Resets = 0;
     playlist.Stop(0);
     EXPECT_EQ(g_Resets.load(), 1);
