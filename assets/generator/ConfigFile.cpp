@@ -26,6 +26,15 @@ std::string Escape(const std::string& s)
 
 }  // namespace
 
+bool WriteTextFile(const std::string& path, const std::string& text)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return (std::fclose(f) == 0) && ok;
+}
+
 bool WriteConfig(const std::string& path, const FontStrip& font, const std::vector<TuneInfo>& tunes)
 {
     using namespace Layout;
@@ -68,12 +77,7 @@ bool WriteConfig(const std::string& path, const FontStrip& font, const std::vect
         x << "    <tune file=\"" << Escape(t.file) << "\" title=\"" << Escape(t.title) << "\" author=\"" << Escape(t.author)
           << "\" length=\"" << t.length << "\"\n          info=\"" << Escape(t.info) << "\"/>\n";
     x << "</musicdisk>\n";
-    std::string text = x.str();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return (std::fclose(f) == 0) && ok;
+    return WriteTextFile(path, x.str());
 }
 
 }  // namespace AssetArt

@@ -2,7 +2,6 @@
 
 #include "ConfigFile.h"
 
-#include <cstdio>
 #include <sstream>
 
 namespace AssetArt {
@@ -69,12 +68,7 @@ bool WriteNfo(const std::string& path, const std::vector<TuneInfo>& tunes)
          "  that path: copy them from this folder. The README of the sources tells\n"
          "  the rest, under \"Your own tunes\".\n"
          "\n";
-    std::string text = x.str();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return (std::fclose(f) == 0) && ok;
+    return WriteTextFile(path, x.str());
 }
 
 }  // namespace AssetArt
