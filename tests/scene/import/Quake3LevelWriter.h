@@ -255,22 +255,8 @@ inline std::vector<uint8_t> CheckerTga(unsigned width, unsigned height, unsigned
 inline std::vector<uint8_t> SolidTga(unsigned width, unsigned height, unsigned depth, uint8_t r, uint8_t g,
                                      uint8_t b, uint8_t a = 255)
 {
-    std::vector<uint8_t> data(18, 0);
-    data[2] = 2;
-    data[12] = static_cast<uint8_t>(width);
-    data[13] = static_cast<uint8_t>(width >> 8);
-    data[14] = static_cast<uint8_t>(height);
-    data[15] = static_cast<uint8_t>(height >> 8);
-    data[16] = static_cast<uint8_t>(depth);
-    for (unsigned i = 0; i < width * height; ++i)
-    {
-        data.push_back(b);
-        data.push_back(g);
-        data.push_back(r);
-        if (depth == 32)
-            data.push_back(a);
-    }
-    return data;
+    uint32_t c = (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+    return CheckerTga(width, height, depth, c, c);
 }
 }
 
