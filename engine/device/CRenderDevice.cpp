@@ -265,6 +265,9 @@ LRESULT CALLBACK CRenderDevice::m_WinProc(HWND window, UINT message, WPARAM wPar
 
 void CRenderDevice::UpdateMsg()
 {
+    // The host pumps between frames: a burst of texture loads is over, and the buffers that its
+    // larger images grew go back.
+    TrimSharedImageBuffers();
     if (!m_OwnsWindow || m_Window == nullptr)
         return;
     MSG message;
@@ -426,13 +429,93 @@ void CRenderDevice::ReleaseAllTextures()
 
 namespace
 {
-// Gives back, when a load ends, the shared image buffers a much larger load than usual has grown.
-struct STrimSharedBuffers
+// The filters D3DXLoadSurfaceFromMemory takes.
+bool LoadFilterAccepted(unsigned filter)
 {
-    STrimSharedBuffers() = default;
-    STrimSharedBuffers(const STrimSharedBuffers&) = delete;
-    STrimSharedBuffers& operator=(const STrimSharedBuffers&) = delete;
-    ~STrimSharedBuffers() { TrimSharedImageBuffers(); }
+    unsigned kind = filter & 0xFFFF;
+    return filter == D3DX_DEFAULT || (kind >= D3DX_FILTER_NONE && kind <= D3DX_FILTER_BOX);
+}
+
+// A new texture made for the image once its size is known. Where its level 0 is an A8R8G8B8
+// surface of the image's size in rows of its width, the image is decoded straight into it (a
+// load of the same size and format copies every word as it is); else it is read into the shared
+// buffer and loaded from there.
+class CTextureTarget : public CImageTarget
+{
+public:
+    CTextureTarget(D3DFORMAT format, D3DPOOL pool, unsigned filter, unsigned mipLevels)
+        : m_Format(format), m_Pool(pool), m_Filter(filter), m_MipLevels(mipLevels)
+    {
+    }
+    CTextureTarget(const CTextureTarget&) = delete;
+    CTextureTarget& operator=(const CTextureTarget&) = delete;
+    ~CTextureTarget() override
+    {
+        Unlock();
+        if (m_Texture != nullptr)
+            m_Texture->Release();
+    }
+
+    uint32_t* Pixels(unsigned width, unsigned height) override
+    {
+        if (m_Texture != nullptr)
+            return nullptr;
+        m_Texture = new CTexture();
+        if (m_Texture->Create(width, height, m_MipLevels, m_Format, m_Pool, false) != 0)
+        {
+            m_Texture->Release();
+            m_Texture = nullptr;
+            return nullptr;
+        }
+        IDirect3DTexture8* texture = *m_Texture;
+        D3DSURFACE_DESC desc;
+        if (!LoadFilterAccepted(m_Filter) || FAILED(texture->GetLevelDesc(0, &desc)) || desc.Width != width ||
+            desc.Height != height || desc.Format != D3DFMT_A8R8G8B8)
+            return nullptr;
+        IDirect3DSurface8* level = nullptr;
+        if (FAILED(texture->GetSurfaceLevel(0, &level)) || level == nullptr)
+            return nullptr;
+        D3DLOCKED_RECT locked;
+        if (FAILED(level->LockRect(&locked, nullptr, D3DLOCK_DISCARD)))
+        {
+            level->Release();
+            return nullptr;
+        }
+        m_Level = level;
+        if (locked.Pitch != static_cast<INT>(width * 4))
+        {
+            Unlock();
+            return nullptr;
+        }
+        return static_cast<uint32_t*>(locked.pBits);
+    }
+
+    // The texture with level 0 unlocked; null when none could be made.
+    CTexture* Finish()
+    {
+        Unlock();
+        return m_Texture;
+    }
+    // Whether the image was decoded into level 0.
+    bool Direct() const { return m_Level != nullptr; }
+    void Forget() { m_Texture = nullptr; }
+
+private:
+    void Unlock()
+    {
+        if (m_Level == nullptr)
+            return;
+        m_Level->UnlockRect();
+        m_Level->Release();
+        m_Level = nullptr;
+    }
+
+    D3DFORMAT m_Format;
+    D3DPOOL m_Pool;
+    unsigned m_Filter;
+    unsigned m_MipLevels;
+    CTexture* m_Texture = nullptr;
+    IDirect3DSurface8* m_Level = nullptr;
 };
 }
 
@@ -453,40 +536,36 @@ long CRenderDevice::LoadTexture(CTexture** texture, const char* colorFile, const
         return 0;
     }
 
-    // The image lives in the loads' shared buffers until the next load: nothing to free, only
-    // buffers grown far beyond usual loads to give back.
-    STrimSharedBuffers trim;
+    // The image goes straight into the texture where it can, else it lives in the loads' shared
+    // buffers until the next load.
     unsigned width = 0;
     unsigned height = 0;
-    const uint32_t* image = LoadColorAndAlphaShared(colorFile, alphaFile, &width, &height);
-    if (image == nullptr)
+    CTextureTarget target(format, pool, filter, mipLevels);
+    const uint32_t* image = LoadColorAndAlphaInto(colorFile, alphaFile, &width, &height, &target);
+    bool direct = target.Direct();
+    CTexture* created = target.Finish();
+    if (image == nullptr || created == nullptr)
         return 1;
-
-    CTexture* created = new CTexture();
-    if (created->Create(width, height, mipLevels, format, pool, false) != 0)
-    {
-        created->Release();
-        return 1;
-    }
 
     // A texture whose level 0 could not be filled is not kept.
     IDirect3DTexture8* direct3DTexture = *created;
-    IDirect3DSurface8* level = nullptr;
-    HRESULT result = direct3DTexture->GetSurfaceLevel(0, &level);
-    if (SUCCEEDED(result) && level != nullptr)
+    if (!direct)
     {
-        RECT source = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
-        result = D3DXLoadSurfaceFromMemory(level, nullptr, nullptr, image, D3DFMT_A8R8G8B8, width * 4, nullptr,
-                                           &source, filter, 0);
-        level->Release();
+        IDirect3DSurface8* level = nullptr;
+        HRESULT result = direct3DTexture->GetSurfaceLevel(0, &level);
+        if (SUCCEEDED(result) && level != nullptr)
+        {
+            RECT source = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+            result = D3DXLoadSurfaceFromMemory(level, nullptr, nullptr, image, D3DFMT_A8R8G8B8, width * 4, nullptr,
+                                               &source, filter, 0);
+            level->Release();
+        }
+        else if (SUCCEEDED(result))
+            result = E_FAIL;
+        if (FAILED(result))
+            return 1;
     }
-    else if (SUCCEEDED(result))
-        result = E_FAIL;
-    if (FAILED(result))
-    {
-        created->Release();
-        return 1;
-    }
+    target.Forget();
 
     if (mipLevels != 1)
         D3DXFilterTexture(direct3DTexture, nullptr, D3DX_DEFAULT, mipFilter);
@@ -509,7 +588,6 @@ long CRenderDevice::LoadTextureToSurface(IDirect3DSurface8** surface, const char
     if (surface == nullptr || colorFile == nullptr)
         return 1;
     *surface = nullptr;
-    STrimSharedBuffers trim;
     unsigned width = 0;
     unsigned height = 0;
     const uint32_t* image = LoadColorAndAlphaShared(colorFile, alphaFile, &width, &height);

@@ -6,7 +6,9 @@
 
 #include <setjmp.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <new>
@@ -40,6 +42,41 @@ bool SizeAccepted(unsigned width, unsigned height)
     return static_cast<uint64_t>(width) * height <= MaxImagePixels;
 }
 
+// Blocks of this size or more are mapped on their own, from a boundary of it, asking for huge
+// pages: every fresh 4 KB page costs a fault.
+const size_t HugePage = size_t(2) << 20;
+const size_t SmallPage = 4096;
+
+size_t MappedBytes(size_t bytes)
+{
+    return (bytes + SmallPage - 1) / SmallPage * SmallPage;
+}
+
+unsigned char* AllocateBlock(size_t bytes)
+{
+    if (bytes < HugePage)
+        return Allocate(bytes);
+    size_t size = MappedBytes(bytes);
+    void* mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    uintptr_t aligned = (start + HugePage - 1) / HugePage * HugePage;
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    munmap(reinterpret_cast<void*>(aligned + size), start + HugePage - aligned);
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<unsigned char*>(aligned);
+}
+
+void FreeBlock(unsigned char* block, size_t bytes)
+{
+    if (bytes < HugePage)
+        Free(block);
+    else if (block != nullptr)
+        munmap(block, MappedBytes(bytes));
+}
+
 // A block that is kept between uses and only grows; nothing in it is filled.
 class CGrowingBuffer
 {
@@ -54,7 +91,7 @@ public:
         if (bytes > m_Capacity || m_Data == nullptr)
         {
             Release();
-            m_Data = Allocate(bytes > 0 ? bytes : 1);
+            m_Data = AllocateBlock(bytes > 0 ? bytes : 1);
             m_Capacity = m_Data != nullptr ? bytes : 0;
         }
         return m_Data;
@@ -64,7 +101,7 @@ public:
 
     void Release()
     {
-        Free(m_Data);
+        FreeBlock(m_Data, m_Capacity);
         m_Data = nullptr;
         m_Capacity = 0;
     }
@@ -90,17 +127,35 @@ SSharedBuffers& Shared()
     return *buffers;
 }
 
-// The image array of a reader: a new block, or the shared image buffer when one is given.
-uint32_t* AllocateImage(size_t pixels, CGrowingBuffer* shared)
+// Where a reader puts its image: the memory a target gives for the size, else the shared image
+// buffer when there is one, else a new block.
+struct SImageMemory
 {
-    if (shared != nullptr)
-        return reinterpret_cast<uint32_t*>(shared->Reserve(pixels * 4));
+    CImageTarget* target = nullptr;
+    CGrowingBuffer* shared = nullptr;
+    bool given = false; // the image is the target's memory
+};
+
+uint32_t* AllocateImage(unsigned width, unsigned height, SImageMemory* memory)
+{
+    size_t pixels = static_cast<size_t>(width) * height;
+    if (memory != nullptr && memory->target != nullptr)
+    {
+        uint32_t* pixelsOfTarget = memory->target->Pixels(width, height);
+        if (pixelsOfTarget != nullptr)
+        {
+            memory->given = true;
+            return pixelsOfTarget;
+        }
+    }
+    if (memory != nullptr && memory->shared != nullptr)
+        return reinterpret_cast<uint32_t*>(memory->shared->Reserve(pixels * 4));
     return reinterpret_cast<uint32_t*>(Allocate(pixels * 4));
 }
 
-void FreeImageOf(uint32_t* image, CGrowingBuffer* shared)
+void FreeImageOf(uint32_t* image, const SImageMemory* memory)
 {
-    if (shared == nullptr)
+    if (memory == nullptr || (!memory->given && memory->shared == nullptr))
         Free(image);
 }
 
@@ -146,6 +201,26 @@ uint32_t TgaPixel(const unsigned char* p, unsigned bytes)
         return Argb(128, ((v >> 10) & 31) * 8, ((v >> 5) & 31) * 8, (v & 31) * 8);
     }
     return TgaTrueColor(p, bytes);
+}
+
+// One uncompressed row, each pixel depth in a loop of its own.
+void ConvertTgaRow(const unsigned char* in, unsigned bytes, uint32_t* out, unsigned width)
+{
+    if (bytes == 4)
+    {
+        for (unsigned x = 0; x < width; ++x, in += 4)
+            out[x] = Argb(in[3], in[2], in[1], in[0]);
+    }
+    else if (bytes == 3)
+    {
+        for (unsigned x = 0; x < width; ++x, in += 3)
+            out[x] = Argb(255, in[2], in[1], in[0]);
+    }
+    else
+    {
+        for (unsigned x = 0; x < width; ++x, in += bytes)
+            out[x] = TgaPixel(in, bytes);
+    }
 }
 
 // Run-length packets fill the rows from the bottom up; a packet may cross a row end and
@@ -371,7 +446,7 @@ bool JpegColorsAccepted(const jpeg_decompress_struct& info)
 // Decodes into a new image array; null on any libjpeg error. Kept apart from the caller so
 // that nothing with a destructor lives across the setjmp.
 uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, unsigned* height,
-                     CGrowingBuffer* shared)
+                     SImageMemory* shared)
 {
     jpeg_decompress_struct info;
     JpegErrorManager errors;
@@ -418,7 +493,7 @@ uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, un
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
-    image = AllocateImage(static_cast<size_t>(w) * h, shared);
+    image = AllocateImage(w, h, shared);
     if (image == nullptr)
     {
         jpeg_destroy_decompress(&info);
@@ -486,7 +561,7 @@ namespace
 // The readers' common part: the file through the given buffer, the image into a new block or the
 // shared one; the size goes to width and height.
 uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingBuffer& fileBuffer,
-                  CGrowingBuffer* shared)
+                  SImageMemory* shared)
 {
     size_t size = 0;
     const unsigned char* h = ReadWholeFile(file, fileBuffer, &size);
@@ -522,7 +597,7 @@ uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingB
     if (rle && available / (1 + bytes) < (pixels + 127) / 128)
         return nullptr;
 
-    uint32_t* image = AllocateImage(pixels, shared);
+    uint32_t* image = AllocateImage(w, ht, shared);
     if (image == nullptr)
         return nullptr;
     const unsigned char* in = h + offset;
@@ -536,12 +611,8 @@ uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingB
     }
     else
     {
-        for (unsigned row = 0; row < ht; ++row)
-        {
-            uint32_t* out = image + static_cast<size_t>(ht - 1 - row) * w;
-            for (unsigned x = 0; x < w; ++x, in += bytes)
-                out[x] = TgaPixel(in, bytes);
-        }
+        for (unsigned row = 0; row < ht; ++row, in += static_cast<size_t>(w) * bytes)
+            ConvertTgaRow(in, bytes, image + static_cast<size_t>(ht - 1 - row) * w, w);
     }
     *width = w;
     *height = ht;
@@ -549,7 +620,7 @@ uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingB
 }
 
 uint32_t* ReadJpeg(const char* file, unsigned* width, unsigned* height, CGrowingBuffer& fileBuffer,
-                   CGrowingBuffer* shared)
+                   SImageMemory* shared)
 {
     size_t size = 0;
     const unsigned char* data = ReadWholeFile(file, fileBuffer, &size);
@@ -560,7 +631,7 @@ uint32_t* ReadJpeg(const char* file, unsigned* width, unsigned* height, CGrowing
 
 // The reader chosen by extension; null for any other extension.
 uint32_t* ReadByExtension(const char* file, unsigned* width, unsigned* height, CGrowingBuffer& fileBuffer,
-                          CGrowingBuffer* shared)
+                          SImageMemory* shared)
 {
     if (file == nullptr)
         return nullptr;
@@ -574,7 +645,7 @@ uint32_t* ReadByExtension(const char* file, unsigned* width, unsigned* height, C
     return nullptr;
 }
 
-using ImageReader = uint32_t* (*)(const char*, unsigned*, unsigned*, CGrowingBuffer&, CGrowingBuffer*);
+using ImageReader = uint32_t* (*)(const char*, unsigned*, unsigned*, CGrowingBuffer&, SImageMemory*);
 
 // One reader into a block of its own, finished for the alpha mode.
 unsigned char* LoadWith(ImageReader read, const char* file, unsigned* width, unsigned* height, bool alphaMode)
@@ -694,12 +765,21 @@ uint32_t* LoadColorAndAlpha(const char* colorFile, const char* alphaFile, unsign
 const uint32_t* LoadColorAndAlphaShared(const char* colorFile, const char* alphaFile, unsigned* width,
                                         unsigned* height)
 {
+    return LoadColorAndAlphaInto(colorFile, alphaFile, width, height, nullptr);
+}
+
+const uint32_t* LoadColorAndAlphaInto(const char* colorFile, const char* alphaFile, unsigned* width,
+                                      unsigned* height, CImageTarget* target)
+{
     if (width == nullptr || height == nullptr)
         return nullptr;
     SSharedBuffers& shared = Shared();
     unsigned w = 0;
     unsigned h = 0;
-    uint32_t* image = ReadByExtension(colorFile, &w, &h, shared.file, &shared.image);
+    SImageMemory memory;
+    memory.target = target;
+    memory.shared = &shared.image;
+    uint32_t* image = ReadByExtension(colorFile, &w, &h, shared.file, &memory);
     if (image == nullptr || w < 1 || h < 1)
         return nullptr;
     if (alphaFile != nullptr)
@@ -713,6 +793,11 @@ void ReleaseSharedImageBuffers()
 {
     Shared().file.Release();
     Shared().image.Release();
+}
+
+size_t SharedImageBufferBytes()
+{
+    return Shared().file.Capacity() + Shared().image.Capacity();
 }
 
 void TrimSharedImageBuffers()

@@ -3,6 +3,7 @@
 
 #include "QuendralExport.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
 namespace Quendral
@@ -48,11 +49,29 @@ QUENDRAL_API uint32_t* LoadColorAndAlpha(const char* colorFile, const char* alph
 // only.
 QUENDRAL_API const uint32_t* LoadColorAndAlphaShared(const char* colorFile, const char* alphaFile,
                                                      unsigned* width, unsigned* height);
+
+// Memory a reader may decode into, asked for once the image's size is known.
+class CImageTarget
+{
+public:
+    virtual ~CImageTarget() = default;
+    // width x height words in rows of width words that the image is written into whole, or null
+    // to have it read into the shared image buffer.
+    virtual uint32_t* Pixels(unsigned width, unsigned height) = 0;
+};
+
+// LoadColorAndAlphaShared, decoding into the target's memory where it gives some (the image
+// returned is then that memory; the alpha image is merged into it).
+QUENDRAL_API const uint32_t* LoadColorAndAlphaInto(const char* colorFile, const char* alphaFile, unsigned* width,
+                                                   unsigned* height, CImageTarget* target);
 // Frees the shared buffers.
 QUENDRAL_API void ReleaseSharedImageBuffers();
+// The bytes the shared buffers hold.
+QUENDRAL_API size_t SharedImageBufferBytes();
 // Frees those of the shared buffers that have grown beyond what usual loads need (more than a
 // 1024 x 1024 image), so that a much larger load does not keep its memory; the image of the last
-// call may go with them.
+// call may go with them. The device calls it when its host pumps messages, which ends a burst of
+// loads: the loads of a burst reuse the large buffers instead of mapping them again.
 QUENDRAL_API void TrimSharedImageBuffers();
 
 // Writes top-down RGB rows (3 bytes a pixel) as a baseline JPEG file; 1 on any failure, and

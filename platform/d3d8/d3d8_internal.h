@@ -55,6 +55,13 @@ enum ESurfaceKind
     SurfaceDepth,        // a depth-stencil buffer
 };
 
+// Frees a surface's system copy of that many bytes.
+struct SystemCopyDeleter
+{
+    size_t bytes = 0;
+    void operator()(BYTE* bits) const;
+};
+
 class CSurface : public IDirect3DSurface8
 {
 public:
@@ -77,9 +84,11 @@ public:
     // renderbuffer. Image surfaces have none.
     void CreateGL();
     void UploadIfDirty();        // system copy newer than GL: upload it
+    void UploadBound();          // the same into the bound texture, unpack state set
     void ReadBackIfNewer();      // GL newer than the system copy: read it back
     void MarkRendered() { m_GpuNewer = true; m_SysDirty = false; }
-    BYTE* Bits();                // the system copy, allocated on first use
+    // The system copy, allocated on first use: cleared, unless the caller writes it whole first.
+    BYTE* Bits(bool overwrite = false);
     UINT Pitch() const { return m_Width * m_Info.bytes; }
 
     CDevice* m_Device;
@@ -90,8 +99,8 @@ public:
     DWORD m_Usage;
     D3DPOOL m_Pool;
     FormatInfo m_Info;
-    // The system copy, zero-filled: calloc gives fresh pages without writing them.
-    std::unique_ptr<BYTE, void (*)(void*)> m_Bits{nullptr, free};
+    // The system copy (large ones mapped on huge pages).
+    std::unique_ptr<BYTE, SystemCopyDeleter> m_Bits;
     bool m_SysDirty = false;
     bool m_GpuNewer = false;
     bool m_Locked = false;

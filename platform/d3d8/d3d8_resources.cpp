@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace D3D8GL
 {
 
@@ -12,6 +14,58 @@ namespace
 {
 const GLuint ScratchUnit = 15;
 
+// Blocks of this size or more are mapped on their own, from a boundary of it, asking for huge
+// pages: every fresh 4 KB page costs a fault, which for a 4096 x 4096 level would be 16384 of them.
+// Mapped apart, they leave the heap's reuse of the driver's blocks as it is.
+const size_t HugePage = size_t(2) << 20;
+const size_t SmallPage = 4096;
+
+size_t MappedBytes(size_t bytes)
+{
+    return (bytes + SmallPage - 1) / SmallPage * SmallPage;
+}
+
+void* AllocatePixels(size_t bytes)
+{
+    if (bytes < HugePage)
+    {
+        return malloc(bytes > 0 ? bytes : 1);
+    }
+    size_t size = MappedBytes(bytes);
+    void* mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+    {
+        return nullptr;
+    }
+    uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    uintptr_t aligned = (start + HugePage - 1) / HugePage * HugePage;
+    if (aligned > start)
+    {
+        munmap(mapped, aligned - start);
+    }
+    if (start + HugePage > aligned)
+    {
+        munmap(reinterpret_cast<void*>(aligned + size), start + HugePage - aligned);
+    }
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+} // namespace
+
+void SystemCopyDeleter::operator()(BYTE* bits) const
+{
+    if (bytes < HugePage)
+    {
+        free(bits);
+    }
+    else if (bits)
+    {
+        munmap(bits, MappedBytes(bytes));
+    }
+}
+
+namespace
+{
 bool IsUnknown(REFIID riid, const IID& own)
 {
     return IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, own);
@@ -187,14 +241,20 @@ void CSurface::CreateGL()
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-BYTE* CSurface::Bits()
+BYTE* CSurface::Bits(bool overwrite)
 {
     if (!m_Bits)
     {
-        m_Bits.reset(static_cast<BYTE*>(calloc((size_t)Pitch() * m_Height, 1)));
+        size_t bytes = (size_t)Pitch() * m_Height;
+        m_Bits = std::unique_ptr<BYTE, SystemCopyDeleter>(static_cast<BYTE*>(AllocatePixels(bytes)),
+                                                          SystemCopyDeleter{bytes});
         if (!m_Bits)
         {
             throw std::bad_alloc();
+        }
+        if (!overwrite)
+        {
+            memset(m_Bits.get(), 0, bytes);
         }
     }
     return m_Bits.get();
@@ -206,14 +266,20 @@ void CSurface::UploadIfDirty()
     {
         return;
     }
-    m_SysDirty = false;
     m_Device->MakeCurrent();
+    GLenum target = m_Target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
     glActiveTexture(GL_TEXTURE0 + ScratchUnit);
-    glBindTexture(m_Target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP, m_Texture);
+    glBindTexture(target, m_Texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    UploadBound();
+    glBindTexture(target, 0);
+}
+
+void CSurface::UploadBound()
+{
+    m_SysDirty = false;
     glTexSubImage2D(m_Target, m_Level, 0, 0, m_Width, m_Height, m_Info.format, m_Info.type, Bits());
-    glBindTexture(m_Target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP, 0);
 }
 
 void CSurface::ReadBackIfNewer()
@@ -340,8 +406,11 @@ HRESULT STDMETHODCALLTYPE CSurface::LockRect(D3DLOCKED_RECT* pLockedRect, CONST 
     ReadBackIfNewer();
     m_Locked = true;
     m_LockReadOnly = (Flags & D3DLOCK_READONLY) != 0;
+    // A discarding lock of the whole surface is written whole: its first memory is not cleared.
+    bool whole = r.left == 0 && r.top == 0 && r.right == (LONG)m_Width && r.bottom == (LONG)m_Height;
+    bool overwrite = whole && (Flags & D3DLOCK_DISCARD) != 0 && !m_LockReadOnly;
     pLockedRect->Pitch = (INT)Pitch();
-    pLockedRect->pBits = Bits() + (size_t)r.top * Pitch() + (size_t)r.left * m_Info.bytes;
+    pLockedRect->pBits = Bits(overwrite) + (size_t)r.top * Pitch() + (size_t)r.left * m_Info.bytes;
     return D3D_OK;
 }
 
@@ -403,9 +472,28 @@ void CBaseTexture::CreateGL(UINT width, UINT height)
 
 GLuint CBaseTexture::Prepare()
 {
+    // Every level written since the last draw goes up in one call of its own, all under one bind.
+    bool bound = false;
     for (CSurface* surface : m_Surfaces)
     {
-        surface->UploadIfDirty();
+        if (!surface->m_SysDirty || !surface->m_Texture)
+        {
+            continue;
+        }
+        if (!bound)
+        {
+            m_Device->MakeCurrent();
+            glActiveTexture(GL_TEXTURE0 + ScratchUnit);
+            glBindTexture(m_Target, m_Texture);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            bound = true;
+        }
+        surface->UploadBound();
+    }
+    if (bound)
+    {
+        glBindTexture(m_Target, 0);
     }
     return m_Texture;
 }

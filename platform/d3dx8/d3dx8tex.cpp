@@ -574,12 +574,20 @@ HRESULT CheckLoad(IDirect3DSurface8* destSurface, const RECT* destRect, const vo
     return D3D_OK;
 }
 
+// The lock of a destination the load writes whole where it covers the whole surface: its memory
+// need not be cleared first.
+DWORD WriteLock(const D3DSURFACE_DESC& desc, const RECT& dest)
+{
+    bool whole = dest.left == 0 && dest.top == 0 && dest.right == (LONG)desc.Width && dest.bottom == (LONG)desc.Height;
+    return whole ? D3DLOCK_DISCARD : 0;
+}
+
 HRESULT Resample(IDirect3DSurface8* destSurface, const D3DSURFACE_DESC& desc, const RECT& dest, const void* src,
     D3DFORMAT srcFormat, UINT srcPitch, const RECT& srcRect, DWORD filter, D3DCOLOR colorKey)
 {
     Image image = ReadImage(static_cast<const BYTE*>(src), srcPitch, srcFormat, srcRect, colorKey);
     D3DLOCKED_RECT locked;
-    HRESULT hr = destSurface->LockRect(&locked, &dest, 0);
+    HRESULT hr = destSurface->LockRect(&locked, &dest, WriteLock(desc, dest));
     if (FAILED(hr))
     {
         return hr;
@@ -636,7 +644,7 @@ HRESULT WINAPI D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE8 pDestSurface, CONST 
         return Resample(pDestSurface, desc, dest, pSrcMemory, SrcFormat, SrcPitch, *pSrcRect, filter, ColorKey);
     }
     D3DLOCKED_RECT locked;
-    hr = pDestSurface->LockRect(&locked, &dest, 0);
+    hr = pDestSurface->LockRect(&locked, &dest, WriteLock(desc, dest));
     if (FAILED(hr))
     {
         return hr;
@@ -696,7 +704,7 @@ HRESULT FilterLevel(IDirect3DSurface8* lower, IDirect3DSurface8* upper, CONST st
     {
         return hr;
     }
-    hr = lower->LockRect(&to, nullptr, 0);
+    hr = lower->LockRect(&to, nullptr, D3DLOCK_DISCARD);
     if (FAILED(hr))
     {
         upper->UnlockRect();

@@ -8,9 +8,12 @@
 #include "DeviceTestSupport.h"
 #include "ImageFixtures.h"
 #include "TestSupport.h"
+#include "TextureImage.h"
 
 #include <d3dx8.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -618,7 +621,8 @@ TEST_F(CRenderDeviceTextureTest, FailedUploadIsNeitherCachedNorReported)
 // Beyond the texture itself (its system copy and the driver's storage, which do not come from
 // operator new), a load with a full mipmap chain holds only a small constant: nothing of the
 // image's size once earlier loads have grown the loads' buffers, and nothing for a tiny JPEG
-// that claims a huge size. A load much larger than usual keeps nothing of its size afterwards.
+// that claims a huge size. A load much larger than usual keeps nothing of its size from operator
+// new afterwards (its file's buffer is mapped apart and lasts the burst of loads).
 TEST_F(CRenderDeviceTextureTest, LoadsHoldOnlyASmallConstantBeyondTheTexture)
 {
     const unsigned size = 512;
@@ -714,6 +718,207 @@ TEST_F(CRenderDeviceTextureTest, ImagesLoadIntoSurfaces)
         surface->Release();
     }
     EXPECT_EQ(m_Device.GetTextureCount(), 0u);
+}
+
+namespace
+{
+// The bytes of every level of a texture, rows from the top.
+std::vector<std::vector<BYTE>> LevelBytes(IDirect3DTexture8* texture)
+{
+    std::vector<std::vector<BYTE>> levels;
+    for (DWORD i = 0; i < texture->GetLevelCount(); ++i)
+    {
+        D3DSURFACE_DESC desc;
+        texture->GetLevelDesc(i, &desc);
+        D3DLOCKED_RECT locked;
+        if (FAILED(texture->LockRect(i, &locked, nullptr, D3DLOCK_READONLY)))
+            return {};
+        const BYTE* bits = static_cast<const BYTE*>(locked.pBits);
+        levels.emplace_back(bits, bits + static_cast<size_t>(locked.Pitch) * desc.Height);
+        texture->UnlockRect(i);
+    }
+    return levels;
+}
+
+// A TGA of run-length packets: a run of the first pixel's colour, then raw packets of the rest.
+std::vector<unsigned char> RleTga(unsigned width, unsigned height, const std::vector<unsigned char>& bgr)
+{
+    std::vector<unsigned char> data = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<unsigned char>(width),
+        static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(height), static_cast<unsigned char>(height >> 8),
+        24, 0};
+    size_t pixels = static_cast<size_t>(width) * height;
+    data.insert(data.end(), {0x80 | 2, bgr[0], bgr[1], bgr[2]});
+    for (size_t i = 3; i < pixels; i += 128)
+    {
+        size_t count = pixels - i < 128 ? pixels - i : 128;
+        data.push_back(static_cast<unsigned char>(count - 1));
+        data.insert(data.end(), bgr.begin() + i * 3, bgr.begin() + (i + count) * 3);
+    }
+    return data;
+}
+}
+
+// A load decodes into the texture's level 0 where it is a 32-bit ARGB level of the image's size,
+// else it loads the image through the surface loader: either way every level holds what the
+// image read on its own, loaded into level 0 and filtered by D3DX, holds. Sizes of odd sides and
+// of one pixel go through the filter's resampling path.
+TEST_F(CRenderDeviceTextureTest, EveryLevelIsTheImageLoadedAndFiltered)
+{
+    struct File
+    {
+        const char* name;
+        unsigned width, height, kind; // 0 colour JPEG, 1 grey JPEG, 2 TGA 24, 3 TGA 32, 4 run-length TGA
+    } files[] = {
+        {"j1x1.jpg", 1, 1, 0},      {"j3x5.jpg", 3, 5, 0},     {"j64.jpg", 64, 64, 0},  {"j100x37.jpg", 100, 37, 0},
+        {"j256x128.jpg", 256, 128, 0}, {"g17x9.jpg", 17, 9, 1}, {"t7x1.tga", 7, 1, 2},  {"t1x9.tga", 1, 9, 2},
+        {"t33x65.tga", 33, 65, 2},  {"a2x2.tga", 2, 2, 3},     {"a31x17.tga", 31, 17, 3}, {"r40x30.tga", 40, 30, 4},
+    };
+    for (const File& f : files)
+    {
+        std::vector<uint32_t> pixels(static_cast<size_t>(f.width) * f.height);
+        std::vector<unsigned char> bgr, bgra;
+        for (size_t i = 0; i < pixels.size(); ++i)
+        {
+            uint32_t v = static_cast<uint32_t>((i + 1) * 2654435761u);
+            pixels[i] = v | 0xFF000000u;
+            bgr.insert(bgr.end(), {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                   static_cast<unsigned char>(v >> 16)});
+            bgra.insert(bgra.end(), {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                     static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)});
+        }
+        ImageFixtures::TgaHeader header;
+        header.width = f.width;
+        header.height = f.height;
+        if (f.kind <= 1)
+            ASSERT_TRUE(ImageFixtures::WriteJpeg(Path(f.name), f.width, f.height, f.kind == 0 ? 3 : 1, pixels, 90));
+        else if (f.kind == 4)
+            WriteBytes(f.name, RleTga(f.width, f.height, bgr));
+        else
+        {
+            header.depth = f.kind == 3 ? 32 : 24;
+            WriteBytes(f.name, ImageFixtures::Tga(header, f.kind == 3 ? bgra : bgr));
+        }
+    }
+    {
+        ImageFixtures::TgaHeader header;
+        header.width = header.height = 8;
+        std::vector<unsigned char> alpha;
+        for (unsigned i = 0; i < 64; ++i)
+            alpha.insert(alpha.end(), 3, static_cast<unsigned char>(i * 4));
+        WriteBytes("alpha8.tga", ImageFixtures::Tga(header, alpha));
+    }
+
+    struct Case
+    {
+        const char* file;
+        const char* alpha;
+        D3DFORMAT format;
+        unsigned filter, mipLevels, mipFilter;
+    } cases[] = {
+        {"j1x1.jpg", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
+        {"j3x5.jpg", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
+        {"j64.jpg", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
+        {"j64.jpg", "alpha8.tga", D3DFMT_A8R8G8B8, D3DX_FILTER_POINT, 0, D3DX_FILTER_TRIANGLE},
+        {"j100x37.jpg", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
+        {"j256x128.jpg", nullptr, D3DFMT_A8R8G8B8, D3DX_FILTER_LINEAR, 0, D3DX_FILTER_POINT},
+        {"g17x9.jpg", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
+        {"t7x1.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
+        {"t1x9.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_FILTER_BOX},
+        {"t33x65.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
+        {"t33x65.tga", "alpha8.tga", D3DFMT_A8R8G8B8, D3DX_DEFAULT, 3, D3DX_DEFAULT},
+        {"a2x2.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
+        {"a31x17.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_FILTER_NONE, 1, D3DX_DEFAULT},
+        {"r40x30.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
+        // Other formats load through the surface loader.
+        {"j64.jpg", nullptr, D3DFMT_X8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
+        {"t33x65.tga", "alpha8.tga", D3DFMT_A4R4G4B4, D3DX_DEFAULT, 0, D3DX_DEFAULT},
+        {"r40x30.tga", nullptr, D3DFMT_R5G6B5, D3DX_FILTER_POINT, 0, D3DX_FILTER_POINT},
+    };
+    IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.file << (c.alpha ? " with alpha" : "") << " format " << c.format);
+        std::string file = Path(c.file);
+        std::string alpha = c.alpha != nullptr ? Path(c.alpha) : std::string();
+        const char* alphaFile = c.alpha != nullptr ? alpha.c_str() : nullptr;
+
+        unsigned width = 0;
+        unsigned height = 0;
+        uint32_t* image = Quendral::Kernal::LoadColorAndAlpha(file.c_str(), alphaFile, &width, &height);
+        ASSERT_NE(image, nullptr);
+        IDirect3DTexture8* expected = nullptr;
+        ASSERT_EQ(D3DXCreateTexture(d3d, width, height, c.mipLevels, 0, c.format, D3DPOOL_MANAGED, &expected), D3D_OK);
+        IDirect3DSurface8* level = nullptr;
+        expected->GetSurfaceLevel(0, &level);
+        RECT source = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+        ASSERT_EQ(D3DXLoadSurfaceFromMemory(level, nullptr, nullptr, image, D3DFMT_A8R8G8B8, width * 4, nullptr,
+                                            &source, c.filter, 0),
+                  D3D_OK);
+        level->Release();
+        ::operator delete(image);
+        if (c.mipLevels != 1)
+            ASSERT_EQ(D3DXFilterTexture(expected, nullptr, D3DX_DEFAULT, c.mipFilter), D3D_OK);
+
+        // Straight into level 0, the shared buffers hold the file alone; through the loader, the
+        // image too.
+        Quendral::Kernal::ReleaseSharedImageBuffers();
+        CTexture* texture = nullptr;
+        ASSERT_EQ(m_Device.LoadTexture(&texture, file.c_str(), alphaFile, c.format, D3DPOOL_MANAGED, c.filter,
+                                       c.mipLevels, c.mipFilter),
+                  0);
+        struct stat status;
+        ASSERT_EQ(stat(file.c_str(), &status), 0);
+        size_t imageBytes = c.format == D3DFMT_A8R8G8B8 ? 0 : static_cast<size_t>(width) * height * 4;
+        EXPECT_EQ(Quendral::Kernal::SharedImageBufferBytes(), static_cast<size_t>(status.st_size) + imageBytes);
+        std::vector<std::vector<BYTE>> want = LevelBytes(expected);
+        std::vector<std::vector<BYTE>> got = LevelBytes(*texture);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_EQ(got[i], want[i]) << "level " << i;
+        expected->Release();
+        texture->Release();
+        m_Device.ReleaseAllTextures();
+    }
+}
+
+// The loads of a burst reuse the buffers a large image grew; the host's next message pump ends
+// the burst and they go back, down to what usual loads take.
+TEST_F(CRenderDeviceTextureTest, LargeBuffersLastTheBurstOfLoads)
+{
+    const unsigned large = 1280;
+    const size_t fileBytes = 18 + static_cast<size_t>(large) * large * 3;
+    const size_t usual = 4u << 20;
+    ImageFixtures::TgaHeader header;
+    header.width = header.height = large;
+    WriteBytes("large1.tga", ImageFixtures::Tga(header, std::vector<unsigned char>(large * large * 3, 0x5A)));
+    WriteBytes("large2.tga", ImageFixtures::Tga(header, std::vector<unsigned char>(large * large * 3, 0xA5)));
+    auto load = [&](const char* name) {
+        CTexture* texture = nullptr;
+        ASSERT_EQ(m_Device.LoadTexture(&texture, Path(name).c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                       0, D3DX_DEFAULT),
+                  0);
+        texture->Release();
+    };
+    load("large1.tga");
+    size_t held = Quendral::Kernal::SharedImageBufferBytes();
+    EXPECT_GE(held, fileBytes);
+    // Loads of the burst, large and small, keep the grown buffers as they are.
+    for (const char* name : {"large2.tga", "colour.tga", "a.jpg", "large1.tga"})
+    {
+        load(name);
+        EXPECT_EQ(Quendral::Kernal::SharedImageBufferBytes(), held) << name;
+    }
+    m_Device.ReleaseAllTextures();
+    m_Device.UpdateMsg();
+    EXPECT_LE(Quendral::Kernal::SharedImageBufferBytes(), usual);
+    // Usual loads keep their buffers across the pump.
+    load("colour.tga");
+    held = Quendral::Kernal::SharedImageBufferBytes();
+    EXPECT_GT(held, 0u);
+    m_Device.UpdateMsg();
+    EXPECT_EQ(Quendral::Kernal::SharedImageBufferBytes(), held);
+    m_Device.Close();
+    EXPECT_EQ(Quendral::Kernal::SharedImageBufferBytes(), 0u);
 }
 
 TEST_F(CRenderDeviceTextureTest, RenderTargetsAndDepthSurfaces)

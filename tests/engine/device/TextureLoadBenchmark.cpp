@@ -1,9 +1,14 @@
-// Generated JPEG and TGA images of 256 to 1024 pixels a side through the device's whole texture
-// loading (decode, level 0, full mipmap chain), in Mtexel/s of level 0. Each image is loaded
-// twice over: back to back, and with frames drawn between the loads (the frames draw the last
-// texture, so its upload happens there, outside the timing). Run under a display (xvfb-run);
-// each figure is the median of the repetitions. Beside the rate, the page faults of a load, frames
-// included: memory mapped and unmapped for every load shows there.
+// Generated JPEG and TGA images of 256 to 4096 pixels a side through the device's whole texture
+// loading (decode, level 0, full mipmap chain), in Mtexel/s of level 0, beside what the same files
+// cost on their own: a plain libjpeg-turbo decode of the file's bytes in memory into a kept BGRA
+// buffer, and for TGA reading the file into a kept buffer plus one copy of its pixels. Each image
+// is loaded back to back, and up to 1024 pixels also with frames drawn between the loads (the
+// frames draw the last texture, so its upload happens there, outside the timing; the texture
+// uploads of a load are counted). With QUENDRAL_TEXTURE_DIR naming a folder of real textures
+// (searched with its subfolders), the same rows run once over all its JPEG and all its TGA files
+// per iteration. Run under a display (xvfb-run); each figure is the median of the repetitions.
+// Beside the rate, the page faults of a load, frames included: memory mapped and unmapped for
+// every load shows there.
 #include <benchmark/benchmark.h>
 
 #include "CRenderDevice.h"
@@ -21,6 +26,14 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
 #include <jpeglib.h>
 
 using Quendral::Kernal::CRenderDevice;
@@ -174,6 +187,26 @@ void DrawFrames(CTexture* texture)
     device->SetTexture(0, nullptr);
 }
 
+// The sub-image uploads the device makes, counted through libepoxy's entry point.
+long Uploads = 0;
+PFNGLTEXSUBIMAGE2DPROC RealTexSubImage2D = nullptr;
+
+void GLAPIENTRY CountTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+                                   GLenum format, GLenum type, const void* pixels)
+{
+    ++Uploads;
+    RealTexSubImage2D(target, level, x, y, width, height, format, type, pixels);
+}
+
+void CountUploads()
+{
+    if (RealTexSubImage2D != nullptr)
+        return;
+    RealTexSubImage2D = reinterpret_cast<PFNGLTEXSUBIMAGE2DPROC>(SDL_GL_GetProcAddress("glTexSubImage2D"));
+    if (RealTexSubImage2D != nullptr)
+        epoxy_glTexSubImage2D = CountTexSubImage2D;
+}
+
 long MinorFaults()
 {
     rusage usage;
@@ -181,42 +214,208 @@ long MinorFaults()
     return usage.ru_minflt;
 }
 
-void LoadTextures(benchmark::State& state, const char* extension, bool frames)
+// The files of a folder and its subfolders with the extension (any case), in name order.
+void FindFiles(const std::string& folder, const char* extension, std::vector<std::string>& found)
 {
-    unsigned size = static_cast<unsigned>(state.range(0));
-    std::string path = ImagePath(extension, size);
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (dirent* entry = readdir(dir))
+    {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        std::string path = folder + "/" + name;
+        struct stat status;
+        if (stat(path.c_str(), &status) != 0)
+            continue;
+        if (S_ISDIR(status.st_mode))
+            FindFiles(path, extension, found);
+        else if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, extension) == 0)
+            found.push_back(path);
+    }
+    closedir(dir);
+    std::sort(found.begin(), found.end());
+}
+
+// The real textures of one format under QUENDRAL_TEXTURE_DIR; empty when it is unset.
+const std::vector<std::string>& RealFiles(const char* extension)
+{
+    static std::vector<std::string> jpeg, tga;
+    static bool searched = false;
+    if (!searched)
+    {
+        searched = true;
+        if (const char* folder = getenv("QUENDRAL_TEXTURE_DIR"))
+        {
+            FindFiles(folder, ".jpg", jpeg);
+            FindFiles(folder, ".tga", tga);
+        }
+    }
+    return std::string(extension) == "jpg" ? jpeg : tga;
+}
+
+// The files of a row: the generated image of its size, or with no size the real files.
+std::vector<std::string> RowFiles(benchmark::State& state, const char* extension)
+{
+    if (state.range(0) == 0)
+    {
+        if (RealFiles(extension).empty())
+            state.SkipWithError("no real textures (set QUENDRAL_TEXTURE_DIR)");
+        return RealFiles(extension);
+    }
+    std::string path = ImagePath(extension, static_cast<unsigned>(state.range(0)));
     if (path.empty())
     {
         state.SkipWithError("the image could not be written");
-        return;
+        return {};
     }
+    return {path};
+}
+
+std::vector<unsigned char> ReadFile(const std::string& path)
+{
+    std::vector<unsigned char> data;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return data;
+    fseek(file, 0, SEEK_END);
+    long size = ftell(file);
+    fseek(file, 0, SEEK_SET);
+    data.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    if (fread(data.data(), 1, data.size(), file) != data.size())
+        data.clear();
+    fclose(file);
+    return data;
+}
+
+void SetCounters(benchmark::State& state, double texels, size_t loads, long faults, long uploads)
+{
+    state.counters["Mtexel/s"] = benchmark::Counter(texels * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+    double count = static_cast<double>(state.iterations()) * static_cast<double>(loads);
+    state.counters["faults/load"] = benchmark::Counter(count > 0 ? static_cast<double>(faults) / count : 0.0);
+    if (uploads >= 0)
+        state.counters["uploads/load"] = benchmark::Counter(count > 0 ? static_cast<double>(uploads) / count : 0.0);
+}
+
+void LoadTextures(benchmark::State& state, const char* extension, bool frames)
+{
+    std::vector<std::string> files = RowFiles(state, extension);
+    if (files.empty())
+        return;
     if (!DeviceOpen())
     {
         state.SkipWithError("no device (run under a display)");
         return;
     }
+    CountUploads();
     CRenderDevice& device = Device();
+    double texels = 0;
+    long faults = MinorFaults();
+    long uploads = Uploads;
+    for (auto _ : state)
+    {
+        texels = 0;
+        for (const std::string& path : files)
+        {
+            CTexture* texture = nullptr;
+            if (device.LoadTexture(&texture, path.c_str(), nullptr, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                   0, D3DX_DEFAULT) != 0)
+                continue;
+            D3DSURFACE_DESC desc;
+            static_cast<IDirect3DTexture8*>(*texture)->GetLevelDesc(0, &desc);
+            texels += static_cast<double>(desc.Width) * desc.Height;
+            state.PauseTiming();
+            if (frames)
+                DrawFrames(texture);
+            texture->Release();
+            device.ReleaseAllTextures();
+            state.ResumeTiming();
+        }
+    }
+    if (texels == 0)
+        state.SkipWithError("no image loaded");
+    SetCounters(state, texels, files.size(), MinorFaults() - faults, frames ? Uploads - uploads : -1);
+}
+
+// The decoder alone: each file's bytes in memory decoded to BGRA into one kept buffer.
+void DecodeJpegs(benchmark::State& state)
+{
+    std::vector<std::string> files = RowFiles(state, "jpg");
+    std::vector<std::vector<unsigned char>> data;
+    for (const std::string& path : files)
+        data.push_back(ReadFile(path));
+    static std::vector<unsigned char> image;
+    double texels = 0;
     long faults = MinorFaults();
     for (auto _ : state)
     {
-        CTexture* texture = nullptr;
-        if (device.LoadTexture(&texture, path.c_str(), nullptr, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, 0,
-                               D3DX_DEFAULT) != 0)
+        texels = 0;
+        for (const std::vector<unsigned char>& file : data)
         {
-            state.SkipWithError("the image did not load");
-            break;
+            jpeg_decompress_struct info;
+            jpeg_error_mgr errors;
+            info.err = jpeg_std_error(&errors);
+            jpeg_create_decompress(&info);
+            jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+            jpeg_read_header(&info, TRUE);
+            info.out_color_space = JCS_EXT_BGRA;
+            jpeg_start_decompress(&info);
+            size_t pitch = static_cast<size_t>(info.output_width) * 4;
+            if (image.size() < pitch * info.output_height)
+                image.resize(pitch * info.output_height);
+            while (info.output_scanline < info.output_height)
+            {
+                JSAMPROW rows[16];
+                unsigned count = std::min(16u, info.output_height - info.output_scanline);
+                for (unsigned i = 0; i < count; ++i)
+                    rows[i] = &image[(info.output_scanline + i) * pitch];
+                jpeg_read_scanlines(&info, rows, count);
+            }
+            texels += static_cast<double>(info.output_width) * info.output_height;
+            jpeg_finish_decompress(&info);
+            jpeg_destroy_decompress(&info);
         }
-        state.PauseTiming();
-        if (frames)
-            DrawFrames(texture);
-        texture->Release();
-        device.ReleaseAllTextures();
-        state.ResumeTiming();
+        benchmark::DoNotOptimize(image.data());
     }
-    state.counters["Mtexel/s"] = benchmark::Counter(static_cast<double>(size) * size * state.iterations() / 1e6,
-                                                    benchmark::Counter::kIsRate);
-    state.counters["faults/load"] = benchmark::Counter(static_cast<double>(MinorFaults() - faults),
-                                                       benchmark::Counter::kAvgIterations);
+    SetCounters(state, texels, files.size(), MinorFaults() - faults, -1);
+}
+
+// Each file read into one kept buffer and its pixels copied once into another.
+void ReadAndCopyTgas(benchmark::State& state)
+{
+    std::vector<std::string> files = RowFiles(state, "tga");
+    static std::vector<unsigned char> data;
+    static std::vector<unsigned char> image;
+    double texels = 0;
+    long faults = MinorFaults();
+    for (auto _ : state)
+    {
+        texels = 0;
+        for (const std::string& path : files)
+        {
+            FILE* file = fopen(path.c_str(), "rb");
+            if (file == nullptr)
+                continue;
+            fseek(file, 0, SEEK_END);
+            size_t size = static_cast<size_t>(ftell(file));
+            fseek(file, 0, SEEK_SET);
+            if (data.size() < size)
+                data.resize(size);
+            size_t read = fread(data.data(), 1, size, file);
+            fclose(file);
+            if (read < 18)
+                continue;
+            size_t pixels = static_cast<size_t>(data[12] | (data[13] << 8)) * (data[14] | (data[15] << 8));
+            size_t bytes = std::min(read - 18, pixels * (data[16] / 8));
+            if (image.size() < bytes)
+                image.resize(bytes);
+            memcpy(image.data(), data.data() + 18, bytes);
+            texels += static_cast<double>(pixels);
+        }
+        benchmark::DoNotOptimize(image.data());
+    }
+    SetCounters(state, texels, files.size(), MinorFaults() - faults, -1);
 }
 
 void Jpeg(benchmark::State& state)
@@ -239,15 +438,23 @@ void TgaWithFrames(benchmark::State& state)
     LoadTextures(state, "tga", true);
 }
 
+// Size 0 stands for the real textures.
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3)->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+    b->Arg(256)->Arg(512)->Arg(1024)->Arg(2048)->Arg(4096)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()
+        ->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
 }
+void SmallSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(256)->Arg(512)->Arg(1024)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3)
+        ->Repetitions(5)->ReportAggregatesOnly(true);
+}
+BENCHMARK(DecodeJpegs)->Name("JpegPlainDecode")->Apply(Sizes);
 BENCHMARK(Jpeg)->Apply(Sizes);
-BENCHMARK(JpegWithFrames)->Apply(Sizes);
+BENCHMARK(JpegWithFrames)->Apply(SmallSizes);
+BENCHMARK(ReadAndCopyTgas)->Name("TgaReadAndCopy")->Apply(Sizes);
 BENCHMARK(Tga)->Apply(Sizes);
-BENCHMARK(TgaWithFrames)->Apply(Sizes);
+BENCHMARK(TgaWithFrames)->Apply(SmallSizes);
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,8 @@
 // Buffers, locks, indexed drawing, texture formats and surface copies.
 #include "D3D8TestDevice.h"
 
+#include <epoxy/gl.h>
+
 namespace
 {
 using D3D8Resources = D3D8TestDevice;
@@ -186,6 +188,140 @@ TEST_F(D3D8Resources, SubRectLocksCopiesAndUpdates)
     m_Device->SetTexture(0, nullptr);
     level->Release();
     image->Release();
+    texture->Release();
+}
+
+namespace
+{
+// The sub-image uploads made, counted through libepoxy's entry point.
+int g_Uploads = 0;
+PFNGLTEXSUBIMAGE2DPROC g_RealTexSubImage2D = nullptr;
+
+void GLAPIENTRY CountTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+    GLenum format, GLenum type, const void* pixels)
+{
+    ++g_Uploads;
+    g_RealTexSubImage2D(target, level, x, y, width, height, format, type, pixels);
+}
+
+// Counts the uploads while it lives.
+struct UploadCounter
+{
+    PFNGLTEXSUBIMAGE2DPROC saved = epoxy_glTexSubImage2D;
+    UploadCounter()
+    {
+        g_RealTexSubImage2D = reinterpret_cast<PFNGLTEXSUBIMAGE2DPROC>(SDL_GL_GetProcAddress("glTexSubImage2D"));
+        g_Uploads = 0;
+        epoxy_glTexSubImage2D = CountTexSubImage2D;
+    }
+    ~UploadCounter() { epoxy_glTexSubImage2D = saved; }
+};
+
+bool AllBytesAre(const D3DLOCKED_RECT& locked, UINT rowBytes, UINT rows, BYTE value)
+{
+    for (UINT y = 0; y < rows; ++y)
+    {
+        const BYTE* row = static_cast<const BYTE*>(locked.pBits) + (size_t)y * locked.Pitch;
+        for (UINT x = 0; x < rowBytes; ++x)
+        {
+            if (row[x] != value)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+} // namespace
+
+// Memory freshly given to a lock that may read it holds zeros, whatever a released texture of the
+// same size left in it, for levels from the heap and levels mapped on their own alike; a
+// discarding lock of a whole level is written whole and may skip that.
+TEST_F(D3D8Resources, FirstLocksReadZerosWhereTheyMayRead)
+{
+    struct Case
+    {
+        UINT size;
+        DWORD flags;
+        bool partial;
+    } cases[] = {{16, 0, false}, {16, D3DLOCK_READONLY, false}, {16, D3DLOCK_DISCARD, true}, {1024, 0, false},
+        {1024, D3DLOCK_DISCARD, true}, {1024, D3DLOCK_READONLY, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.size << " flags " << c.flags << (c.partial ? " part" : ""));
+        for (int round = 0; round < 2; ++round)
+        {
+            IDirect3DTexture8* texture = nullptr;
+            ASSERT_EQ(m_Device->CreateTexture(c.size, c.size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+                D3D_OK);
+            RECT part = {1, 1, (LONG)c.size - 1, (LONG)c.size - 1};
+            D3DLOCKED_RECT locked;
+            ASSERT_EQ(texture->LockRect(0, &locked, c.partial ? &part : nullptr, c.flags), D3D_OK);
+            UINT side = c.partial ? c.size - 2 : c.size;
+            EXPECT_TRUE(AllBytesAre(locked, side * 4, side, 0)) << "round " << round;
+            if (!(c.flags & D3DLOCK_READONLY))
+            {
+                for (UINT y = 0; y < side; ++y)
+                {
+                    memset(static_cast<BYTE*>(locked.pBits) + (size_t)y * locked.Pitch, 0xAB, side * 4);
+                }
+            }
+            texture->UnlockRect(0);
+            texture->Release();
+        }
+    }
+    // A discarding lock of the whole level gives memory that is then written whole.
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(1024, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD), D3D_OK);
+    EXPECT_EQ(locked.Pitch, 4096);
+    memset(locked.pBits, 0x5A, (size_t)locked.Pitch * 1024);
+    texture->UnlockRect(0);
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_TRUE(AllBytesAre(locked, 4096, 1024, 0x5A));
+    texture->UnlockRect(0);
+    texture->Release();
+}
+
+// A draw uploads each level written since the last one in one call, and nothing when none was.
+TEST_F(D3D8Resources, DrawsUploadEachWrittenLevelOnce)
+{
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(64, 32, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    ASSERT_EQ(texture->GetLevelCount(), 7u);
+    for (UINT level = 0; level < 7; ++level)
+    {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(level, &locked, nullptr, D3DLOCK_DISCARD), D3D_OK);
+        D3DSURFACE_DESC desc;
+        texture->GetLevelDesc(level, &desc);
+        for (UINT y = 0; y < desc.Height; ++y)
+        {
+            DWORD* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + (size_t)y * locked.Pitch);
+            for (UINT x = 0; x < desc.Width; ++x)
+            {
+                row[x] = 0xff00ff00;
+            }
+        }
+        texture->UnlockRect(level);
+    }
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->SetTexture(0, texture);
+    UploadCounter counter;
+    FullRect(0xffffffff);
+    EXPECT_EQ(g_Uploads, 7);
+    EXPECT_EQ(Pixel(4, 4), 0xff00ff00u);
+    FullRect(0xffffffff);
+    EXPECT_EQ(g_Uploads, 7);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(2, &locked, nullptr, 0), D3D_OK);
+    texture->UnlockRect(2);
+    ASSERT_EQ(texture->LockRect(3, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    texture->UnlockRect(3);
+    FullRect(0xffffffff);
+    EXPECT_EQ(g_Uploads, 8);
+    m_Device->SetTexture(0, nullptr);
     texture->Release();
 }
 
