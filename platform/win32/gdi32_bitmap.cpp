@@ -138,6 +138,26 @@ struct Target
         if (window)
             SDL_UpdateWindowSurface(window);
     }
+
+    // Where the target holds 32-bit words laid out as a 32-bit DIB's (blue, green, red, then a
+    // fourth byte), the row of the pixel and the fourth byte every written pixel gets; null for
+    // other layouts, which take Set pixel by pixel.
+    DWORD* Row32(int y, DWORD* fourth) const
+    {
+        if (bitmap)
+        {
+            if (bitmap->bpp != 32)
+                return nullptr;
+            *fourth = 0;
+            return reinterpret_cast<DWORD*>(bitmap->Row(y));
+        }
+        const SDL_PixelFormat* f = surface->format;
+        if (f->BytesPerPixel != 4 || f->Rmask != 0x00FF0000u || f->Gmask != 0x0000FF00u || f->Bmask != 0x000000FFu)
+            return nullptr;
+        // What SDL_MapRGB gives a format's other bits (an alpha channel's opaque value).
+        *fourth = SDL_MapRGB(f, 0, 0, 0);
+        return reinterpret_cast<DWORD*>(static_cast<Uint8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch);
+    }
 };
 
 Target TargetOf(HDC hdc)
@@ -661,6 +681,25 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, in
             if (scan < StartScan || scan >= static_cast<long long>(StartScan) + lines)
                 continue;
             const BYTE* row = bits + static_cast<size_t>(scan - StartScan) * stride;
+            DWORD fourth = 0;
+            DWORD* out = bpp == 32 ? dst.Row32(dy, &fourth) : nullptr;
+            if (out)
+            {
+                // Whole rows of words: the colour bytes as they are, the fourth as the target's.
+                long long begin = std::max(firstColumn, -static_cast<long long>(xSrc));
+                long long end = std::min(lastColumn, static_cast<long long>(width) - xSrc);
+                if (end <= begin)
+                    continue;
+                const BYTE* in = row + (xSrc + begin) * 4;
+                DWORD* to = out + xDest + begin;
+                for (long long j = 0; j < end - begin; ++j)
+                {
+                    DWORD v;
+                    memcpy(&v, in + j * 4, 4);
+                    to[j] = (v & 0x00FFFFFFu) | fourth;
+                }
+                continue;
+            }
             for (long long j = firstColumn; j < lastColumn; ++j)
             {
                 long long sx = xSrc + j;

@@ -134,9 +134,10 @@ void CGdiDevice::Present(const CImage* image)
     if (width <= 0 || rows <= 0)
         return;
     // The DIB is bottom-up: row i of the image goes to DIB row height - i - 1.
+    const uint32_t* pixels = image->GetPixels();
     for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < width; ++j)
-            m_Bits[(m_Height - i - 1) * m_Width + j] = image->GetPixel(j, i);
+        memcpy(m_Bits + static_cast<size_t>(m_Height - i - 1) * m_Width,
+               pixels + static_cast<size_t>(i) * image->GetWidth(), static_cast<size_t>(width) * 4);
     SetDIBitsToDevice(m_DC, 0, 0, m_Width, m_Height, 0, 0, 0, m_Height, m_Bits, &m_BitmapInfo, DIB_RGB_COLORS);
     GdiFlush();
 }

@@ -2,6 +2,7 @@
 #include "CColor.h"
 
 #include <new>
+#include <string.h>
 
 using Quendral::Kernal::CColor;
 
@@ -62,16 +63,32 @@ void CImage::Clear(float red, float green, float blue, float alpha)
 
 void CImage::FillRow(int y, float red, float green, float blue, float alpha)
 {
+    if (y < 0 || y >= m_Height)
+        return;
     uint32_t argb = ToArgb(red, green, blue, alpha);
+    uint32_t* row = m_Pixels + static_cast<size_t>(y) * m_Width;
     for (int x = 0; x < m_Width; ++x)
-        SetPixel(x, y, argb);
+        row[x] = argb;
 }
 
 void CImage::Blit(const CImage* source, int x, int y)
 {
     if (!source)
         return;
+    // Row by row, the part of each source row that lands inside this image.
+    int left = x < 0 ? -x : 0;
+    int right = source->GetWidth();
+    if (right > m_Width - x)
+        right = m_Width - x;
+    if (left >= right)
+        return;
     for (int i = 0; i < source->GetHeight(); ++i)
-        for (int j = 0; j < source->GetWidth(); ++j)
-            SetPixel(x + j, y + i, source->GetPixel(j, i));
+    {
+        int row = y + i;
+        if (row < 0 || row >= m_Height)
+            continue;
+        memmove(m_Pixels + static_cast<size_t>(row) * m_Width + x + left,
+               source->GetPixels() + static_cast<size_t>(i) * source->GetWidth() + left,
+               static_cast<size_t>(right - left) * 4);
+    }
 }

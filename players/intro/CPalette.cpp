@@ -2,16 +2,42 @@
 
 using Quendral::Kernal::CColor;
 
+namespace
+{
+const float kEntries[16][3] = {
+    {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {0.7f, 0.0f, 0.0f}, {0.0f, 0.7f, 0.0f},
+    {0.0f, 0.0f, 0.7f}, {1.0f, 1.0f, 0.3f}, {0.0f, 0.7f, 0.7f}, {0.7f, 0.0f, 0.7f},
+    {0.3f, 0.3f, 0.3f}, {0.7f, 0.7f, 0.7f}, {1.0f, 0.3f, 0.3f}, {0.3f, 1.0f, 0.3f},
+    {0.3f, 0.3f, 1.0f}, {0.7f, 0.7f, 0.0f}, {0.3f, 1.0f, 1.0f}, {1.0f, 0.3f, 1.0f},
+};
+
+CColor Entry(int index)
+{
+    return CColor(kEntries[index][0], kEntries[index][1], kEntries[index][2], 0.0f);
+}
+
+// The entries' words, converted once: the screen asks for them pixel by pixel.
+struct SWords
+{
+    uint32_t words[16];
+    SWords()
+    {
+        for (int i = 0; i < 16; ++i)
+            words[i] = static_cast<uint32_t>(Entry(i));
+    }
+};
+
+const SWords& Words()
+{
+    static const SWords words;
+    return words;
+}
+}
+
 CPalette::CPalette()
 {
-    static const float kEntries[16][3] = {
-        {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {0.7f, 0.0f, 0.0f}, {0.0f, 0.7f, 0.0f},
-        {0.0f, 0.0f, 0.7f}, {1.0f, 1.0f, 0.3f}, {0.0f, 0.7f, 0.7f}, {0.7f, 0.0f, 0.7f},
-        {0.3f, 0.3f, 0.3f}, {0.7f, 0.7f, 0.7f}, {1.0f, 0.3f, 0.3f}, {0.3f, 1.0f, 0.3f},
-        {0.3f, 0.3f, 1.0f}, {0.7f, 0.7f, 0.0f}, {0.3f, 1.0f, 1.0f}, {1.0f, 0.3f, 1.0f},
-    };
     for (int i = 0; i < 16; ++i)
-        m_Colors[i] = CColor(kEntries[i][0], kEntries[i][1], kEntries[i][2], 0.0f);
+        m_Colors[i] = Entry(i);
 }
 
 CPalette::~CPalette()
@@ -25,5 +51,5 @@ CColor CPalette::GetColor(int index) const
 
 uint32_t CPalette::GetArgb(int index) const
 {
-    return static_cast<uint32_t>(m_Colors[index & 15]);
+    return Words().words[index & 15];
 }

@@ -1,8 +1,11 @@
 #include <windows.h>
 #include "WindowTestSupport.h"
+#include "win32_window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -119,6 +122,109 @@ TEST(Gdi32Bitmap, DibSectionRowsReachTheWindowUpright)
         DeleteObject(small);
     }
     EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
+    DestroyWindow(hwnd);
+}
+
+// Rows sent to a 32-bit target land as the pixels one by one would: the colour bytes as they are,
+// the fourth byte as the target's own (the window surface's opaque alpha bits, a bitmap's zero),
+// whatever the DIB's fourth byte, the source and destination offsets and the clipping. 24-bit DIBs
+// go pixel by pixel.
+TEST(Gdi32Bitmap, SetDIBitsToDeviceSendsWholeRowsAsSinglePixels)
+{
+    WindowTest::RegisterRecorder("TEST.ROWS", CS_OWNDC, 0);
+    const int w = 40, h = 24;
+    RECT r = {0, 0, w, h};
+    AdjustWindowRect(&r, WS_POPUP | WS_VISIBLE | WS_CAPTION, FALSE);
+    HWND hwnd = CreateWindowExA(0, "TEST.ROWS", "rows", WS_POPUP | WS_VISIBLE | WS_CAPTION, 400, 200, r.right - r.left,
+                                r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(hwnd);
+    WindowTest::Pump(30);
+    HDC window = GetDC(hwnd);
+    ASSERT_TRUE(window);
+    HDC memory = CreateCompatibleDC(window);
+    BITMAPINFO target = {};
+    target.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* targetBits = nullptr;
+    HBITMAP section = CreateDIBSection(window, &target, DIB_RGB_COLORS, &targetBits, nullptr, 0);
+    ASSERT_TRUE(section && targetBits);
+    SelectObject(memory, section);
+
+    // The DIB is 30 x 20 with a fourth byte in every word.
+    const int dw = 30, dh = 20;
+    struct Case
+    {
+        const char* name;
+        int bpp;
+        bool bottomUp;
+        int xDest, yDest, cx, cy, xSrc, ySrc;
+    } cases[] = {
+        {"whole, bottom-up", 32, true, 0, 0, dw, dh, 0, 0},
+        {"whole, top-down", 32, false, 0, 0, dw, dh, 0, 0},
+        {"offsets inside", 32, true, 5, 3, 12, 9, 7, 4},
+        {"clipped left and top", 32, false, -4, -2, dw, dh, 0, 0},
+        {"clipped right, source past its width", 32, true, 25, 10, 20, 12, 20, 2},
+        {"source before its start", 32, false, 2, 2, 10, 10, -3, 0},
+        {"24 bits", 24, true, 3, 1, 20, 15, 2, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int stride = ((dw * c.bpp + 31) / 32) * 4;
+        std::vector<BYTE> dib(static_cast<size_t>(stride) * dh);
+        // DIB pixel (x, y) counted from its origin corner's row.
+        auto source = [&](int x, int scan) { return Pattern(x + 3, scan * 5 + 1); };
+        for (int scan = 0; scan < dh; ++scan)
+            for (int x = 0; x < dw; ++x)
+            {
+                BYTE* p = &dib[static_cast<size_t>(scan) * stride + x * (c.bpp / 8)];
+                DWORD v = source(x, scan);
+                p[0] = static_cast<BYTE>(v);
+                p[1] = static_cast<BYTE>(v >> 8);
+                p[2] = static_cast<BYTE>(v >> 16);
+                if (c.bpp == 32)
+                    p[3] = static_cast<BYTE>(0x80 + x);
+            }
+        BITMAPINFO bmi = {};
+        bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), dw, c.bottomUp ? dh : -dh, 1, static_cast<WORD>(c.bpp), BI_RGB,
+                         0, 0, 0, 0, 0};
+        for (HDC dc : {window, memory})
+        {
+            RECT all = {0, 0, w, h};
+            FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+            EXPECT_EQ(SetDIBitsToDevice(dc, c.xDest, c.yDest, c.cx, c.cy, c.xSrc, c.ySrc, 0, dh, dib.data(), &bmi,
+                                        DIB_RGB_COLORS),
+                      dh);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    int i = x - c.xDest, k = y - c.yDest;
+                    // The source rectangle starts at the DIB's origin corner.
+                    int sx = c.xSrc + i;
+                    int scan = c.bottomUp ? c.ySrc + c.cy - 1 - k : c.ySrc + k;
+                    bool sent = i >= 0 && i < c.cx && k >= 0 && k < c.cy && sx >= 0 && sx < dw && scan >= 0 &&
+                                scan < dh;
+                    COLORREF want = sent ? AsColorRef(source(sx, scan)) : RGB(128, 128, 128);
+                    ASSERT_EQ(GetPixel(dc, x, y), want) << (dc == window ? "window" : "bitmap") << " at " << x << ","
+                                                        << y;
+                }
+        }
+        // The fourth bytes are the targets' own.
+        int px = std::max(c.xDest, 0) + 3, py = std::max(c.yDest, 0) + 1;
+        SDL_Surface* surface = SDL_GetWindowSurface(Win32Window_GetSDLWindow(hwnd));
+        ASSERT_NE(surface, nullptr);
+        if (surface->format->BytesPerPixel == 4)
+        {
+            Uint32 word;
+            memcpy(&word, static_cast<Uint8*>(surface->pixels) + py * surface->pitch + px * 4,
+                   4);
+            Uint8 red, green, blue;
+            SDL_GetRGB(word, surface->format, &red, &green, &blue);
+            EXPECT_EQ(word, SDL_MapRGB(surface->format, red, green, blue));
+        }
+        EXPECT_EQ(static_cast<const BYTE*>(targetBits)[(py * w + px) * 4 + 3], 0);
+    }
+    DeleteDC(memory);
+    DeleteObject(section);
     DestroyWindow(hwnd);
 }
 

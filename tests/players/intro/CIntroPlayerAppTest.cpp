@@ -169,9 +169,9 @@ TEST_F(IntroApp, FixedWindowKeysAndPlaylistWrap)
     // The screen shows the frame upright in the DIB, bottom row first.
     const uint32_t* bits = app->GetBits();
     ASSERT_NE(bits, nullptr);
-    for (int y = 0; y < 200; y += 37)
-        for (int x = 0; x < 320; x += 29)
-            ASSERT_EQ(bits[(199 - y) * 320 + x], app->GetFrame()->GetPixel(x, y));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            ASSERT_EQ(bits[(199 - y) * 320 + x], app->GetFrame()->GetPixel(x, y)) << x << "," << y;
 
     // The frame as a picture in the build folder, for a person to look at.
     std::string ppm = "P6\n320 200\n255\n";

@@ -91,6 +91,28 @@ TEST(IntroImage, ClippedAccessFillAndBlit)
     EXPECT_EQ(image.GetPixel(5, 2), kPaletteWords[3]);
     EXPECT_EQ(image.GetPixel(5, 3), 0u);
 
+    // Blits past either side or corner write exactly the source pixels that land inside.
+    CImage small;
+    ASSERT_EQ(small.Create(7, 5), 0);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            small.SetPixel(x, y, 0x010000u * (x + 1) + 0x100u * (y + 1));
+    const int places[][2] = {{-3, 2}, {316, 197}, {-6, -4}, {100, 50}, {-7, 0}, {320, 10}, {2, -5}};
+    for (const auto& at : places)
+    {
+        CImage target;
+        ASSERT_EQ(target.Create(320, 200), 0);
+        ClearBlack(target);
+        target.Blit(&small, at[0], at[1]);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+            {
+                int sx = x - at[0], sy = y - at[1];
+                uint32_t want = sx >= 0 && sx < 7 && sy >= 0 && sy < 5 ? small.GetPixel(sx, sy) : 0u;
+                ASSERT_EQ(target.GetPixel(x, y), want) << at[0] << "," << at[1] << " at " << x << "," << y;
+            }
+    }
+
     EXPECT_EQ(image.Create(0, 10), 1);
     EXPECT_EQ(image.GetPixel(0, 0), 0u);
 }
