@@ -3,8 +3,8 @@
 // cost on their own: a plain libjpeg-turbo decode of the file's bytes in memory into a kept BGRA
 // buffer, and for TGA reading the file into a kept buffer plus one copy of its pixels. Each image
 // is loaded back to back, and up to 1024 pixels also with frames drawn between the loads (the
-// frames draw the last texture, so its upload happens there, outside the timing; the texture
-// uploads of a load are counted). With QUENDRAL_TEXTURE_DIR naming a folder of real textures
+// frames draw the last texture, so its upload happens there, outside the timing; the benchmark
+// build counts the sub-image uploads and the GL calls of a load, frames included). With QUENDRAL_TEXTURE_DIR naming a folder of real textures
 // (searched with its subfolders), the same rows run once over all its JPEG and all its TGA files
 // per iteration. Run under a display (xvfb-run); each figure is the median of the repetitions.
 // Beside the rate, the page faults of a load, frames included: memory mapped and unmapped for
@@ -32,8 +32,7 @@
 
 #include <algorithm>
 
-#include <SDL.h>
-#include <epoxy/gl.h>
+#include <d3d8_counters.h>
 #include <jpeglib.h>
 
 using Quendral::Kernal::CRenderDevice;
@@ -187,24 +186,15 @@ void DrawFrames(CTexture* texture)
     device->SetTexture(0, nullptr);
 }
 
-// The sub-image uploads the device makes, counted through libepoxy's entry point.
-long Uploads = 0;
-PFNGLTEXSUBIMAGE2DPROC RealTexSubImage2D = nullptr;
-
-void GLAPIENTRY CountTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
-                                   GLenum format, GLenum type, const void* pixels)
+// The sub-image uploads and all GL calls the layer has made (none counted outside the benchmark build).
+long Uploads()
 {
-    ++Uploads;
-    RealTexSubImage2D(target, level, x, y, width, height, format, type, pixels);
+    return static_cast<long>(D3D8GL_GLCalls("glTexSubImage2D"));
 }
 
-void CountUploads()
+long GLCalls()
 {
-    if (RealTexSubImage2D != nullptr)
-        return;
-    RealTexSubImage2D = reinterpret_cast<PFNGLTEXSUBIMAGE2DPROC>(SDL_GL_GetProcAddress("glTexSubImage2D"));
-    if (RealTexSubImage2D != nullptr)
-        epoxy_glTexSubImage2D = CountTexSubImage2D;
+    return static_cast<long>(D3D8GL_GLCalls(nullptr));
 }
 
 long MinorFaults()
@@ -289,13 +279,16 @@ std::vector<unsigned char> ReadFile(const std::string& path)
     return data;
 }
 
-void SetCounters(benchmark::State& state, double texels, size_t loads, long faults, long uploads)
+void SetCounters(benchmark::State& state, double texels, size_t loads, long faults, long uploads, long calls)
 {
     state.counters["Mtexel/s"] = benchmark::Counter(texels * state.iterations() / 1e6, benchmark::Counter::kIsRate);
     double count = static_cast<double>(state.iterations()) * static_cast<double>(loads);
     state.counters["faults/load"] = benchmark::Counter(count > 0 ? static_cast<double>(faults) / count : 0.0);
-    if (uploads >= 0)
+    if (uploads >= 0 && D3D8GL_CountsGLCalls())
+    {
         state.counters["uploads/load"] = benchmark::Counter(count > 0 ? static_cast<double>(uploads) / count : 0.0);
+        state.counters["GL calls/load"] = benchmark::Counter(count > 0 ? static_cast<double>(calls) / count : 0.0);
+    }
 }
 
 void LoadTextures(benchmark::State& state, const char* extension, bool frames)
@@ -308,11 +301,11 @@ void LoadTextures(benchmark::State& state, const char* extension, bool frames)
         state.SkipWithError("no device (run under a display)");
         return;
     }
-    CountUploads();
     CRenderDevice& device = Device();
     double texels = 0;
     long faults = MinorFaults();
-    long uploads = Uploads;
+    long uploads = Uploads();
+    long calls = GLCalls();
     for (auto _ : state)
     {
         texels = 0;
@@ -335,7 +328,7 @@ void LoadTextures(benchmark::State& state, const char* extension, bool frames)
     }
     if (texels == 0)
         state.SkipWithError("no image loaded");
-    SetCounters(state, texels, files.size(), MinorFaults() - faults, frames ? Uploads - uploads : -1);
+    SetCounters(state, texels, files.size(), MinorFaults() - faults, Uploads() - uploads, GLCalls() - calls);
 }
 
 // The decoder alone: each file's bytes in memory decoded to BGRA into one kept buffer.
@@ -378,7 +371,7 @@ void DecodeJpegs(benchmark::State& state)
         }
         benchmark::DoNotOptimize(image.data());
     }
-    SetCounters(state, texels, files.size(), MinorFaults() - faults, -1);
+    SetCounters(state, texels, files.size(), MinorFaults() - faults, -1, -1);
 }
 
 // Each file read into one kept buffer and its pixels copied once into another.
@@ -415,7 +408,7 @@ void ReadAndCopyTgas(benchmark::State& state)
         }
         benchmark::DoNotOptimize(image.data());
     }
-    SetCounters(state, texels, files.size(), MinorFaults() - faults, -1);
+    SetCounters(state, texels, files.size(), MinorFaults() - faults, -1, -1);
 }
 
 void Jpeg(benchmark::State& state)

@@ -18,6 +18,5 @@ endforeach()
 # Needs a display for its device: xvfb-run build/.../TextureLoadBenchmark
 if(QUENDRAL_BENCHMARKS)
     add_executable(TextureLoadBenchmark ${CMAKE_CURRENT_LIST_DIR}/TextureLoadBenchmark.cpp)
-    target_link_libraries(TextureLoadBenchmark PRIVATE QuendralEngine JPEG::JPEG PkgConfig::SDL2 PkgConfig::EPOXY
-        benchmark::benchmark)
+    target_link_libraries(TextureLoadBenchmark PRIVATE QuendralEngine JPEG::JPEG benchmark::benchmark)
 endif()
