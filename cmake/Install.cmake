@@ -4,6 +4,7 @@
 #   P/libexec/quendral         the two programs
 #   P/bin                      launchers that start them in their data folder
 #   P/share/quendral           the players' default data (config.xml, skin, effect scenes, tunes)
+#   P/share/doc/quendral       the README, which the players' and launchers' hints name
 #   P/share/applications       a desktop entry per player
 #   P/share/icons/hicolor      the players' icons, named by their desktop entries
 # Everything but the desktop entries finds the rest by relative paths, so the tree may move.
@@ -11,6 +12,8 @@ include(CMakePackageConfigHelpers)
 
 set(QUENDRAL_INSTALL_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/quendral)
 set(QUENDRAL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/quendral)
+# The players look for it at ../../share/doc/quendral from libexec/quendral.
+set(QUENDRAL_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/quendral)
 set(QUENDRAL_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quendral)
 set(QUENDRAL_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
@@ -94,13 +97,15 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${QUENDRAL_INSTALL_DAT
     PATTERN icons EXCLUDE
     PATTERN README.md EXCLUDE)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${QUENDRAL_INSTALL_DOCDIR})
 
 # Programs: the players take no arguments and read config.xml from the working directory, so
-# each gets a launcher in bin that enters the data folder first, and a desktop entry whose
-# working directory is that folder.
+# each gets a launcher in bin that enters the folder of music it is given (or the data folder),
+# and a desktop entry whose working directory is the data folder.
 quendral_relative_path(QUENDRAL_PROGRAM_RPATH ${QUENDRAL_INSTALL_LIBEXECDIR} ${CMAKE_INSTALL_LIBDIR})
 quendral_relative_path(QUENDRAL_BIN_TO_DATA ${CMAKE_INSTALL_BINDIR} ${QUENDRAL_INSTALL_DATADIR})
 quendral_relative_path(QUENDRAL_BIN_TO_LIBEXEC ${CMAKE_INSTALL_BINDIR} ${QUENDRAL_INSTALL_LIBEXECDIR})
+quendral_relative_path(QUENDRAL_BIN_TO_DOC ${CMAKE_INSTALL_BINDIR} ${QUENDRAL_INSTALL_DOCDIR})
 set(QUENDRAL_DESKTOP_COMMENT_MusicDisk "Plays the music disk's tunes in a skinned window with 3D effects behind it")
 set(QUENDRAL_DESKTOP_COMMENT_MusicDiskIntro "Plays the music disk's tunes on a retro intro screen")
 foreach(program ${QUENDRAL_PROGRAMS})

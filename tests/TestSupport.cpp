@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/file.h>
 #include <string>
 #include <sys/stat.h>
@@ -79,4 +82,31 @@ void HoldPointer()
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options()
 {
     return "suppressions=" QUENDRAL_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
+}
+
+// The libraries of the system that a test loads (the GL driver, Mesa's GLX, SDL's back ends)
+// stay loaded until the exit-time leak scan: it names a leak's frames, and matches them to the
+// suppressions, only in libraries still mapped. Modules of this build still unload, as their
+// tests expect. Every library that calls dlclose reaches this one (it is exported).
+namespace
+{
+bool OfThisBuild(const char* path)
+{
+    const char* roots[] = {QUENDRAL_BINARY_DIR "/", QUENDRAL_SOURCE_DIR "/"};
+    for (const char* root : roots)
+        if (strncmp(path, root, strlen(root)) == 0)
+            return true;
+    return false;
+}
+}
+
+extern "C" __attribute__((visibility("default"), used)) int dlclose(void* handle)
+{
+    using Close = int (*)(void*);
+    static Close next = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "dlclose"));
+    struct link_map* map = nullptr;
+    if (handle && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && map->l_name[0] == '/' &&
+        !OfThisBuild(map->l_name))
+        dlopen(map->l_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return next(handle);
 }

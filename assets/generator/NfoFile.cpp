@@ -65,8 +65,14 @@ bool WriteNfo(const std::string& path, const std::vector<TuneInfo>& tunes)
          "\n"
          "  A folder of your own tunes holds config.xml, the effects/ folder and\n"
          "  " << kSkinDir << "album_cover.jpg, which the 3D player always reads from\n"
-         "  that path: copy them from this folder. The README of the sources tells\n"
-         "  the rest, under \"Your own tunes\".\n"
+         "  that path: copy them from this folder. The installed launchers play\n"
+         "  the folder they are given, or the one they are started in when it\n"
+         "  holds a config.xml, else this one:\n"
+         "\n"
+         "    MusicDisk ~/mymusic\n"
+         "\n"
+         "  README.md tells the rest, under \"Your own tunes\": at the top of the\n"
+         "  sources, and in share/doc/quendral/ of an installed tree.\n"
          "\n";
     return WriteTextFile(path, x.str());
 }

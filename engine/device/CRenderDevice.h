@@ -68,7 +68,9 @@ public:
     // Applies the block of the level below; nothing at depth 0.
     void PopStates();
 
-    // Writes the current device's front buffer as a baseline RGB JPEG file.
+    // Writes the current device's front buffer as a baseline RGB JPEG file: the whole screen, at
+    // the display mode's size, with a windowed device's last presented frame at its window's place
+    // and black elsewhere (other windows are not captured), not the window alone.
     long Screenshot(const char* path, unsigned quality);
 
     unsigned GetTextureCount();

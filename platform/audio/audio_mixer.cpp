@@ -3,6 +3,7 @@
 #include "audio_mixer.h"
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <string.h>
 #include <vector>
 #if defined(__SSE2__)
@@ -365,8 +366,28 @@ void Callback(void*, Uint8* stream, int len)
     MixLocked(s, reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float) * AudioMixer::kOutputChannels));
 }
 
+// ALSA's own error handler prints every failed probe of a configuration ("ALSA lib ..."); SDL
+// reports the failure that matters, so ALSA's lines are dropped. SDL opens the same library by
+// its soname, so the handler set here is the one its calls meet.
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...)
+{
+}
+
+void QuietSoundLibraries()
+{
+    typedef void (*ErrorHandler)(const char*, int, const char*, int, const char*, ...);
+    typedef int (*SetErrorHandler)(ErrorHandler);
+    // Kept loaded for the rest of the process, as SDL keeps it.
+    static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa)
+        return;
+    if (SetErrorHandler set = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(SilentAlsaError);
+}
+
 bool OpenDevice(MixerState& s)
 {
+    QuietSoundLibraries();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     SDL_AudioSpec want;

@@ -1,6 +1,8 @@
 // The Direct3D object: adapter queries, capabilities and device creation.
 #include "d3d8_internal.h"
 
+#include <win32_window.h>
+
 #include <cstring>
 
 namespace D3D8GL
@@ -269,7 +271,9 @@ IDirect3D8* WINAPI Direct3DCreate8(UINT SDKVersion)
     {
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // The window layer's start finds the display (or reports there is none); the object then
+    // holds video up until its release.
+    if (Win32Window_InitVideo() != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         return nullptr;
     }

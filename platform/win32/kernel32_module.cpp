@@ -2,8 +2,10 @@
 #include "winbase.h"
 #include "linux_path.h"
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <limits.h>
+#include <string.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,13 +18,16 @@ bool IsFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string ProgramDirectory()
+std::string ProgramPath()
 {
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n <= 0)
-        return std::string();
-    std::string path(buffer, static_cast<size_t>(n));
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+std::string ProgramDirectory()
+{
+    std::string path = ProgramPath();
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
@@ -100,4 +105,29 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule)
     if (!hLibModule || hLibModule == GetModuleHandleA(nullptr))
         return hLibModule != nullptr;
     return dlclose(hLibModule) == 0;
+}
+
+DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
+{
+    std::string path = hModule && hModule != GetModuleHandleA(nullptr) ? std::string() : ProgramPath();
+    if (path.empty())
+    {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    if (!lpFilename || nSize == 0)
+    {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    // A buffer too small keeps the start of the path, terminated, as Win32 does.
+    DWORD copied = static_cast<DWORD>(std::min<size_t>(path.size(), nSize - 1));
+    memcpy(lpFilename, path.data(), copied);
+    lpFilename[copied] = 0;
+    if (copied < path.size())
+    {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return nSize;
+    }
+    return copied;
 }

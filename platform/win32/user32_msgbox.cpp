@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -438,6 +439,11 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     if (g_Hook)
         return g_Hook(hWnd, lpText, lpCaption, uType);
     if (!Win32User::EnsureVideo())
+        return 0;
+    // On a driver without a screen (offscreen, dummy) nobody could see or answer the box: it
+    // fails as it does without a display, rather than wait for ever.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0)
         return 0;
     std::vector<Button> buttons = ButtonsOf(uType);
     size_t defaultButton = ((uType & MB_DEFMASK) >> 8);

@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <string>
 
 namespace
 {
@@ -284,6 +285,34 @@ void DeactivateApp()
 }
 }
 
+namespace
+{
+// Starts SDL's video on the drivers of the displays the environment names, and only those:
+// SDL's own order would probe Wayland (and print its complaints) where no compositor runs, and
+// after a failed X connection fall back to drivers that show nothing. An X server refuses a
+// connection now and then while many clients connect at once (its listen queue is full), so a
+// failed start is tried again a few times, after 50, 100, 200, 400 and 800 ms.
+bool StartVideoOnDisplays(const char* drivers)
+{
+    const int kAttempts = 6;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers, SDL_HINT_OVERRIDE);
+    bool started = false;
+    for (int attempt = 0; attempt < kAttempts && !started; ++attempt)
+    {
+        if (attempt > 0)
+            SDL_Delay(50u << (attempt - 1));
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return started;
+}
+
+bool DriverShowsNothing(const char* driver)
+{
+    return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
+}
+}
+
 long Win32Window_InitVideo(void)
 {
     if (g_VideoReady)
@@ -292,29 +321,50 @@ long Win32Window_InitVideo(void)
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0", SDL_HINT_DEFAULT);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // A driver named on purpose (SDL_VIDEODRIVER) runs as it is, even one that shows nothing.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && *asked)
     {
-        snprintf(g_VideoError, sizeof(g_VideoError), "%s", SDL_GetError());
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        {
+            snprintf(g_VideoError, sizeof(g_VideoError), "%s", SDL_GetError());
+            return 1;
+        }
+        g_VideoError[0] = 0;
+        g_VideoReady = true;
+        return 0;
+    }
+    const char* x11 = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    const bool hasX11 = x11 && *x11;
+    const bool hasWayland = wayland && *wayland;
+    if (!hasX11 && !hasWayland)
+    {
+        snprintf(g_VideoError, sizeof(g_VideoError),
+                 "no display: neither DISPLAY nor WAYLAND_DISPLAY is set (SDL_VIDEODRIVER=offscreen runs "
+                 "without one, unseen)");
         return 1;
     }
-    // Without a display SDL falls back to drivers that show nothing: windows nobody sees, drawn
-    // at full speed. Those run only when asked for by name (SDL_VIDEODRIVER).
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (driver && (!asked || !*asked) && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0))
+    // Video started before us (by SDL's own choice) on a driver that shows nothing is no display.
+    const bool startedBefore = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (startedBefore ? SDL_InitSubSystem(SDL_INIT_VIDEO) != 0
+                      : !StartVideoOnDisplays(hasX11 && hasWayland ? "x11,wayland" : hasX11 ? "x11" : "wayland"))
     {
+        snprintf(g_VideoError, sizeof(g_VideoError),
+                 "no display answers at DISPLAY \"%s\" or WAYLAND_DISPLAY \"%s\" (SDL_VIDEODRIVER=offscreen "
+                 "runs without one, unseen)",
+                 hasX11 ? x11 : "", hasWayland ? wayland : "");
+        return 1;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (DriverShowsNothing(driver))
+    {
+        const std::string name = driver;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        const char* x11 = getenv("DISPLAY");
-        const char* wayland = getenv("WAYLAND_DISPLAY");
-        if ((!x11 || !*x11) && (!wayland || !*wayland))
-            snprintf(g_VideoError, sizeof(g_VideoError),
-                     "no display: neither DISPLAY nor WAYLAND_DISPLAY is set (SDL_VIDEODRIVER=offscreen runs "
-                     "without one, unseen)");
-        else
-            snprintf(g_VideoError, sizeof(g_VideoError),
-                     "no display answers at DISPLAY \"%s\" or WAYLAND_DISPLAY \"%s\" (SDL_VIDEODRIVER=offscreen "
-                     "runs without one, unseen)",
-                     x11 ? x11 : "", wayland ? wayland : "");
+        snprintf(g_VideoError, sizeof(g_VideoError),
+                 "no display answers at DISPLAY \"%s\" or WAYLAND_DISPLAY \"%s\": video was started on the "
+                 "\"%s\" driver, which shows nothing",
+                 hasX11 ? x11 : "", hasWayland ? wayland : "", name.c_str());
         return 1;
     }
     g_VideoError[0] = 0;

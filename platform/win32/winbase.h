@@ -108,6 +108,9 @@ WINBASEAPI HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
 WINBASEAPI HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName);
 WINBASEAPI FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule);
+// The program's own path (a null module or the program's handle; other modules are not found):
+// the characters copied without the terminating zero, nSize when it was cut short, 0 on failure.
+WINBASEAPI DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 
 #define FindFirstFile FindFirstFileA
 #define FindNextFile FindNextFileA
@@ -115,6 +118,7 @@ WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule);
 #define SetCurrentDirectory SetCurrentDirectoryA
 #define GetModuleHandle GetModuleHandleA
 #define LoadLibrary LoadLibraryA
+#define GetModuleFileName GetModuleFileNameA
 
 #include "winbase_thread.h"
 

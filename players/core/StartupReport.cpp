@@ -4,6 +4,10 @@
 #include "CXmlDocument.h"
 
 #include <stdio.h>
+#include <win32_window.h>
+#include <windows.h>
+
+#include <string>
 
 void ReportConfigError(const char* file, const Quendral::Kernal::CXmlDocument* document)
 {
@@ -53,7 +57,17 @@ void ReportNoTunes(const char* file)
     fprintf(stderr, "%s: no tune could be opened; the playlist is empty\n", file);
 }
 
-void ReportStartupFailure(const char* what)
+void ReportStartupFailure(const char* what, const char* hint)
 {
-    fprintf(stderr, "%s; the player ends\n", what ? what : "");
+    std::string told = std::string(what ? what : "") + "; the player ends\n" + (hint ? hint : "");
+    fputs(told.c_str(), stderr);
+    // A display that already failed to start shows no box; MessageBoxA fails at once where no
+    // display answers.
+    if (Win32Window_GetVideoError())
+        return;
+    char program[4096];
+    DWORD length = GetModuleFileNameA(nullptr, program, sizeof(program));
+    std::string caption = length > 0 && length < sizeof(program) ? program : "MusicDisk";
+    caption = caption.substr(caption.rfind('/') + 1);
+    MessageBoxA(nullptr, told.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }

@@ -10,7 +10,8 @@ class CXmlDocument;
 }
 
 // What went wrong at start-up, told on standard error for a user who started the player from a
-// terminal; the player goes on as it would without the message.
+// terminal; the player goes on as it would without the message. Only what ends the start-up is
+// also shown on the screen.
 
 // When the document did not parse: the file, the parser's line and its reason.
 void ReportConfigError(const char* file, const Quendral::Kernal::CXmlDocument* document);
@@ -27,7 +28,9 @@ void ReportNoTunes(const char* file);
 void ReportMissingFolder(const char* file, const char* what, const char* setting, const char* folder);
 // A skin image that could not be loaded: the player goes on without it.
 void ReportSkinImage(const char* path);
-// What ended the start-up: the player ends with exit code 1 after it.
-void ReportStartupFailure(const char* what);
+// What ended the start-up, with the hint that follows it (whole lines, or null): told on standard
+// error and, when a display is there, in a message box, so that a start from the desktop is not
+// silent. The player ends with exit code 1 after it.
+void ReportStartupFailure(const char* what, const char* hint = nullptr);
 
 #endif

@@ -542,6 +542,7 @@ void CPlayerApp::ApplyProperty(CXmlNode* node, CPropertyContainer* container)
 {
     const char* name = Attribute(node, "name");
     const char* value = Attribute(node, "value");
+    ReportPropertyAttributes("config.xml", node);
     // A property without its name or value is left out.
     if (!name || !value || !container)
         return;
@@ -557,14 +558,21 @@ void CPlayerApp::LoadTunes(CXmlDocument* document)
     if (!root)
         return;
     bool checked = false;
+    // The first tune that did not open, for the hint on a folder without its separator.
+    const char* failed = nullptr;
     for (int i = 0; i < root->GetChildCount(); ++i)
         if (IsElement(root->GetChild(i), "tune"))
         {
             if (!checked)
                 CheckFolder("albumdir", "album");
             checked = true;
+            unsigned count = m_Playlist.GetCount();
             AddTune(root->GetChild(i));
+            if (!failed && m_Playlist.GetCount() == count)
+                failed = Attribute(root->GetChild(i), "file");
         }
+    if (failed)
+        ReportAlbumDirWithoutSeparator("config.xml", SettingText("albumdir"), failed);
 }
 
 void CPlayerApp::CheckFolder(const char* setting, const char* what)
@@ -585,11 +593,9 @@ void CPlayerApp::AddTune(CXmlNode* node)
 {
     const char* file = Attribute(node, "file");
     // A tune without its file is left out; other missing texts keep the entry's defaults.
+    ReportTuneAttributes("config.xml", node);
     if (!file)
-    {
-        ReportTuneWithoutFile("config.xml", node);
         return;
-    }
     CString path = SettingText("albumdir") + CString(file);
     if (m_Playlist.AddFile(path))
     {

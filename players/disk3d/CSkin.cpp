@@ -11,6 +11,7 @@
 #include "CXmlNode.h"
 #include "DrawQuad.h"
 #include "SkinImagePath.h"
+#include "PlayerReport.h"
 #include "SkinRegion.h"
 
 #include <d3dx8.h>
@@ -108,7 +109,16 @@ void CSkin::LoadElement(CXmlNode* child, const CString& skinDir)
     {
         if (const char* image = Text(child, "image"))
             if (CTexture* texture = LoadSkinTexture(skinDir + CString(image), D3DX_FILTER_TRIANGLE))
+            {
                 Replace(m_WindowTexture, texture);
+                // The skin is laid out in the window image's pixels: a window of another size
+                // stretches the image alone.
+                D3DSURFACE_DESC desc = {};
+                IDirect3DTexture8* d3d = *texture;
+                if (d3d && SUCCEEDED(d3d->GetLevelDesc(0, &desc)) &&
+                    (static_cast<int>(desc.Width) != m_Width || static_cast<int>(desc.Height) != m_Height))
+                    ReportSkinSize(m_Width, m_Height, static_cast<int>(desc.Width), static_cast<int>(desc.Height));
+            }
     }
     else if (_stricmp(name, "region") == 0)
     {

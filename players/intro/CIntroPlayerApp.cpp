@@ -120,6 +120,7 @@ void CIntroPlayerApp::ApplyProperty(CXmlNode* node, CLitePropertyContainer* cont
 {
     const char* name = Attribute(node, "name");
     const char* value = Attribute(node, "value");
+    ReportPropertyAttributes("config.xml", node);
     // A property element without its name or value is ignored.
     if (!name || !value)
         return;
@@ -134,19 +135,27 @@ void CIntroPlayerApp::LoadTunes(CXmlDocument* document)
     CXmlNode* root = document ? document->GetRootElement() : nullptr;
     if (!root)
         return;
+    // The first tune that did not open, for the hint on a folder without its separator.
+    const char* failed = nullptr;
     for (int i = 0; i < root->GetChildCount(); ++i)
         if (IsElement(root->GetChild(i), "tune"))
+        {
+            unsigned count = m_Playlist.GetCount();
             AddTune(root->GetChild(i));
+            if (!failed && m_Playlist.GetCount() == count)
+                failed = Attribute(root->GetChild(i), "file");
+        }
+    CLiteProperty* albumDir = Property("albumdir");
+    if (failed && albumDir)
+        ReportAlbumDirWithoutSeparator("config.xml", albumDir->AsString(0), failed);
 }
 
 void CIntroPlayerApp::AddTune(CXmlNode* node)
 {
     const char* file = Attribute(node, "file");
+    ReportTuneAttributes("config.xml", node);
     if (!file)
-    {
-        ReportTuneWithoutFile("config.xml", node);
         return;
-    }
     CLiteProperty* albumDir = Property("albumdir");
     CString path = albumDir && albumDir->AsString(0) ? albumDir->AsString(0) : "";
     path += CString(file);

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -60,9 +61,18 @@ long CImportLwo::Import(const char* path)
     m_Path = path ? path : "";
     lwo_set_file_callback(ImportLwoFileCallback);
     if (path && lwo_read_object(path, &m_Model))
+    {
+        m_Failure = "";
         return 0;
+    }
     m_Model = nullptr;
+    m_Failure = "the file cannot be read or is no LightWave LWO2 object";
     return 1;
+}
+
+const char* CImportLwo::GetFailure() const
+{
+    return m_Failure.IsNull() ? nullptr : static_cast<const char*>(m_Failure);
 }
 
 void CImportLwo::Close()
@@ -79,7 +89,10 @@ CMesh* CImportLwo::Convert(unsigned int layer, CScene* scene, bool writeOnly, un
                            unsigned int mipLevels, unsigned int mipFilter, bool uncompressed)
 {
     if (!scene || !m_Model)
+    {
+        m_Failure = !m_Model ? "no object is imported" : "no scene is given";
         return nullptr;
+    }
     m_Scene = scene;
     m_TextureFilter = filter;
     m_MipLevels = mipLevels;
@@ -91,7 +104,18 @@ CMesh* CImportLwo::Convert(unsigned int layer, CScene* scene, bool writeOnly, un
     while (found && (unsigned)found->number != layer)
         found = found->next;
     if (!found)
+    {
+        std::string told = "the object has no layer " + std::to_string(layer) + "; its layers are";
+        int listed = 0;
+        for (LWLIB_LAYER* l = m_Model->layers; l && listed < 16; l = l->next, ++listed)
+            told += std::string(listed ? ", " : " ") + std::to_string(l->number);
+        if (!listed)
+            told = "the object has no layers";
+        else if (listed == 16)
+            told += " and more";
+        m_Failure = told.c_str();
         return nullptr;
+    }
 
     for (LWLIB_SURFACE* surface = m_Model->surfaces; surface; surface = surface->next)
     {
@@ -107,7 +131,10 @@ CMesh* CImportLwo::Convert(unsigned int layer, CScene* scene, bool writeOnly, un
 
     LWLIB_TRIANGLES* triangles = lwo_build_triangles(m_Model, found);
     if (!triangles)
+    {
+        m_Failure = "the layer has no polygons to build triangles from";
         return nullptr;
+    }
     // Only triangles of listed surfaces are written, surface by surface in list order; the mesh
     // is sized by them. The triangles of each surface, in their own order:
     std::unordered_map<const LWLIB_SURFACE*, size_t> ordinals;
@@ -169,9 +196,16 @@ CMesh* CImportLwo::Convert(unsigned int layer, CScene* scene, bool writeOnly, un
     if (!mesh)
     {
         lwo_free_triangles(triangles);
+        std::string told = !count ? std::string("the layer has no triangles of a surface the object lists")
+                           : 3 * count > MaxVertices
+                               ? "the layer has " + std::to_string(count) + " triangles, more than 16-bit indices reach (" +
+                                     std::to_string(MaxVertices / 3) + ")"
+                               : std::string("the mesh cannot be made (no device is open)");
+        m_Failure = told.c_str();
         return nullptr;
     }
     m_Mesh = mesh;
+    m_Failure = "";
 
     Kernal::CVertex* vertices = (Kernal::CVertex*)vertexData;
     uint16_t* indices = (uint16_t*)indexData;

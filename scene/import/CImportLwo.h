@@ -36,9 +36,14 @@ public:
     long Import(const char* path);
     // Frees the object; the path stays.
     void Close();
-    // A new mesh with the caller's reference for the layer numbered layer, or null.
+    // A new mesh with the caller's reference for the layer numbered layer, or null. Layers are
+    // numbered as the file numbers them (its LAYR chunks): LightWave's Modeler writes 0 for the
+    // first, other tools often 1; an object without LAYR chunks has the one layer 0.
     CMesh* Convert(unsigned int layer, CScene* scene, bool writeOnly, unsigned int filter, unsigned int mipLevels,
                    unsigned int mipFilter, bool uncompressed);
+    // Why the last Import or Convert gave nothing, as a sentence (such as "the object has no layer
+    // 0; its layers are 1, 2"); null after one that succeeded.
+    const char* GetFailure() const;
 
 private:
     CImportLwo(const CImportLwo&);
@@ -64,6 +69,8 @@ private:
     bool m_Uncompressed;
     bool m_WriteOnly;
     Kernal::CString m_Path;
+    // GetFailure's text; empty after a success.
+    Kernal::CString m_Failure;
 };
 }
 }

@@ -199,6 +199,13 @@ if("install" IN_LIST STEP)
         run("desktop-file-validate" ${DESKTOP_FILE_VALIDATE} ${entries})
     endif()
 
+    # The README the hints name, beside the data.
+    file(SHA256 ${SOURCE_DIR}/README.md source)
+    file(SHA256 ${STAGED}/share/doc/quendral/README.md copy)
+    if(NOT source STREQUAL copy)
+        message(FATAL_ERROR "share/doc/quendral/README.md is not the source tree's README")
+    endif()
+
     foreach(file ${LIBDIR}/cmake/Quendral/QuendralConfig.cmake ${LIBDIR}/pkgconfig/quendral-engine.pc
             ${LIBDIR}/pkgconfig/quendral-sylvarin.pc include/quendral/CEffectRender.h include/quendral/CScene.h
             include/quendral/windows.h include/quendral/d3d8.h include/quendral/d3dx8.h)
@@ -212,44 +219,89 @@ if("install" IN_LIST STEP)
 endif()
 
 if("launchers" IN_LIST STEP)
-    # The audio goes nowhere; the players open the display of the test. Leaks are not looked
-    # for here: a player that plays is stopped from outside.
+    # The audio goes nowhere; the players open the display of the test, or none where they are
+    # to fail (a failure on a display waits in a message box). Leaks are not looked for here: a
+    # player that plays is stopped from outside.
     set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
     set(ENV{SDL_AUDIODRIVER} disk)
     set(ENV{SDL_DISKAUDIOFILE} /dev/null)
     set(elsewhere ${WORK_DIR}/elsewhere)
+    file(REMOVE_RECURSE ${elsewhere})
     file(MAKE_DIRECTORY ${elsewhere}/bin)
-    # Started directly from a folder without config.xml, the 3D player ends at once with 1 ...
-    execute_process(COMMAND ${PREFIX}/libexec/quendral/MusicDisk WORKING_DIRECTORY ${elsewhere}
-        RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
+    get_filename_component(readme ${PREFIX}/share/doc/quendral/README.md REALPATH)
+    get_filename_component(nfo ${PREFIX}/share/quendral/musicdisk.nfo REALPATH)
+    # Started directly from a folder without config.xml, the 3D player ends at once with 1 and
+    # names the installed documents ...
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${PREFIX}/libexec/quendral/MusicDisk
+        WORKING_DIRECTORY ${elsewhere} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 60)
     if(NOT result EQUAL 1)
-        message(FATAL_ERROR "MusicDisk started without config.xml ended with ${result}, not 1")
+        message(FATAL_ERROR "MusicDisk started without config.xml ended with ${result}, not 1:\n${output}")
     endif()
-    # ... while through its launcher, also through a link to it, each player finds its data
-    # and is still playing after a few seconds (the intro player ends at once, with 0, when it
-    # does not).
-    file(CREATE_LINK ${PREFIX}/bin/MusicDisk ${elsewhere}/bin/MusicDisk SYMBOLIC)
-    foreach(launcher ${elsewhere}/bin/MusicDisk ${PREFIX}/bin/MusicDiskIntro)
-        execute_process(COMMAND ${launcher} WORKING_DIRECTORY ${elsewhere}
-            RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 6)
-        if(NOT result MATCHES "timeout")
-            message(FATAL_ERROR "${launcher} ended with ${result} instead of playing:\n${output}")
+    foreach(named "\"Your own tunes\" in ${readme}" "and ${nfo}")
+        string(FIND "${output}" "${named}" at)
+        if(at EQUAL -1)
+            message(FATAL_ERROR "MusicDisk without config.xml does not name ${named}:\n${output}")
         endif()
     endforeach()
-    # The launcher hands its arguments on unchanged: a copy beside a program that lists them.
+    # ... while through its launcher, also through a link to it, each player plays the bundled
+    # disk and is still playing after a few seconds (the intro player ends at once, with 0, when
+    # it does not); so does the 3D player on a folder of one's own given to the launcher.
+    set(own ${WORK_DIR}/own-music)
+    file(REMOVE_RECURSE ${own})
+    file(COPY ${PREFIX}/share/quendral/ DESTINATION ${own})
+    file(CREATE_LINK ${PREFIX}/bin/MusicDisk ${elsewhere}/bin/MusicDisk SYMBOLIC)
+    foreach(run "${elsewhere}/bin/MusicDisk" "${PREFIX}/bin/MusicDiskIntro" "${PREFIX}/bin/MusicDisk;${own}")
+        execute_process(COMMAND ${run} WORKING_DIRECTORY ${elsewhere}
+            RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 6)
+        if(NOT result MATCHES "timeout")
+            message(FATAL_ERROR "${run} ended with ${result} instead of playing:\n${output}")
+        endif()
+    endforeach()
+
+    # Which folder the launcher plays in: a copy of it beside a program that lists its working
+    # directory and its arguments.
     set(tree ${WORK_DIR}/arguments)
     file(REMOVE_RECURSE ${tree})
-    file(MAKE_DIRECTORY ${tree}/share/quendral)
+    file(MAKE_DIRECTORY ${tree}/share/quendral ${tree}/share/doc/quendral ${tree}/mine ${tree}/here)
+    file(WRITE ${tree}/here/config.xml "<config/>")
     file(COPY ${PREFIX}/bin/MusicDisk DESTINATION ${tree}/bin)
     file(WRITE ${WORK_DIR}/list-arguments/MusicDisk "#!/bin/sh\nprintf '[%s]' \"$(pwd -P)\" \"$@\"\n")
     file(COPY ${WORK_DIR}/list-arguments/MusicDisk DESTINATION ${tree}/libexec/quendral
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-    execute_process(COMMAND ${tree}/bin/MusicDisk "two words" "" "*" WORKING_DIRECTORY ${elsewhere}
-        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 60)
-    get_filename_component(data ${tree}/share/quendral REALPATH)
-    if(NOT result EQUAL 0 OR NOT output STREQUAL "[${data}][two words][][*]")
-        message(FATAL_ERROR "the launcher passed on its arguments as ${output} (${result})")
-    endif()
+    get_filename_component(tree ${tree} REALPATH)
+    get_filename_component(elsewhere_real ${elsewhere} REALPATH)
+    # Each: the working directory, the arguments (split at commas), the exit code, what the program
+    # printed and what standard error must hold ("" for nothing), "|" between them and "@" for a
+    # semicolon.
+    set(bundled_hint "MusicDisk: ${elsewhere_real} holds no config.xml, so the bundled disk plays@ for your own tunes, start \"MusicDisk <folder>\" on a folder that holds config.xml, or start MusicDisk in it (see \"Your own tunes\" in ${tree}/share/doc/quendral/README.md and ${tree}/share/quendral/musicdisk.nfo)")
+    set(cases
+        "no folder, none with config.xml|${elsewhere}||0|[${tree}/share/quendral]|${bundled_hint}"
+        "no folder, in one with config.xml|${tree}/here||0|[${tree}/here]|"
+        "a folder named|${elsewhere}|${tree}/mine|0|[${tree}/mine]|"
+        "a folder named relative to the working directory|${tree}|mine|0|[${tree}/mine]|"
+        "a name that is no folder|${elsewhere}|${tree}/here/config.xml|1||MusicDisk: \"${tree}/here/config.xml\" is not a folder@ name a folder of music that holds config.xml (see \"Your own tunes\" in ${tree}/share/doc/quendral/README.md)"
+        "two arguments|${elsewhere}|mine,more|2||usage: MusicDisk [folder of music]")
+    foreach(case ${cases})
+        string(REPLACE "|" ";" fields "${case}")
+        list(GET fields 0 name)
+        list(GET fields 1 dir)
+        list(GET fields 2 arguments)
+        list(GET fields 3 expected_result)
+        list(GET fields 4 expected_output)
+        list(GET fields 5 expected_error)
+        string(ASCII 59 semicolon)
+        string(REPLACE "@" "${semicolon}" expected_error "${expected_error}")
+        string(REPLACE "," ";" arguments "${arguments}")
+        execute_process(COMMAND ${tree}/bin/MusicDisk ${arguments} WORKING_DIRECTORY ${dir}
+            RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error TIMEOUT 60)
+        string(STRIP "${error}" error)
+        string(FIND "${error}" "${expected_error}" at)
+        if(NOT result EQUAL expected_result OR NOT output STREQUAL expected_output OR at EQUAL -1 OR
+           (expected_error STREQUAL "" AND NOT error STREQUAL ""))
+            message(FATAL_ERROR "the launcher, ${name}: ${result} [${output}] [${error}], not ${expected_result} "
+                "[${expected_output}] [${expected_error}]")
+        endif()
+    endforeach()
 endif()
 
 if("find_package" IN_LIST STEP)

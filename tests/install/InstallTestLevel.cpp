@@ -1,5 +1,6 @@
 // Writes a one-wall Quake 3 level for the install test's scene example: an unpacked base folder
-// with maps/wall.bsp and the wall's texture, the wall straight ahead of the example's camera.
+// with maps/wall.bsp and the wall's texture, the wall straight ahead of the level's player start,
+// where the example looks from.
 // Usage: InstallTestLevel <base folder>
 #include "Quake3LevelWriter.h"
 
@@ -47,7 +48,7 @@ int main(int argc, char** argv)
     level.leaves.push_back({0, {1, 2, 3}, {4, 5, 6}, 0, 1});
     level.leaves.push_back({1, {0, 0, 0}, {1, 1, 1}, 1, 0});
     level.leafFaces = {0};
-    // Clockwise as the camera sees it, 300 units ahead of the example's eye at (64, 64, -128).
+    // Clockwise as the camera sees it, 300 units ahead of the eye at (64, 64, -128).
     const float left = -100, right = 200, bottom = 0, top = 150, depth = 300;
     level.vertices.push_back(SceneVertex(left, top, depth, 0, 0));
     level.vertices.push_back(SceneVertex(right, top, depth, 1, 0));
@@ -59,6 +60,14 @@ int main(int argc, char** argv)
     level.visibilityVectors = 2;
     level.visibilityBytes = 1;
     level.visibility = {0x01, 0x03};
+    // Eyes 40 units above the start are at (64, 64, -128) here, facing +z (the file's -y). A
+    // light comes first: the example looks for a player start.
+    const std::string entities = "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"light\"\n\"origin\" \"0 0 "
+                                 "300\"\n}\n{\n\"origin\" \"-64 128 24\"\n\"angle\" \"270\"\n\"classname\" "
+                                 "\"info_player_deathmatch\"\n}\n";
+    std::vector<uint8_t> text(entities.begin(), entities.end());
+    text.push_back(0);
+    level.rawLumps.push_back({Entities, text});
     if (!Write(base + "/maps/wall.bsp", level.Write()) ||
         !Write(base + "/textures/wall/red.tga", SolidTga(2, 2, 24, 255, 0, 0)))
     {

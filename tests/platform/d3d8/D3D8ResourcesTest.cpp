@@ -330,8 +330,8 @@ TEST_F(D3D8Resources, DrawsUploadEachWrittenLevelOnce)
 TEST(D3D8ResourceLifetime, ResourcesOutliveTheirDeviceAndWindow)
 {
     // Video stays up for the whole run, as for the device fixture.
-    static bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    ASSERT_TRUE(started) << SDL_GetError();
+    static bool started = Win32Window_InitVideo() == 0;
+    ASSERT_TRUE(started) << Win32Window_GetVideoError();
     SDL_Window* window = SDL_CreateWindow("d3d8", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);

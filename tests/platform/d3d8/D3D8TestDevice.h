@@ -3,6 +3,7 @@
 
 // A small device on a hidden SDL window, with helpers to draw and read pixels back.
 #include <d3d8.h>
+#include <win32_window.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -32,8 +33,8 @@ protected:
 
     void SetUp() override
     {
-        static bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        ASSERT_TRUE(started) << SDL_GetError();
+        static bool started = Win32Window_InitVideo() == 0;
+        ASSERT_TRUE(started) << Win32Window_GetVideoError();
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         m_Window = SDL_CreateWindow("d3d8", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(m_Window, nullptr) << SDL_GetError();

@@ -61,7 +61,7 @@ std::thread AnswerWithKey(SDL_Keycode key, SSeen& seen, std::function<std::vecto
 
 TEST(User32MessageBox, CentredOverItsOwnerKeptOnTheScreenAndAnsweredByKeys)
 {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    ASSERT_EQ(Win32Window_InitVideo(), 0) << Win32Window_GetVideoError();
     SDL_Rect screen;
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &screen), 0);
     const struct
@@ -117,7 +117,7 @@ TEST(User32MessageBox, CentredOverItsOwnerKeptOnTheScreenAndAnsweredByKeys)
 
 TEST(User32MessageBox, TakesNoKeyRepeatsAndDropsTheDisabledOwnersClose)
 {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    ASSERT_EQ(Win32Window_InitVideo(), 0) << Win32Window_GetVideoError();
     HWND owner = WindowTest::CreatePopup(200, 150, 320, 200);
     ASSERT_NE(owner, nullptr);
     WindowTest::Pump(20);

@@ -8,4 +8,9 @@ if(TARGET PlatformTests)
     add_dependencies(PlatformTests Win32TestModule)
     target_compile_definitions(PlatformTests PRIVATE
         QUENDRAL_TEST_MODULE="${CMAKE_BINARY_DIR}/testmodules/TestModule.fx")
+    # The video start tests run the layer's start in a process of their own.
+    add_executable(VideoStartHost ${CMAKE_CURRENT_LIST_DIR}/VideoStartHost.cpp)
+    target_link_libraries(VideoStartHost PRIVATE QuendralTestSupport QuendralPlatform PkgConfig::SDL2)
+    add_dependencies(PlatformTests VideoStartHost)
+    target_compile_definitions(PlatformTests PRIVATE QUENDRAL_VIDEO_START_HOST="$<TARGET_FILE:VideoStartHost>")
 endif()

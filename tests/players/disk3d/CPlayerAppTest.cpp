@@ -23,6 +23,8 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include <thread>
+
 using namespace PlayerFixtures;
 using Quendral::Kernal::CXmlDocument;
 
@@ -130,7 +132,9 @@ TEST(CPlayerAppTest, StartupFailuresEndWithExitCodeOne)
             tree.WriteStandardConfig();
         if (!c.cover)
             remove(tree.Path("skins/stdskin/album_cover.jpg").c_str());
-        std::string command = "cd '" + tree.Dir() + "' && ASAN_OPTIONS=detect_leaks=0:exitcode=99 timeout 60 '" +
+        // Unseen: on the display the reason would wait in a message box for a person.
+        std::string command = "cd '" + tree.Dir() +
+                              "' && SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0:exitcode=99 timeout 60 '" +
                               QUENDRAL_MUSICDISK + "' > /dev/null 2>&1";
         int status = system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << c.name;
@@ -639,6 +643,25 @@ TEST(CPlayerAppTest, StartupProblemsAreToldOnStandardError)
         {"one tune missing",
          CPlayerTree::Config("", "", CPlayerTree::StandardTunes() + "<tune file=\"nosuch.wav\"/>"),
          {"albums/nosuch.wav: the tune could not be opened"}},
+        {"albumdir without its closing separator",
+         CPlayerTree::Config("<property name=\"albumdir\" value=\"albums\"/>",
+                             "<skin>" + CPlayerTree::StandardSkin() + "</skin>", CPlayerTree::StandardTunes()),
+         {"albumsone.wav: the tune could not be opened", "albumsthree.wav: the tune could not be opened",
+          "config.xml: the albumdir \"albums\" is a folder but lacks its closing \"/\": the text goes directly in "
+          "front of each file name, so \"one.wav\" was looked for as \"albumsone.wav\"; write \"albums/\"",
+          "config.xml: no tune could be opened"}},
+        {"attributes no tune or property knows, beside the ones they need",
+         CPlayerTree::Config("\n<property name=\"title\" valeu=\"Mine\"/>"
+                             "\n<property name=\"title\" value=\"Mine\" colour=\"red\" size=\"2\"/>",
+                             "<skin>" + CPlayerTree::StandardSkin() + "</skin>",
+                             "\n<tune file=\"one.wav\" titel=\"Tone\" autor=\"Me\" lenght=\"0:05\"/>" +
+                                 CPlayerTree::StandardTunes()),
+         {"config.xml: line 2: the property has no \"value\" attribute (not known: \"valeu\"); the property is left "
+          "out",
+          "config.xml: line 3: the property has attributes no property knows: \"colour\", \"size\" (it knows name "
+          "and value); they are ignored",
+          "config.xml: line 4: the tune has attributes no tune knows: \"titel\", \"autor\", \"lenght\" (it knows "
+          "file, title, author, length and info); they are ignored"}},
         {"a setting and a tune attribute misspelt",
          CPlayerTree::Config("\n<property name=\"skindri\" value=\"skins/stdskin/\"/>",
                              "<skin>" + CPlayerTree::StandardSkin() + "</skin>",
@@ -668,6 +691,18 @@ TEST(CPlayerAppTest, StartupProblemsAreToldOnStandardError)
         if (std::string(c.name) == "one tune missing")
         {
             EXPECT_EQ(told.find("no tune could be opened"), std::string::npos) << told;
+            EXPECT_EQ(told.find("lacks its closing"), std::string::npos) << told;
+        }
+        // The separator is told once, however many tunes it cost.
+        if (std::string(c.name) == "albumdir without its closing separator")
+        {
+            EXPECT_EQ(told.find("lacks its closing", told.find("lacks its closing") + 1), std::string::npos) << told;
+        }
+        // The tune with unknown attributes still plays, with the texts it gave in known names.
+        if (std::string(c.name).find("attributes no tune") == 0)
+        {
+            EXPECT_EQ(session.App()->GetPlaylist().GetCount(), 4u);
+            EXPECT_STREQ(Title(session.App(), 0), "Untitled");
         }
         // Each line is told once, and what is told does not stop the rest from loading.
         if (std::string(c.name) == "a setting and a tune attribute misspelt")
@@ -696,6 +731,165 @@ TEST(CPlayerAppTest, StartupProblemsAreToldOnStandardError)
     }
 }
 
+TEST(CPlayerAppTest, WindowOfAnotherSizeThanTheSkinIsToldWithWhatThePlayerDoes)
+{
+    const struct
+    {
+        int width, height;
+        bool told;
+    } cases[] = {{Width * 2, Height * 2, true}, {Width, Height + 1, true}, {Width, Height, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        CPlayerSession session;
+        ::testing::internal::CaptureStderr();
+        long started = session.Start(
+            CPlayerTree::Config("<property name=\"width\" value=\"" + std::to_string(c.width) +
+                                    "\"/><property name=\"height\" value=\"" + std::to_string(c.height) + "\"/>",
+                                "<skin>" + CPlayerTree::StandardSkin() + "</skin>", CPlayerTree::StandardTunes()));
+        std::string told = ::testing::internal::GetCapturedStderr();
+        // The player starts with the window asked for all the same.
+        ASSERT_EQ(started, 0);
+        RECT client;
+        GetClientRect(session.Window(), &client);
+        EXPECT_EQ(client.right, c.width);
+        std::string expected = "config.xml: the window is " + std::to_string(c.width) + " x " +
+                               std::to_string(c.height) + " (width, height) but the skin's window image is " +
+                               std::to_string(Width) + " x " + std::to_string(Height) +
+                               ": the image is stretched to the window, while the buttons, the volume bar, the texts "
+                               "and the window's shape keep the skin's pixels; set width and height to " +
+                               std::to_string(Width) + " and " + std::to_string(Height) + " for this skin\n";
+        if (c.told)
+            EXPECT_NE(told.find(expected), std::string::npos) << told;
+        else
+            EXPECT_EQ(told.find("the window is"), std::string::npos) << told;
+    }
+}
+
+namespace
+{
+struct SShownBox
+{
+    int count = 0;
+    std::string text, caption;
+    UINT type = 0;
+};
+SShownBox g_ShownBox;
+
+int RecordBox(HWND, const char* text, const char* caption, UINT type)
+{
+    ++g_ShownBox.count;
+    g_ShownBox.text = text ? text : "";
+    g_ShownBox.caption = caption ? caption : "";
+    g_ShownBox.type = type;
+    return IDOK;
+}
+
+// Answers the message boxes of a scope without a person: the tests whose start-up fails on a
+// display.
+struct CAnsweredBoxes
+{
+    CAnsweredBoxes()
+    {
+        g_ShownBox = SShownBox();
+        Win32Dialog_SetMessageBoxHook(RecordBox);
+    }
+    ~CAnsweredBoxes() { Win32Dialog_SetMessageBoxHook(nullptr); }
+};
+}
+
+TEST(CPlayerAppTest, StartupFailureIsAlsoShownInAMessageBox)
+{
+    enum EPrepare
+    {
+        Nothing,
+        NoConfig,
+        NoCover
+    };
+    const struct
+    {
+        const char* name;
+        EPrepare prepare;
+        std::string config;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"size not positive", Nothing,
+         CPlayerTree::Config("<property name=\"width\" value=\"0\"/>", "", CPlayerTree::StandardTunes()),
+         {"config.xml: the width and height must be positive numbers, not 0 and 120; the player ends\n"}},
+        {"no config.xml", NoConfig, "",
+         {"/config.xml: the file cannot be opened for reading; the player ends\n", "\"Your own tunes\" in ",
+          "musicdisk.nfo"}},
+        {"no album cover", NoCover, StandardConfig(),
+         {"/skins/stdskin/album_cover.jpg: the album cover is missing or is not an image; the player ends\n",
+          "A folder of one's own music holds config.xml, the effects/ folder"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CAnsweredBoxes boxes;
+        CPlayerSession session;
+        if (c.prepare == NoCover)
+            remove(session.Tree().Path("skins/stdskin/album_cover.jpg").c_str());
+        ::testing::internal::CaptureStderr();
+        long started = 0;
+        if (c.prepare == NoConfig)
+        {
+            CPlayerApp* app = new CPlayerApp;
+            started = app->Create();
+            app->Release();
+        }
+        else
+            started = session.Start(c.config);
+        std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(started, 1);
+        // One box with what the player told on standard error (after the audio driver's lines),
+        // as an error.
+        EXPECT_EQ(g_ShownBox.count, 1);
+        ASSERT_GE(told.size(), g_ShownBox.text.size());
+        EXPECT_EQ(told.substr(told.size() - g_ShownBox.text.size()), g_ShownBox.text);
+        EXPECT_EQ(g_ShownBox.type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+        EXPECT_FALSE(g_ShownBox.caption.empty());
+        for (const std::string& line : c.shown)
+            EXPECT_NE(g_ShownBox.text.find(line), std::string::npos) << g_ShownBox.text;
+    }
+}
+
+TEST(CPlayerAppTest, StartupFailureBoxShowsOnTheDisplayUntilItIsAnswered)
+{
+    // The layer's own box on the test's display; another thread notes it and presses Enter.
+    CPlayerSession session;
+    remove(session.Tree().Path("skins/stdskin/album_cover.jpg").c_str());
+    bool seen = false;
+    RECT rect = {0, 0, 0, 0};
+    std::thread answerer([&seen, &rect] {
+        unsigned id = 0;
+        for (int i = 0; i < 3000 && !seen; ++i)
+        {
+            if (Win32Dialog_GetOpenMessageBox(&rect, &id))
+                seen = true;
+            else
+                SDL_Delay(10);
+        }
+        if (!seen)
+            return;
+        SDL_Event event = {};
+        event.type = SDL_KEYDOWN;
+        event.key.windowID = id;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = SDLK_RETURN;
+        event.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        SDL_PushEvent(&event);
+    });
+    ::testing::internal::CaptureStderr();
+    long started = session.Start(StandardConfig());
+    ::testing::internal::GetCapturedStderr();
+    answerer.join();
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(seen);
+    EXPECT_GT(rect.right - rect.left, 0);
+    EXPECT_FALSE(Win32Dialog_GetOpenMessageBox(nullptr, nullptr));
+}
+
 TEST(CPlayerAppTest, SizeThatIsNotPositiveEndsTheStartupAndSaysSo)
 {
     const struct
@@ -711,6 +905,7 @@ TEST(CPlayerAppTest, SizeThatIsNotPositiveEndsTheStartupAndSaysSo)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.told);
+        CAnsweredBoxes boxes;
         CPlayerSession session;
         ::testing::internal::CaptureStderr();
         long started = session.Start(CPlayerTree::Config(std::string("<property name=\"width\" value=\"") + c.width +

@@ -48,6 +48,13 @@ std::string RealPath(const std::string& path)
 }
 
 const char* const NoDisplay = "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+// A failure with a display shows a box that waits for a person; on the offscreen driver it does
+// not, and standard error tells the same.
+// The hint names the README the tree holds (a checkout's here) under its heading.
+const char* const Readme = "\"Your own tunes\" in ";
+const char* const Unseen = "SDL_VIDEODRIVER=offscreen";
+// ALSA without a single device: its own configuration file is empty.
+const char* const AlsaWithoutDevices = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=\"$PWD/alsa.conf\"";
 }
 
 TEST(PlayerProgramsTest, EveryStartupFailureSaysWhatIsMissingAndWhere)
@@ -72,20 +79,22 @@ TEST(PlayerProgramsTest, EveryStartupFailureSaysWhatIsMissingAndWhere)
         const char* environment;
         std::vector<std::string> told; // "@" stands for the folder
     } cases[] = {
-        {"3D: no config.xml", QUENDRAL_MUSICDISK, NoConfig, "",
+        {"3D: no config.xml", QUENDRAL_MUSICDISK, NoConfig, Unseen,
          {"@/config.xml: the file cannot be opened for reading; the player ends", "skins/stdskin/album_cover.jpg",
-          "\"Your own tunes\" in README.md"}},
-        {"3D: no album cover", QUENDRAL_MUSICDISK, NoCover, "",
+          Readme, "musicdisk.nfo"}},
+        {"3D: no album cover", QUENDRAL_MUSICDISK, NoCover, Unseen,
          {"@/skins/stdskin/album_cover.jpg: the album cover is missing or is not an image; the player ends",
-          "\"Your own tunes\" in README.md"}},
-        {"3D: album cover not an image", QUENDRAL_MUSICDISK, CoverNotAnImage, "",
+          Readme}},
+        {"3D: album cover not an image", QUENDRAL_MUSICDISK, CoverNotAnImage, Unseen,
          {"@/skins/stdskin/album_cover.jpg: the album cover is missing or is not an image; the player ends"}},
-        {"3D: no effects folder", QUENDRAL_MUSICDISK, NoEffects, "",
+        {"3D: no effects folder", QUENDRAL_MUSICDISK, NoEffects, Unseen,
          {"@/effects: the effects folder is missing; the player ends", "the effects/ folder"}},
-        {"3D: an effect scene missing", QUENDRAL_MUSICDISK, NoEffectScene, "",
+        {"3D: an effect scene missing", QUENDRAL_MUSICDISK, NoEffectScene, Unseen,
          {"@/effects/blobb/blobb.lws: the effect scene is missing or cannot be read",
           "a background effect cannot be built; the player ends"}},
-        {"3D: no audio output", QUENDRAL_MUSICDISK, Everything, "SDL_AUDIODRIVER=nosuchdriver",
+        {"3D: no audio output", QUENDRAL_MUSICDISK, Everything, "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=nosuchdriver",
+         {"the audio output cannot be started: no sound device answers (SDL_AUDIODRIVER=dummy", "; the player ends"}},
+        {"3D: ALSA without devices", QUENDRAL_MUSICDISK, Everything, AlsaWithoutDevices,
          {"the audio output cannot be started: no sound device answers (SDL_AUDIODRIVER=dummy", "; the player ends"}},
         {"3D: no display", QUENDRAL_MUSICDISK, Everything, NoDisplay,
          {"the window or its Direct3D device cannot be opened: no display: neither DISPLAY nor WAYLAND_DISPLAY is set",
@@ -94,9 +103,12 @@ TEST(PlayerProgramsTest, EveryStartupFailureSaysWhatIsMissingAndWhere)
          "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9876",
          {"the window or its Direct3D device cannot be opened: no display answers at DISPLAY \":9876\"",
           "; the player ends"}},
-        {"intro: no config.xml", QUENDRAL_MUSICDISKINTRO, NoConfig, "",
-         {"@/config.xml: the file cannot be opened for reading; the player ends", "\"Your own tunes\" in README.md"}},
-        {"intro: no audio output", QUENDRAL_MUSICDISKINTRO, Everything, "SDL_AUDIODRIVER=nosuchdriver",
+        {"intro: no config.xml", QUENDRAL_MUSICDISKINTRO, NoConfig, Unseen,
+         {"@/config.xml: the file cannot be opened for reading; the player ends", Readme, "musicdisk.nfo"}},
+        {"intro: no audio output", QUENDRAL_MUSICDISKINTRO, Everything,
+         "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=nosuchdriver",
+         {"the audio output cannot be started: no sound device answers", "; the player ends"}},
+        {"intro: ALSA without devices", QUENDRAL_MUSICDISKINTRO, Everything, AlsaWithoutDevices,
          {"the audio output cannot be started: no sound device answers", "; the player ends"}},
         {"intro: no display", QUENDRAL_MUSICDISKINTRO, Everything, NoDisplay,
          {"the window cannot be opened: no display: neither DISPLAY nor WAYLAND_DISPLAY is set", "; the player ends"}},
@@ -115,6 +127,7 @@ TEST(PlayerProgramsTest, EveryStartupFailureSaysWhatIsMissingAndWhere)
             ASSERT_EQ(system(("rm -rf '" + tree.Path("effects") + "'").c_str()), 0);
         if (c.prepare == NoEffectScene)
             remove(tree.Path("effects/blobb/blobb.lws").c_str());
+        TestSupport::WriteFile(tree.Path("alsa.conf"), "", 0);
         CRun run = RunProgram(c.program, tree.Dir(), c.environment, 120);
         EXPECT_EQ(run.status, 1) << run.told;
         std::string folder = RealPath(tree.Dir());
@@ -124,6 +137,8 @@ TEST(PlayerProgramsTest, EveryStartupFailureSaysWhatIsMissingAndWhere)
                 line = folder + line.substr(1);
             EXPECT_NE(run.told.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << run.told;
         }
+        // The sound libraries' own lines stay out of it: the player's reason is what is read.
+        EXPECT_EQ(run.told.find("ALSA lib"), std::string::npos) << run.told;
     }
 #endif
 }

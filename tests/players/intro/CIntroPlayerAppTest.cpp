@@ -347,7 +347,20 @@ TEST_F(IntroApp, StartupProblemsAreToldOnStandardError)
          "is ignored"},
         {"tune file misspelt", "<config>\n\n<tune title=\"Typo\" fiel=\"one.wav\"/>\n</config>",
          "config.xml: line 3: the tune has no \"file\" attribute (not known: \"fiel\"); the tune is left out"},
+        {"tune texts misspelt beside its file",
+         "<config>\n<tune file=\"nosuch.wav\" titel=\"Tone\" autor=\"Me\" lenght=\"0:05\"/>\n</config>",
+         "config.xml: line 2: the tune has attributes no tune knows: \"titel\", \"autor\", \"lenght\" (it knows file, "
+         "title, author, length and info); they are ignored"},
+        {"property with an attribute it does not know",
+         "<config>\n<settings>\n<property name=\"title\" value=\"Mine\" colour=\"red\"/>\n</settings>\n</config>",
+         "config.xml: line 3: the property has attributes no property knows: \"colour\" (it knows name and value); "
+         "they are ignored"},
+        {"albumdir without its closing separator",
+         "<config><settings><property name=\"albumdir\" value=\"mine\"/></settings><tune file=\"one.wav\"/></config>",
+         "config.xml: the albumdir \"mine\" is a folder but lacks its closing \"/\": the text goes directly in front "
+         "of each file name, so \"one.wav\" was looked for as \"mineone.wav\"; write \"mine/\""},
     };
+    mkdir("mine", 0755);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -363,10 +376,25 @@ TEST_F(IntroApp, StartupProblemsAreToldOnStandardError)
         EXPECT_NE(told.find("config.xml: no tune could be opened"), std::string::npos) << told;
         app->Release();
     }
+    rmdir("mine");
+}
+
+namespace
+{
+std::vector<std::string> g_FailureBoxes;
+int RecordFailureBox(HWND, const char* text, const char*, UINT type)
+{
+    EXPECT_EQ(type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    g_FailureBoxes.push_back(text ? text : "");
+    return IDOK;
+}
 }
 
 TEST_F(IntroApp, MissingConfigEndsWithExitCodeOneAndSaysWhy)
 {
+    // On the test's display the reason is also shown in a box, as standard error tells it.
+    g_FailureBoxes.clear();
+    Win32Dialog_SetMessageBoxHook(RecordFailureBox);
     // No config.xml, and one that is a folder: neither can be read.
     for (bool folder : {false, true})
     {
@@ -375,12 +403,15 @@ TEST_F(IntroApp, MissingConfigEndsWithExitCodeOneAndSaysWhy)
         {
             ASSERT_EQ(mkdir("config.xml", 0755), 0);
         }
+        g_FailureBoxes.clear();
         ::testing::internal::CaptureStderr();
         int code = IntroMain();
         std::string told = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(code, 1);
         EXPECT_NE(told.find("config.xml: the file cannot be opened for reading; the player ends"), std::string::npos)
             << told;
+        ASSERT_EQ(g_FailureBoxes.size(), 1u);
+        EXPECT_EQ(g_FailureBoxes[0], told);
         CIntroPlayerApp* app = new CIntroPlayerApp;
         EXPECT_EQ(app->Create(), 1);
         EXPECT_EQ(app->GetWindow(), (HWND)NULL);

@@ -230,3 +230,65 @@ TEST_F(CImportLwoTest, UnreadableAndEmptyObjectsGiveNoMesh)
     }
     importer->Release();
 }
+
+TEST_F(CImportLwoTest, WhatGivesNoMeshIsSaid)
+{
+    // Layers numbered from 1, as many tools write them.
+    Lwo fromOne;
+    fromOne.Tags({"Red"});
+    for (unsigned layer : {1u, 2u})
+    {
+        fromOne.Layer(layer, 0, 0, 0, "Part");
+        fromOne.Points({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
+        fromOne.Polygons({{0, 1, 2}});
+        fromOne.PolygonTags("SURF", {{0, 0}});
+    }
+    Surface(fromOne, "Red", 1);
+    Lwo lone;
+    lone.Tags({"Lone"});
+    lone.Points({{0, 0, 0}});
+    Surface(lone, "Lone", 1);
+    Lwo big;
+    big.Tags({"Big"});
+    big.Points({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
+    big.Polygons(std::vector<std::vector<uint32_t>>(21846, {0, 1, 2}));
+    Surface(big, "Big", 1);
+    const struct
+    {
+        const char* name;
+        std::vector<unsigned char> file; // empty: no file at all
+        unsigned layer;
+        const char* failure; // null: a mesh
+    } cases[] = {
+        {"no file", {}, 0, "no object is imported"},
+        {"layer 0 of layers from 1", fromOne.File(), 0, "the object has no layer 0; its layers are 1, 2"},
+        {"layer 3 of layers from 1", fromOne.File(), 3, "the object has no layer 3; its layers are 1, 2"},
+        {"layer 1 of layers from 1", fromOne.File(), 1, nullptr},
+        {"no polygons", lone.File(), 0, "the layer has no polygons to build triangles from"},
+        {"too many corners", big.File(), 0, "the layer has 21846 triangles, more than 16-bit indices reach (21845)"},
+    };
+    CImportLwo* importer = new CImportLwo;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.file.empty())
+        {
+            EXPECT_EQ(1, importer->Import((m_Dir + "/missing.lwo").c_str()));
+            EXPECT_STREQ(importer->GetFailure(), "the file cannot be read or is no LightWave LWO2 object");
+        }
+        else
+        {
+            ASSERT_EQ(0, importer->Import(Write("Said.lwo", c.file).c_str()));
+            EXPECT_EQ(importer->GetFailure(), nullptr);
+        }
+        CMesh* mesh = importer->Convert(c.layer, m_Scene, false, D3DX_DEFAULT, 1, D3DX_DEFAULT, false);
+        EXPECT_EQ(mesh != nullptr, c.failure == nullptr);
+        if (c.failure)
+            EXPECT_STREQ(importer->GetFailure(), c.failure);
+        else
+            EXPECT_EQ(importer->GetFailure(), nullptr);
+        if (mesh)
+            mesh->Release();
+    }
+    importer->Release();
+}
