@@ -173,9 +173,10 @@ void WriteSeeds(const std::string& dir)
     coded("arithmetic-flat-1024x1024.jpg", 1024, 3, std::vector<uint32_t>(1024 * 1024, 0xFF3080C0u), 0, true, 0);
     coded("arithmetic-progressive.jpg", 32, 3, noise, 1, true, 0);
     coded("arithmetic-claims-8192x8192.jpg", 32, 3, noise, 0, true, 8192);
-    // Colour progressive arithmetic coding at the size the arithmetic floor allows.
-    coded("arithmetic-progressive-flat-claims-4096x4096.jpg", 64, 3, std::vector<uint32_t>(64 * 64, 0xFF3080C0u), 1,
-          true, 4096);
+    // Colour progressive arithmetic coding claiming more than its data fills, within the floor
+    // arithmetic coding is allowed.
+    coded("arithmetic-progressive-flat-claims-1024x1024.jpg", 64, 3, std::vector<uint32_t>(64 * 64, 0xFF3080C0u), 1,
+          true, 1024);
     // Bytes after the end-of-image marker: a 32-scan grey file claiming 7000 x 7000 filled to
     // 100,000 bytes, and a plain file with a tail.
     ImageFixtures::JpegCoding scans32;
