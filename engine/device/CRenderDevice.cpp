@@ -8,6 +8,7 @@
 
 #include <crt.h>
 
+#include <ctype.h>
 #include <string.h>
 
 #include <new>
@@ -409,20 +410,56 @@ CTexture* CRenderDevice::GetTexture(unsigned index)
     return m_TextureCache[index];
 }
 
+namespace
+{
+// The cache's key of a file name: '\\' and '/' alike, repeated separators and "." components
+// dropped, a ".." taking away the component before it, letters folded as _stricmp folds them.
+std::string TextureKey(const char* name)
+{
+    bool rooted = *name == '/' || *name == '\\';
+    std::vector<std::string> parts;
+    const char* p = name;
+    while (*p != 0)
+    {
+        const char* end = p;
+        while (*end != 0 && *end != '/' && *end != '\\')
+            ++end;
+        std::string part(p, end);
+        if (part == "..")
+        {
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!rooted)
+                parts.push_back(part);
+        }
+        else if (!part.empty() && part != ".")
+        {
+            for (char& c : part)
+                c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+            parts.push_back(part);
+        }
+        p = *end != 0 ? end + 1 : end;
+    }
+    std::string key = rooted ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i)
+        key += (i > 0 ? "/" : "") + parts[i];
+    return key;
+}
+}
+
 CTexture* CRenderDevice::GetTexture(const char* fileName)
 {
     if (fileName == nullptr)
         return nullptr;
-    for (CTexture* texture : m_TextureCache)
-        if (_stricmp(texture->GetFileName(), fileName) == 0)
-            return texture;
-    return nullptr;
+    auto found = m_TextureKeys.find(TextureKey(fileName));
+    return found != m_TextureKeys.end() ? found->second : nullptr;
 }
 
 void CRenderDevice::ReleaseAllTextures()
 {
     std::vector<CTexture*> cache;
     cache.swap(m_TextureCache);
+    m_TextureKeys.clear();
     for (CTexture* texture : cache)
         texture->Release();
 }
@@ -519,6 +556,20 @@ private:
 };
 }
 
+namespace
+{
+// The pixels of the current device's largest texture; any number when it cannot tell.
+uint64_t LargestTexturePixels()
+{
+    IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
+    D3DCAPS8 caps;
+    if (device == nullptr || FAILED(device->GetDeviceCaps(&caps)) || caps.MaxTextureWidth == 0 ||
+        caps.MaxTextureHeight == 0)
+        return MaxImagePixels;
+    return static_cast<uint64_t>(caps.MaxTextureWidth) * caps.MaxTextureHeight;
+}
+}
+
 long CRenderDevice::LoadTexture(CTexture** texture, const char* colorFile, const char* alphaFile, D3DFORMAT format,
                                 D3DPOOL pool, unsigned filter, unsigned mipLevels, unsigned mipFilter)
 {
@@ -541,7 +592,8 @@ long CRenderDevice::LoadTexture(CTexture** texture, const char* colorFile, const
     unsigned width = 0;
     unsigned height = 0;
     CTextureTarget target(format, pool, filter, mipLevels);
-    const uint32_t* image = LoadColorAndAlphaInto(colorFile, alphaFile, &width, &height, &target);
+    const uint32_t* image = LoadColorAndAlphaInto(colorFile, alphaFile, &width, &height, &target,
+                                                    LargestTexturePixels());
     bool direct = target.Direct();
     CTexture* created = target.Finish();
     if (image == nullptr || created == nullptr)
@@ -572,6 +624,7 @@ long CRenderDevice::LoadTexture(CTexture** texture, const char* colorFile, const
 
     created->SetFileName(colorFile);
     m_TextureCache.push_back(created);
+    m_TextureKeys.emplace(TextureKey(colorFile), created);
     created->AddRef();
     *texture = created;
     return 0;

@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <d3d8.h>
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Quendral
@@ -76,11 +78,14 @@ public:
     unsigned GetTextureCount();
     // No bounds test, no reference added.
     CTexture* GetTexture(unsigned index);
-    // First cached texture of that file name, ignoring case; no reference added.
+    // The cached texture of that file, ignoring case; names that differ only in "." components,
+    // "dir/.." pairs, repeated separators or '\' for '/' name one file. No reference added.
     CTexture* GetTexture(const char* fileName);
     void ReleaseAllTextures();
 
-    // A cached texture or a new one (then cached) with one reference for the caller.
+    // A cached texture or a new one (then cached) with one reference for the caller. An image (or
+    // alpha image) of more pixels than the device's largest texture is refused before it is
+    // decoded.
     long LoadTexture(CTexture** texture, const char* colorFile, const char* alphaFile, D3DFORMAT format,
                      D3DPOOL pool, unsigned filter, unsigned mipLevels, unsigned mipFilter);
     long LoadTexture(CTexture** texture, const char* colorFile, D3DFORMAT format, D3DPOOL pool, unsigned filter,
@@ -129,6 +134,8 @@ protected:
     DWORD* m_StateBlocks;
     int m_StateDepth;
     std::vector<CTexture*> m_TextureCache;
+    // The cached textures by the canonical form of their file names.
+    std::unordered_map<std::string, CTexture*> m_TextureKeys;
     // Created at Open on this device, deleted at its Close.
     DWORD m_FogVertexShader;
 

@@ -34,12 +34,13 @@ void Free(void* block)
     ::operator delete(block);
 }
 
-// False for an empty size or one above the reader's limit.
-bool SizeAccepted(unsigned width, unsigned height)
+// False for an empty size or one above the reader's limit or the caller's.
+bool SizeAccepted(unsigned width, unsigned height, uint64_t maxPixels)
 {
     if (width < 1 || height < 1)
         return false;
-    return static_cast<uint64_t>(width) * height <= MaxImagePixels;
+    uint64_t pixels = static_cast<uint64_t>(width) * height;
+    return pixels <= MaxImagePixels && pixels <= maxPixels;
 }
 
 // Blocks of this size or more are mapped on their own, from a boundary of it, asking for huge
@@ -223,13 +224,15 @@ void ConvertTgaRow(const unsigned char* in, unsigned bytes, uint32_t* out, unsig
     }
 }
 
-// Run-length packets fill the rows from the bottom up; a packet may cross a row end and
-// what runs past the top is dropped. Fails when the data ends before the image is full.
+// Run-length packets fill the rows from the bottom up, or from the top down when the file says
+// its first row is the top; a packet may cross a row end and what runs past the last row is
+// dropped. Fails when the data ends before the image is full.
 bool DecodeTgaRle(const unsigned char* data, size_t size, unsigned bytes, uint32_t* image, unsigned width,
-                  unsigned height)
+                  unsigned height, bool topFirst)
 {
     size_t in = 0;
-    unsigned row = height - 1;
+    unsigned row = topFirst ? 0 : height - 1;
+    unsigned lastRow = topFirst ? height - 1 : 0;
     unsigned column = 0;
     uint64_t left = static_cast<uint64_t>(width) * height;
     while (left > 0)
@@ -258,8 +261,8 @@ bool DecodeTgaRle(const unsigned char* data, size_t size, unsigned bytes, uint32
             if (++column == width)
             {
                 column = 0;
-                if (row > 0)
-                    --row;
+                if (row != lastRow)
+                    row = topFirst ? row + 1 : row - 1;
             }
         }
     }
@@ -274,7 +277,6 @@ struct JpegMemorySource
     jpeg_source_mgr manager;
     const unsigned char* data;
     size_t size;
-    bool ended;
     bool refuseAtEnd;
 };
 
@@ -285,7 +287,6 @@ void JpegMemInitSource(j_decompress_ptr info)
     JpegMemorySource* source = reinterpret_cast<JpegMemorySource*>(info->src);
     source->manager.next_input_byte = source->data;
     source->manager.bytes_in_buffer = source->size;
-    source->ended = false;
 }
 
 boolean JpegMemFillInputBuffer(j_decompress_ptr info)
@@ -294,7 +295,6 @@ boolean JpegMemFillInputBuffer(j_decompress_ptr info)
     if (source->refuseAtEnd)
         ERREXIT(info, JERR_INPUT_EOF);
     WARNMS(info, JWRN_JPEG_EOF);
-    source->ended = true;
     source->manager.next_input_byte = JpegEndOfImage;
     source->manager.bytes_in_buffer = 2;
     return TRUE;
@@ -321,12 +321,6 @@ void JpegMemTermSource(j_decompress_ptr)
 {
 }
 
-// The bytes of the file not yet read by the decoder.
-uint64_t JpegDataLeft(const JpegMemorySource& source)
-{
-    return source.ended ? 0 : source.manager.bytes_in_buffer;
-}
-
 // Fatal errors jump back to the caller instead of ending the process; messages are not shown.
 struct JpegErrorManager
 {
@@ -350,39 +344,117 @@ void SetUpErrors(JpegErrorManager& errors)
     errors.manager.output_message = JpegSilentOutput;
 }
 
-// Huffman-coded data spends at least a bit on every 8 x 8 block, and real textures hold at most
-// about 150 pixels a byte. A claimed size beyond this many pixels per byte of the data after the
-// header would be made up almost entirely from nothing (a decompression bomb) and is refused;
-// files cut short in the scan keep a wide margin. Small images pass whatever their data.
-// Arithmetic coding can be far denser: a flat image takes a few bytes whatever its size, and its
-// coder may leave out its last bytes, which the decoder makes up as zeros, so reaching the end of
-// the data early is no sign of damage. An arithmetic-coded file may claim up to 4096 x 4096 pixels
-// whatever its data; beyond the bound it is refused when the decoder asks for more than the file
-// holds (a file cut short, with no end marker) before the image is decoded.
-const uint64_t MaxJpegPixelsPerByte = 1024;
-const uint64_t JpegPixelsAlwaysAccepted = 256 * 256;
-const uint64_t ArithmeticJpegPixelsAlwaysAccepted = 4096 * 4096;
-
 // Encoders write about a dozen scans at most (libjpeg's progressive scripts ten for colour, six
 // for grey), and every scan runs over the whole image, so a file of hundreds of small scans costs
 // hundreds of decodes of its size. Files with more scans than this are refused.
 const int MaxJpegScans = 32;
+const unsigned MaxRecordedScans = MaxJpegScans + 1;
 
-// A file of several scans is decoded into a buffer of every block's coefficients (128 bytes a
-// block and component) before any row comes out. The first scan of each component codes every
-// block in at least a bit when Huffman-coded, so complete data fills at most this many buffer
-// bytes per byte; a bigger buffer is refused. Arithmetic-coded files may be denser: they may use
-// the buffer of a 4096 x 4096 grey image (32 MB) without regard to their data, as every scan
-// runs over the whole buffer.
-const uint64_t MaxJpegCoefficientBytesPerByte = 1024;
-const uint64_t JpegCoefficientBytesAlwaysAccepted = 3 * 32 * 32 * 128;
-const uint64_t ArithmeticJpegCoefficientBytesAlwaysAccepted = 512 * 512 * 128;
-
-bool JpegPixelsFit(const jpeg_decompress_struct& info, uint64_t data, uint64_t alwaysAccepted)
+// Where a JPEG file's data lies: a walk over its markers, as the decoder reads them, up to the
+// end-of-image marker. What follows that marker is never read and is not data.
+struct SJpegLayout
 {
-    uint64_t pixels = static_cast<uint64_t>(info.image_width) * info.image_height;
-    return pixels <= alwaysAccepted || pixels <= data * MaxJpegPixelsPerByte;
+    // The bytes from the first scan's coded data to the end-of-image marker (or to the end of a
+    // file that has none).
+    uint64_t data = 0;
+    // The number of scans, and the component identifiers of the first MaxRecordedScans.
+    unsigned scans = 0;
+    unsigned char scanComponents[MaxRecordedScans][4] = {};
+    unsigned char scanComponentCount[MaxRecordedScans] = {};
+};
+
+bool IsRestartMarker(unsigned marker)
+{
+    return marker >= 0xD0 && marker <= 0xD7;
 }
+
+SJpegLayout ReadJpegLayout(const unsigned char* bytes, size_t size)
+{
+    SJpegLayout layout;
+    size_t at = 2;
+    size_t firstData = 0;
+    size_t end = size;
+    bool haveData = false;
+    while (at < size)
+    {
+        // The next marker: bytes before it are skipped, as the decoder skips them.
+        while (at < size && bytes[at] != 0xFF)
+            ++at;
+        while (at < size && bytes[at] == 0xFF)
+            ++at;
+        if (at >= size)
+            break;
+        unsigned marker = bytes[at++];
+        if (marker == JPEG_EOI)
+        {
+            end = at - 2;
+            break;
+        }
+        if (marker == 0 || marker == 0x01 || marker == 0xD8 || IsRestartMarker(marker))
+            continue;
+        if (size - at < 2)
+            break;
+        size_t length = (static_cast<size_t>(bytes[at]) << 8) | bytes[at + 1];
+        size_t segment = at + 2;
+        at = size - at < length ? size : at + length;
+        if (marker != 0xDA)
+            continue;
+        if (layout.scans < MaxRecordedScans)
+        {
+            unsigned count = segment < size ? bytes[segment] : 0;
+            unsigned kept = count < 4 ? count : 4;
+            layout.scanComponentCount[layout.scans] = static_cast<unsigned char>(kept);
+            for (unsigned i = 0; i < kept && segment + 1 + 2 * i < size; ++i)
+                layout.scanComponents[layout.scans][i] = bytes[segment + 1 + 2 * i];
+        }
+        ++layout.scans;
+        if (!haveData)
+        {
+            firstData = at;
+            haveData = true;
+        }
+        // The coded data runs to the first marker that is not a restart or a stuffed byte.
+        while (at + 1 < size && !(bytes[at] == 0xFF && bytes[at + 1] != 0 && bytes[at + 1] != 0xFF &&
+                                  !IsRestartMarker(bytes[at + 1])))
+            ++at;
+        if (at + 1 >= size)
+            at = size;
+    }
+    layout.data = haveData && end > firstData ? end - firstData : 0;
+    return layout;
+}
+
+// The decoder's memory for an image is its image array (4 bytes a pixel) and, for a file of
+// several scans, a buffer of every block's coefficients (128 bytes a block and component) that
+// it fills before any row comes out; its work is a pass over the blocks of each scan's components.
+// Both are held to the file's data: Huffman-coded data spends at least a bit on every block of a
+// first scan, and the densest real textures (flat skies) hold about 170 pixels a byte. A claim
+// beyond these many bytes of memory or block passes per byte of data would be made up almost
+// entirely from nothing (a decompression bomb) and is refused; refinement scans count, so a file
+// of many scans over a large claim is refused too. At the bound a file of 100 KB takes about
+// 100 MB and 3 M block passes. Small images pass whatever their data.
+// Arithmetic coding can be far denser: a flat image takes a few bytes whatever its size, and its
+// coder may leave out its last bytes, which the decoder makes up as zeros, so reaching the end of
+// the data early is no sign of damage. An arithmetic-coded file may claim up to 4096 x 4096 pixels
+// (for a progressive colour file, with its colour at the usual half resolution) whatever its data;
+// beyond the bound it is refused when the decoder asks for more than the file holds (a file cut
+// short, with no end marker) before the image is decoded.
+const uint64_t MaxJpegMemoryPerByte = 1024;
+const uint64_t MaxJpegBlockPassesPerByte = 32;
+
+struct SJpegFloor
+{
+    uint64_t pixels;
+    uint64_t memory;
+    uint64_t blockPasses;
+};
+
+// A 512 x 512 image of any form and scan script.
+const SJpegFloor JpegAlwaysAccepted = {512 * 512, 512 * 512 * 10, 512 * 512 / 64 * 3 * MaxJpegScans};
+// A 4096 x 4096 grey or colour image of up to 7 bytes a pixel in the decoder (image array and
+// coefficients of colour at half resolution), with passes over its blocks for libjpeg's
+// progressive script and some more.
+const SJpegFloor ArithmeticJpegAlwaysAccepted = {4096 * 4096, 4096 * 4096 * 7, 4096 * 4096 / 64 * 3 / 2 * 10};
 
 // The bytes of the coefficient buffer the decoder makes for a file of several scans.
 uint64_t JpegCoefficientBytes(const jpeg_decompress_struct& info)
@@ -400,23 +472,56 @@ uint64_t JpegCoefficientBytes(const jpeg_decompress_struct& info)
     return blocks * DCTSIZE2 * sizeof(JCOEF);
 }
 
-// Whether the header's claims fit the data after it; an arithmetic-coded file beyond the pixel
-// bound is marked to be refused when its data runs out.
-bool JpegDataCanFill(const jpeg_decompress_struct& info, JpegMemorySource& source)
+// The blocks the decoder passes over for one scan: a scan of one component runs over that
+// component's blocks, one of several over whole units of every component's blocks. A component
+// the frame does not have counts as all of them.
+uint64_t JpegScanBlocks(const jpeg_decompress_struct& info, const unsigned char* ids, unsigned count)
 {
-    uint64_t data = JpegDataLeft(source);
-    bool arithmetic = info.arith_code != FALSE;
-    bool pixelsFit = JpegPixelsFit(info, data, JpegPixelsAlwaysAccepted);
-    if (!pixelsFit && !(arithmetic && JpegPixelsFit(info, data, ArithmeticJpegPixelsAlwaysAccepted)))
-        return false;
-    if (jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&info)))
+    uint64_t perUnit = 0;
+    const jpeg_component_info* only = nullptr;
+    for (unsigned i = 0; i < count; ++i)
     {
-        uint64_t floor = arithmetic ? ArithmeticJpegCoefficientBytesAlwaysAccepted : JpegCoefficientBytesAlwaysAccepted;
-        uint64_t bytes = JpegCoefficientBytes(info);
-        if (bytes > floor && bytes > data * MaxJpegCoefficientBytesPerByte)
-            return false;
+        const jpeg_component_info* found = nullptr;
+        for (int c = 0; c < info.num_components; ++c)
+            if (info.comp_info[c].component_id == ids[i])
+                found = &info.comp_info[c];
+        if (found == nullptr)
+            return JpegCoefficientBytes(info) / (DCTSIZE2 * sizeof(JCOEF));
+        perUnit += static_cast<uint64_t>(found->h_samp_factor) * found->v_samp_factor;
+        only = found;
     }
-    source.refuseAtEnd = !pixelsFit;
+    if (count == 1)
+        return static_cast<uint64_t>(only->width_in_blocks) * only->height_in_blocks;
+    uint64_t unitWidth = static_cast<uint64_t>(info.max_h_samp_factor) * DCTSIZE;
+    uint64_t unitHeight = static_cast<uint64_t>(info.max_v_samp_factor) * DCTSIZE;
+    uint64_t units = (info.image_width + unitWidth - 1) / unitWidth * ((info.image_height + unitHeight - 1) / unitHeight);
+    return units * perUnit;
+}
+
+bool JpegFits(uint64_t pixels, uint64_t memory, uint64_t passes, const SJpegFloor& floor)
+{
+    return pixels <= floor.pixels && memory <= floor.memory && passes <= floor.blockPasses;
+}
+
+// Whether the header's claims fit the file's data; an arithmetic-coded file beyond the data's
+// bound but within its floor is marked to be refused when its data runs out.
+bool JpegDataCanFill(const jpeg_decompress_struct& info, const SJpegLayout& layout, JpegMemorySource& source)
+{
+    if (layout.scans > static_cast<unsigned>(MaxJpegScans))
+        return false;
+    uint64_t pixels = static_cast<uint64_t>(info.image_width) * info.image_height;
+    uint64_t memory = pixels * 4;
+    if (jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&info)))
+        memory += JpegCoefficientBytes(info);
+    uint64_t passes = 0;
+    for (unsigned i = 0; i < layout.scans; ++i)
+        passes += JpegScanBlocks(info, layout.scanComponents[i], layout.scanComponentCount[i]);
+    bool dataFits = memory <= layout.data * MaxJpegMemoryPerByte && passes <= layout.data * MaxJpegBlockPassesPerByte;
+    if (dataFits || JpegFits(pixels, memory, passes, JpegAlwaysAccepted))
+        return true;
+    if (info.arith_code == FALSE || !JpegFits(pixels, memory, passes, ArithmeticJpegAlwaysAccepted))
+        return false;
+    source.refuseAtEnd = true;
     return true;
 }
 
@@ -446,7 +551,7 @@ bool JpegColorsAccepted(const jpeg_decompress_struct& info)
 // Decodes into a new image array; null on any libjpeg error. Kept apart from the caller so
 // that nothing with a destructor lives across the setjmp.
 uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, unsigned* height,
-                     SImageMemory* shared)
+                     SImageMemory* shared, uint64_t maxPixels)
 {
     jpeg_decompress_struct info;
     JpegErrorManager errors;
@@ -478,8 +583,8 @@ uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, un
     info.progress = &progress;
 
     jpeg_read_header(&info, TRUE);
-    if (!SizeAccepted(info.image_width, info.image_height) || !JpegColorsAccepted(info) ||
-        !JpegDataCanFill(info, source))
+    if (!SizeAccepted(info.image_width, info.image_height, maxPixels) || !JpegColorsAccepted(info) ||
+        !JpegDataCanFill(info, ReadJpegLayout(data, size), source))
     {
         jpeg_destroy_decompress(&info);
         return nullptr;
@@ -488,7 +593,7 @@ uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, un
     jpeg_start_decompress(&info);
     unsigned w = info.output_width;
     unsigned h = info.output_height;
-    if (info.output_components != 4 || !SizeAccepted(w, h))
+    if (info.output_components != 4 || !SizeAccepted(w, h, maxPixels))
     {
         jpeg_destroy_decompress(&info);
         return nullptr;
@@ -561,7 +666,7 @@ namespace
 // The readers' common part: the file through the given buffer, the image into a new block or the
 // shared one; the size goes to width and height.
 uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingBuffer& fileBuffer,
-                  SImageMemory* shared)
+                  SImageMemory* shared, uint64_t maxPixels)
 {
     size_t size = 0;
     const unsigned char* h = ReadWholeFile(file, fileBuffer, &size);
@@ -575,13 +680,15 @@ uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingB
     unsigned w = h[12] | (h[13] << 8);
     unsigned ht = h[14] | (h[15] << 8);
     unsigned depth = h[16];
+    // Bit 5 of the descriptor: the first row in the file is the top one.
+    bool topFirst = (h[17] & 0x20) != 0;
     bool rle = imageType == 10;
 
     if (depth != 16 && depth != 24 && depth != 32)
         return nullptr;
     if (rle && depth == 16)
         return nullptr;
-    if (!SizeAccepted(w, ht))
+    if (!SizeAccepted(w, ht, maxPixels))
         return nullptr;
     size_t offset = TgaHeaderSize + idLength;
     if (mapType == 1)
@@ -603,7 +710,7 @@ uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingB
     const unsigned char* in = h + offset;
     if (rle)
     {
-        if (!DecodeTgaRle(in, available, bytes, image, w, ht))
+        if (!DecodeTgaRle(in, available, bytes, image, w, ht, topFirst))
         {
             FreeImageOf(image, shared);
             return nullptr;
@@ -612,7 +719,7 @@ uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingB
     else
     {
         for (unsigned row = 0; row < ht; ++row, in += static_cast<size_t>(w) * bytes)
-            ConvertTgaRow(in, bytes, image + static_cast<size_t>(ht - 1 - row) * w, w);
+            ConvertTgaRow(in, bytes, image + static_cast<size_t>(topFirst ? row : ht - 1 - row) * w, w);
     }
     *width = w;
     *height = ht;
@@ -620,18 +727,18 @@ uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingB
 }
 
 uint32_t* ReadJpeg(const char* file, unsigned* width, unsigned* height, CGrowingBuffer& fileBuffer,
-                   SImageMemory* shared)
+                   SImageMemory* shared, uint64_t maxPixels)
 {
     size_t size = 0;
     const unsigned char* data = ReadWholeFile(file, fileBuffer, &size);
     if (data == nullptr)
         return nullptr;
-    return DecodeJpeg(data, size, width, height, shared);
+    return DecodeJpeg(data, size, width, height, shared, maxPixels);
 }
 
 // The reader chosen by extension; null for any other extension.
 uint32_t* ReadByExtension(const char* file, unsigned* width, unsigned* height, CGrowingBuffer& fileBuffer,
-                          SImageMemory* shared)
+                          SImageMemory* shared, uint64_t maxPixels)
 {
     if (file == nullptr)
         return nullptr;
@@ -639,23 +746,24 @@ uint32_t* ReadByExtension(const char* file, unsigned* width, unsigned* height, C
     char ext[_MAX_EXT];
     _splitpath(file, nullptr, nullptr, nullptr, ext);
     if (_stricmp(ext, ".jpg") == 0)
-        return ReadJpeg(file, width, height, fileBuffer, shared);
+        return ReadJpeg(file, width, height, fileBuffer, shared, maxPixels);
     if (_stricmp(ext, ".tga") == 0)
-        return ReadTga(file, width, height, fileBuffer, shared);
+        return ReadTga(file, width, height, fileBuffer, shared, maxPixels);
     return nullptr;
 }
 
-using ImageReader = uint32_t* (*)(const char*, unsigned*, unsigned*, CGrowingBuffer&, SImageMemory*);
+using ImageReader = uint32_t* (*)(const char*, unsigned*, unsigned*, CGrowingBuffer&, SImageMemory*, uint64_t);
 
 // One reader into a block of its own, finished for the alpha mode.
-unsigned char* LoadWith(ImageReader read, const char* file, unsigned* width, unsigned* height, bool alphaMode)
+unsigned char* LoadWith(ImageReader read, const char* file, unsigned* width, unsigned* height, bool alphaMode,
+                        uint64_t maxPixels = MaxImagePixels)
 {
     if (file == nullptr || width == nullptr || height == nullptr)
         return nullptr;
     CGrowingBuffer data;
     unsigned w = 0;
     unsigned h = 0;
-    uint32_t* image = read(file, &w, &h, data, nullptr);
+    uint32_t* image = read(file, &w, &h, data, nullptr, maxPixels);
     if (image == nullptr)
         return nullptr;
     *width = w;
@@ -732,11 +840,12 @@ namespace
 {
 // The alpha image's brightness into the colour image's alpha; an alpha file that does not load
 // leaves the image as it is.
-void MergeAlphaFile(uint32_t* image, unsigned width, unsigned height, const char* alphaFile)
+void MergeAlphaFile(uint32_t* image, unsigned width, unsigned height, const char* alphaFile,
+                    uint64_t maxPixels = MaxImagePixels)
 {
     unsigned mapWidth = 0;
     unsigned mapHeight = 0;
-    unsigned char* map = LoadImageByExtension(alphaFile, &mapWidth, &mapHeight, true);
+    unsigned char* map = LoadWith(ReadByExtension, alphaFile, &mapWidth, &mapHeight, true, maxPixels);
     if (map != nullptr)
         MergeAlphaMap(image, width, height, map, mapWidth, mapHeight);
     Free(map);
@@ -763,13 +872,13 @@ uint32_t* LoadColorAndAlpha(const char* colorFile, const char* alphaFile, unsign
 }
 
 const uint32_t* LoadColorAndAlphaShared(const char* colorFile, const char* alphaFile, unsigned* width,
-                                        unsigned* height)
+                                        unsigned* height, uint64_t maxPixels)
 {
-    return LoadColorAndAlphaInto(colorFile, alphaFile, width, height, nullptr);
+    return LoadColorAndAlphaInto(colorFile, alphaFile, width, height, nullptr, maxPixels);
 }
 
 const uint32_t* LoadColorAndAlphaInto(const char* colorFile, const char* alphaFile, unsigned* width,
-                                      unsigned* height, CImageTarget* target)
+                                      unsigned* height, CImageTarget* target, uint64_t maxPixels)
 {
     if (width == nullptr || height == nullptr)
         return nullptr;
@@ -779,11 +888,11 @@ const uint32_t* LoadColorAndAlphaInto(const char* colorFile, const char* alphaFi
     SImageMemory memory;
     memory.target = target;
     memory.shared = &shared.image;
-    uint32_t* image = ReadByExtension(colorFile, &w, &h, shared.file, &memory);
+    uint32_t* image = ReadByExtension(colorFile, &w, &h, shared.file, &memory, maxPixels);
     if (image == nullptr || w < 1 || h < 1)
         return nullptr;
     if (alphaFile != nullptr)
-        MergeAlphaFile(image, w, h, alphaFile);
+        MergeAlphaFile(image, w, h, alphaFile, maxPixels);
     *width = w;
     *height = h;
     return image;

@@ -19,15 +19,17 @@ namespace Kernal
 // Largest image a reader accepts, in pixels; larger ones fail before anything is allocated.
 const uint32_t MaxImagePixels = 8192u * 8192u;
 
-// A TGA file (uncompressed 16/24/32 bits or run-length 24/32 bits), or in alpha mode its
-// luminance map.
+// A TGA file (uncompressed 16/24/32 bits or run-length 24/32 bits), rows from the bottom up
+// unless bit 5 of its descriptor says the first is the top, or in alpha mode its luminance map.
 QUENDRAL_API unsigned char* LoadTgaImage(const char* file, unsigned* width, unsigned* height, bool alphaMode);
-// A JPEG file with one or three components, or in alpha mode its luminance map. A JPEG that
-// claims more pixels than its data could plausibly fill fails before anything of its size is
-// allocated (an arithmetic-coded one, which may be far denser, only beyond 4096 x 4096 pixels or
-// when it is cut short); so does
-// one of more scans than encoders write or whose scans would need a coefficient buffer far beyond
-// its data. A file cut short in the scan still loads, its missing rows made up by the decoder.
+// A JPEG file with one or three components, or in alpha mode its luminance map. A JPEG whose
+// claimed size would take the decoder more memory or passes over its blocks (every scan counts)
+// than its data, up to the end-of-image marker, could plausibly fill fails before anything of its
+// size is allocated, as does one of more scans than encoders write; images up to 512 x 512 pass
+// whatever their data. An arithmetic-coded file, which may be far denser, fails only beyond
+// 4096 x 4096 pixels of grey or colour (a progressive colour one with its colour at half
+// resolution, as encoders write it) or when it is cut short. A file cut short in the scan still
+// loads, its missing rows made up by the decoder.
 QUENDRAL_API unsigned char* LoadJpegImage(const char* file, unsigned* width, unsigned* height, bool alphaMode);
 // The reader chosen by extension (".jpg" or ".tga", any case); null for any other.
 QUENDRAL_API unsigned char* LoadImageByExtension(const char* file, unsigned* width, unsigned* height,
@@ -45,10 +47,12 @@ QUENDRAL_API uint32_t* LoadColorAndAlpha(const char* colorFile, const char* alph
 
 // The same, read into buffers that these calls share and keep from one call to the next, so that
 // loads allocate nothing once the buffers have grown to their images. The image stays valid until
-// the next call, ReleaseSharedImageBuffers or TrimSharedImageBuffers; null on failure. Main thread
-// only.
+// the next call, ReleaseSharedImageBuffers or TrimSharedImageBuffers; null on failure. Images, and
+// alpha images, of more than maxPixels pixels fail (a colour image) or are left out (an alpha
+// image) before they are decoded. Main thread only.
 QUENDRAL_API const uint32_t* LoadColorAndAlphaShared(const char* colorFile, const char* alphaFile,
-                                                     unsigned* width, unsigned* height);
+                                                     unsigned* width, unsigned* height,
+                                                     uint64_t maxPixels = MaxImagePixels);
 
 // Memory a reader may decode into, asked for once the image's size is known.
 class CImageTarget
@@ -63,7 +67,8 @@ public:
 // LoadColorAndAlphaShared, decoding into the target's memory where it gives some (the image
 // returned is then that memory; the alpha image is merged into it).
 QUENDRAL_API const uint32_t* LoadColorAndAlphaInto(const char* colorFile, const char* alphaFile, unsigned* width,
-                                                   unsigned* height, CImageTarget* target);
+                                                   unsigned* height, CImageTarget* target,
+                                                   uint64_t maxPixels = MaxImagePixels);
 // Frees the shared buffers.
 QUENDRAL_API void ReleaseSharedImageBuffers();
 // The bytes the shared buffers hold.

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using Quendral::Kernal::CRenderDevice;
@@ -599,6 +600,114 @@ TEST_F(CRenderDeviceTextureTest, CacheSharesTexturesByNameIgnoringCase)
     kept->Release();
     m_Device.Close();
     EXPECT_EQ(m_Device.GetTextureCount(), 0u);
+}
+
+// One file under several spellings of its path is one cache entry; other files stay apart.
+TEST_F(CRenderDeviceTextureTest, CacheKeysAreTheCanonicalPath)
+{
+    ASSERT_EQ(mkdir(Path("textures").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Path("textures/sub").c_str(), 0755), 0);
+    ImageFixtures::TgaHeader header;
+    header.width = header.height = 1;
+    WriteBytes("textures/big.tga", ImageFixtures::Tga(header, {10, 20, 30}));
+    WriteBytes("textures/sub/big.tga", ImageFixtures::Tga(header, {40, 50, 60}));
+    CTexture* first = nullptr;
+    ASSERT_EQ(m_Device.LoadTexture(&first, Path("textures/big.tga").c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                   D3DX_FILTER_POINT, 1, D3DX_DEFAULT),
+              0);
+    const char* same[] = {"textures/./big.tga", "textures/././big.tga", "textures//big.tga", "textures\\big.tga",
+                          "./textures/big.tga", "textures/sub/../big.tga", "textures/sub/.././/./BIG.tga",
+                          "TEXTURES/Big.TGA"};
+    for (const char* name : same)
+    {
+        SCOPED_TRACE(name);
+        CTexture* again = nullptr;
+        ASSERT_EQ(m_Device.LoadTexture(&again, Path(name).c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                       D3DX_FILTER_POINT, 1, D3DX_DEFAULT),
+                  0);
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(m_Device.GetTexture(Path(name).c_str()), first);
+        again->Release();
+    }
+    EXPECT_EQ(m_Device.GetTextureCount(), 1u);
+    const char* other[] = {"textures/sub/big.tga", "textures/sub/./big.tga"};
+    CTexture* second = nullptr;
+    for (const char* name : other)
+    {
+        SCOPED_TRACE(name);
+        CTexture* texture = nullptr;
+        ASSERT_EQ(m_Device.LoadTexture(&texture, Path(name).c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                       D3DX_FILTER_POINT, 1, D3DX_DEFAULT),
+                  0);
+        EXPECT_NE(texture, first);
+        if (second == nullptr)
+            second = texture;
+        EXPECT_EQ(texture, second);
+        texture->Release();
+    }
+    EXPECT_EQ(Pixels(first), std::vector<DWORD>{0xFF1E140Au});
+    EXPECT_EQ(Pixels(second), std::vector<DWORD>{0xFF3C3228u});
+    EXPECT_EQ(m_Device.GetTextureCount(), 2u);
+    // A name that only looks alike is another file.
+    EXPECT_EQ(m_Device.GetTexture(Path("textures/sub/big.tga/..").c_str()), nullptr);
+    EXPECT_EQ(m_Device.GetTexture(Path("textures/bi.tga").c_str()), nullptr);
+    first->Release();
+}
+
+// The device's largest texture (4096 x 4096 here) bounds what LoadTexture decodes: an image, or an
+// alpha image, of more pixels is refused before its pixels are allocated; one of as many pixels in
+// another shape loads, scaled to the texture.
+TEST_F(CRenderDeviceTextureTest, ImagesBeyondTheLargestTextureAreRefusedBeforeDecoding)
+{
+    D3DCAPS8 caps;
+    ASSERT_EQ(CRenderDevice::GetDirect3DDevice()->GetDeviceCaps(&caps), D3D_OK);
+    ASSERT_EQ(caps.MaxTextureWidth, 4096u);
+    ASSERT_EQ(caps.MaxTextureHeight, 4096u);
+    // Run-length files of one grey, 128 pixels a packet.
+    auto grey = [](unsigned width, unsigned height) {
+        ImageFixtures::TgaHeader header;
+        header.imageType = 10;
+        header.width = width;
+        header.height = height;
+        std::vector<unsigned char> packets;
+        for (uint64_t left = static_cast<uint64_t>(width) * height; left > 0; left -= left < 128 ? left : 128)
+            packets.insert(packets.end(), {0xFF, 100, 100, 100});
+        return ImageFixtures::Tga(header, packets);
+    };
+    WriteBytes("over.tga", grey(4097, 4096));
+    WriteBytes("wide.tga", grey(8192, 2048));
+    struct Case
+    {
+        const char* colour;
+        const char* alpha;
+        bool loads;
+        DWORD firstPixel;
+    } cases[] = {
+        {"over.tga", nullptr, false, 0},
+        {"colour.tga", "over.tga", true, 0xFFFF0000u},
+        {"wide.tga", nullptr, true, 0xFF646464u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.colour);
+        size_t before = AllocationCounter::Current();
+        AllocationCounter::ResetPeak();
+        CTexture* texture = nullptr;
+        long result = m_Device.LoadTexture(&texture, Path(c.colour).c_str(), c.alpha ? Path(c.alpha).c_str() : nullptr,
+                                           D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT, 1, D3DX_DEFAULT);
+        EXPECT_EQ(result == 0, c.loads);
+        if (!c.loads || c.alpha != nullptr)
+        {
+            // The file's bytes, never its 64 MB of pixels.
+            EXPECT_LT(AllocationCounter::Peak() - before, 2u << 20);
+        }
+        if (texture != nullptr)
+        {
+            EXPECT_EQ(Pixels(texture)[0], c.firstPixel);
+            texture->Release();
+        }
+        m_Device.ReleaseAllTextures();
+    }
 }
 
 TEST_F(CRenderDeviceTextureTest, FailedUploadIsNeitherCachedNorReported)

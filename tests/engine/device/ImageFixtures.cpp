@@ -37,7 +37,7 @@ std::vector<unsigned char> Tga(const TgaHeader& h, const std::vector<unsigned ch
         static_cast<unsigned char>(h.mapEntryBits), 0, 0, 0, 0,
         static_cast<unsigned char>(h.width & 0xFF), static_cast<unsigned char>(h.width >> 8),
         static_cast<unsigned char>(h.height & 0xFF), static_cast<unsigned char>(h.height >> 8),
-        static_cast<unsigned char>(h.depth), 0};
+        static_cast<unsigned char>(h.depth), static_cast<unsigned char>(h.descriptor)};
     file.insert(file.end(), h.idLength, 0xA5);
     if (h.mapType == 1)
         file.insert(file.end(), (h.mapLength * h.mapEntryBits + 7) / 8, 0x5A);
@@ -173,6 +173,13 @@ std::vector<unsigned char> WithClaimedSize(std::vector<unsigned char> jpeg, unsi
             break;
         }
     }
+    return jpeg;
+}
+
+std::vector<unsigned char> WithTrailingBytes(std::vector<unsigned char> jpeg, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        jpeg.push_back(static_cast<unsigned char>(i * 131 + 7));
     return jpeg;
 }
 

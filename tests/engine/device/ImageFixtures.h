@@ -20,6 +20,8 @@ struct TgaHeader
     unsigned width = 0;
     unsigned height = 0;
     unsigned depth = 24;
+    // Byte 17; bit 5 says the first row in the file is the top one.
+    unsigned descriptor = 0;
 };
 
 // The 18 header bytes, then the ID field and colour map filler the header asks for, then data.
@@ -48,6 +50,9 @@ std::vector<unsigned char> JpegBytes(unsigned width, unsigned height, unsigned c
 // A JPEG file claiming another size: the size bytes of its frame header replaced. Unchanged when
 // it has no frame header.
 std::vector<unsigned char> WithClaimedSize(std::vector<unsigned char> jpeg, unsigned width, unsigned height);
+
+// The file with count bytes of filler appended after its end-of-image marker.
+std::vector<unsigned char> WithTrailingBytes(std::vector<unsigned char> jpeg, size_t count);
 
 struct JpegInfo
 {

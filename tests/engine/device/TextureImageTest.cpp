@@ -133,6 +133,60 @@ TEST(TextureImage, TgaFormsDecodeTopDown)
     }
 }
 
+// Bit 5 of the descriptor says the file's first row is the top one (as some tools write); other
+// descriptor bits, such as the alpha depth, leave the rows bottom-up.
+TEST(TextureImage, TgaRowOrderFollowsTheDescriptor)
+{
+    const Bytes a = {10, 20, 30}, b = {40, 50, 60}, c = {70, 80, 90};
+    auto cat = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const uint32_t A = 0xFF1E140Au, B = 0xFF3C3228u, C = 0xFF5A5046u;
+    // Top row A A B, bottom row C C A.
+    const std::vector<uint32_t> expected = {A, A, B, C, C, A};
+    auto header = [](unsigned type, unsigned width, unsigned height, unsigned depth, unsigned descriptor) {
+        TgaHeader h = Header(type, width, height, depth);
+        h.descriptor = descriptor;
+        return h;
+    };
+    struct Case
+    {
+        const char* name;
+        Bytes file;
+        unsigned width, height;
+        std::vector<uint32_t> pixels;
+    } cases[] = {
+        {"uncompressed, top first", Tga(header(2, 3, 2, 24, 0x20), cat({a, a, b, c, c, a})), 3, 2, expected},
+        {"uncompressed, bottom first", Tga(header(2, 3, 2, 24, 0), cat({c, c, a, a, a, b})), 3, 2, expected},
+        // A raw packet across the row end, then a run past the last row.
+        {"run-length, top first", Tga(header(10, 3, 2, 24, 0x20), cat({{0x81}, a, {0x01}, b, c, {0x00}, c, {0x83}, a})),
+         3, 2, expected},
+        {"run-length, bottom first", Tga(header(10, 3, 2, 24, 0), cat({{0x81}, c, {0x82}, a, {0x00}, b, {0x85}, b})), 3,
+         2, expected},
+        {"32 bits, top first, 8 alpha bits", Tga(header(2, 1, 2, 32, 0x28), {1, 2, 3, 4, 5, 6, 7, 8}), 1, 2,
+         {0x04030201u, 0x08070605u}},
+        {"32 bits, 8 alpha bits", Tga(header(2, 1, 2, 32, 0x08), {1, 2, 3, 4, 5, 6, 7, 8}), 1, 2,
+         {0x08070605u, 0x04030201u}},
+        {"run-length 32 bits, top first", Tga(header(10, 1, 2, 32, 0x28), {0x00, 1, 2, 3, 4, 0x00, 5, 6, 7, 8}), 1, 2,
+         {0x04030201u, 0x08070605u}},
+        {"16 bits, top first", Tga(header(2, 1, 2, 16, 0x20), {0x00, 0x7C, 0x1F, 0x00}), 1, 2,
+         {0x80F80000u, 0x800000F8u}},
+    };
+    std::string dir = TestSupport::TempDir();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unsigned w = 0, h = 0;
+        std::vector<uint32_t> image = Load(Write(dir, "rows.tga", c.file), &w, &h);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        EXPECT_EQ(image, c.pixels);
+    }
+}
+
 TEST(TextureImage, HostileTgaFilesFail)
 {
     Bytes full = Tga(Header(2, 2, 2, 24), Tga24Pixels);
@@ -441,17 +495,17 @@ TEST(TextureImage, JpegsOfMoreScansThanEncodersWriteFail)
     EXPECT_TRUE(Load(Write(dir, "bomb.jpg", bomb)).empty());
 }
 
-// A file of several scans is decoded into a buffer of all its coefficients first. Where its claimed
-// size needs a far larger buffer than its Huffman-coded data could fill, it fails; the same claim
-// on a file of one scan, which needs no such buffer, loads with the rows made up.
-TEST(TextureImage, JpegCoefficientBuffersAreBoundByTheirData)
+// The decoder's memory for a claimed size (4 bytes a pixel, and for a file of several scans 128
+// bytes a block of coefficients, 7 bytes a pixel with colour at half resolution) is bound by the
+// file's data: a claim far beyond what the data could fill fails; a smaller one loads with the
+// rows made up.
+TEST(TextureImage, JpegDecoderMemoryIsBoundByTheData)
 {
     std::string dir = TestSupport::TempDir();
-    const unsigned size = 32;
+    const unsigned size = 96;
     std::vector<uint32_t> noise = Noise(size * size);
     Bytes sequential = Coded(size, 3, noise, 0);
     Bytes progressive = Coded(size, 3, noise, 1);
-    // Colour with its chroma halved takes 3 coefficient bytes a pixel.
     struct Case
     {
         const char* name;
@@ -459,15 +513,18 @@ TEST(TextureImage, JpegCoefficientBuffersAreBoundByTheirData)
         double pixelsPerByte;
         bool loads;
     } cases[] = {
-        {"one scan, 600 pixels a byte", sequential, 600, true},
+        {"one scan, 200 pixels a byte", sequential, 200, true},
+        {"one scan, 400 pixels a byte", sequential, 400, false},
+        {"one scan, 600 pixels a byte", sequential, 600, false},
+        {"progressive, 100 pixels a byte", progressive, 100, true},
+        {"progressive, 200 pixels a byte", progressive, 200, false},
         {"progressive, 600 pixels a byte", progressive, 600, false},
-        {"progressive, 200 pixels a byte", progressive, 200, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         unsigned side = ClaimFor(c.data, c.pixelsPerByte);
-        ASSERT_GT(side, 256u);
+        ASSERT_GT(side, 512u);
         unsigned w = 0, h = 0;
         std::vector<uint32_t> image = Load(Write(dir, "claim.jpg", ImageFixtures::WithClaimedSize(c.data, side, side)),
                                            &w, &h);
@@ -480,8 +537,51 @@ TEST(TextureImage, JpegCoefficientBuffersAreBoundByTheirData)
     }
 }
 
+// Every scan is a pass over the blocks of its components, refinement scans too, so a claim that
+// is cheap in memory fails when its scans would pass over far more blocks than the data could
+// code. Only the data up to the end-of-image marker counts: bytes after it are never read.
+TEST(TextureImage, JpegWorkIsBoundByTheDataUpToItsEnd)
+{
+    std::string dir = TestSupport::TempDir();
+    const unsigned size = 96;
+    Bytes script = Coded(size, 1, Noise(size * size), 1);
+    // Refinement scans of the DC take a bit a block: enough blocks for a claim beyond 512 x 512.
+    Bytes scans32 = Coded(640, 1, Noise(640 * 640), 32);
+    Bytes colour = Coded(size, 3, Noise(size * size), 0);
+    auto claim = [](const Bytes& data, double pixelsPerByte) {
+        unsigned side = ClaimFor(data, pixelsPerByte);
+        EXPECT_GT(side, 512u);
+        return ImageFixtures::WithClaimedSize(data, side, side);
+    };
+    // A small 32-scan grey file claiming 7000 x 7000, filled up to 100,000 bytes after its end.
+    Bytes bomb = ImageFixtures::WithClaimedSize(Coded(32, 1, Noise(32 * 32), 32), 7000, 7000);
+    bomb = ImageFixtures::WithTrailingBytes(bomb, 100000 - bomb.size());
+    struct Case
+    {
+        const char* name;
+        Bytes data;
+        bool loads;
+    } cases[] = {
+        // 100 pixels a byte: 6 bytes of memory a pixel fit, 6 passes over every block too, 32 do not.
+        {"grey, the library's script, 100 pixels a byte", claim(script, 100), true},
+        {"grey, 32 scans, 100 pixels a byte", claim(scans32, 100), false},
+        {"grey, 32 scans, 50 pixels a byte", claim(scans32, 50), true},
+        {"grey, 32 scans claiming 7000 x 7000, bytes after its end", bomb, false},
+        {"colour, 200 pixels a byte, bytes after its end", ImageFixtures::WithTrailingBytes(claim(colour, 200), 50000),
+         true},
+        {"colour, 400 pixels a byte, bytes after its end",
+         ImageFixtures::WithTrailingBytes(claim(colour, 400), colour.size() * 4), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(!Load(Write(dir, "work.jpg", c.data)).empty(), c.loads);
+    }
+}
+
 // Arithmetic coding spends far less than a bit on a flat block, so a valid file may be far denser
-// than any Huffman-coded one; such files load up to 4096 x 4096 pixels. What the density bound
+// than any Huffman-coded one; such files load up to 4096 x 4096 pixels, grey or colour, of one
+// scan or progressive. What the density bound
 // keeps out still fails: a larger claim, and a file cut short long before its claimed size is
 // decoded.
 TEST(TextureImage, DenseArithmeticJpegsLoadButNotPastTheirData)
@@ -491,6 +591,8 @@ TEST(TextureImage, DenseArithmeticJpegsLoadButNotPastTheirData)
     Bytes flatColour = Coded(1024, 3, std::vector<uint32_t>(1024 * 1024, flat), 0, true);
     Bytes flatGrey = Coded(512, 1, std::vector<uint32_t>(512 * 512, 0xFF606060u), 1, true);
     Bytes flatSmall = Coded(64, 3, std::vector<uint32_t>(64 * 64, flat), 0, true);
+    Bytes flatProgressive = Coded(64, 3, std::vector<uint32_t>(64 * 64, flat), 1, true);
+    Bytes flatGreyProgressive = Coded(64, 1, std::vector<uint32_t>(64 * 64, flat), 1, true);
     Bytes noise = Coded(64, 3, Noise(64 * 64), 0, true);
     Bytes noiseProgressive = Coded(64, 3, Noise(64 * 64), 1, true);
     Bytes bigNoise = Coded(512, 3, Noise(512 * 512), 0, true);
@@ -507,6 +609,10 @@ TEST(TextureImage, DenseArithmeticJpegsLoadButNotPastTheirData)
          512},
         {"flat 64 x 64 claiming 2048 x 2048", ImageFixtures::WithClaimedSize(flatSmall, 2048, 2048), 2048},
         {"flat 64 x 64 claiming 4112 x 4096", ImageFixtures::WithClaimedSize(flatSmall, 4112, 4096), 0},
+        {"flat colour 64 x 64, progressive, claiming 4096 x 4096",
+         ImageFixtures::WithClaimedSize(flatProgressive, 4096, 4096), 4096},
+        {"flat grey 64 x 64, progressive, claiming 4096 x 4096",
+         ImageFixtures::WithClaimedSize(flatGreyProgressive, 4096, 4096), 4096},
         {"64 x 64 claiming 8192 x 8192", ImageFixtures::WithClaimedSize(noise, 8192, 8192), 0},
         {"64 x 64 cut short", Prefix(noise, noise.size() * 3 / 4), 64},
         {"64 x 64 cut short, claiming 8192 x 8192",

@@ -38,13 +38,23 @@ CRenderDevice& Device()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = TestSupport::TempDir() + "/image." IMAGE_EXTENSION;
+    static const std::string dotted = path.substr(0, path.rfind('/')) + "/./image." IMAGE_EXTENSION;
     CRenderDevice& device = Device();
     TestSupport::WriteFile(path, data, size);
 
     CTexture* texture = nullptr;
     if (device.LoadTexture(&texture, path.c_str(), nullptr, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, 0,
                            D3DX_DEFAULT) == 0)
+    {
+        // Another spelling of the path is the same cache entry.
+        CTexture* again = nullptr;
+        if (device.LoadTexture(&again, dotted.c_str(), nullptr, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, 0,
+                               D3DX_DEFAULT) != 0 ||
+            again != texture)
+            abort();
+        again->Release();
         texture->Release();
+    }
     // The cache keeps textures by name: the next load must read the file again.
     device.ReleaseAllTextures();
     if (device.LoadTexture(&texture, path.c_str(), path.c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, 1,
@@ -110,6 +120,20 @@ void WriteSeeds(const std::string& dir)
     WriteBytes(dir, "rle24.tga", Tga(rle, {0x82, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9, 0x82, 10, 11, 12}));
     rle.depth = 32;
     WriteBytes(dir, "rle32.tga", Tga(rle, {0x87, 1, 2, 3, 4}));
+    // Rows from the top, as the descriptor's bit 5 says: run-length packets across the row ends
+    // and past the last row, raw 32 bits with alpha bits.
+    TgaHeader topFirst = rle;
+    topFirst.depth = 24, topFirst.descriptor = 0x20;
+    WriteBytes(dir, "rle24-top-first.tga", Tga(topFirst, {0x82, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9, 0x84, 10, 11, 12}));
+    topFirst.imageType = 2, topFirst.depth = 32, topFirst.descriptor = 0x28;
+    WriteBytes(dir, "rgba32-top-first.tga", Tga(topFirst, Pixels(4, 2, 4)));
+    // More pixels than the device's largest texture, in packets of 128 pixels.
+    TgaHeader over;
+    over.imageType = 10, over.width = 4097, over.height = 4096, over.depth = 24;
+    std::vector<unsigned char> packets;
+    for (unsigned i = 0; i < (4097u * 4096u + 127) / 128; ++i)
+        packets.insert(packets.end(), {0xFF, 9, 8, 7});
+    WriteBytes(dir, "rle24-beyond-largest-texture.tga", Tga(over, packets));
 #else
     std::vector<uint32_t> pixels;
     for (unsigned i = 0; i < 16 * 9; ++i)
@@ -149,6 +173,20 @@ void WriteSeeds(const std::string& dir)
     coded("arithmetic-flat-1024x1024.jpg", 1024, 3, std::vector<uint32_t>(1024 * 1024, 0xFF3080C0u), 0, true, 0);
     coded("arithmetic-progressive.jpg", 32, 3, noise, 1, true, 0);
     coded("arithmetic-claims-8192x8192.jpg", 32, 3, noise, 0, true, 8192);
+    // Colour progressive arithmetic coding claiming more than its data fills, within the floor
+    // arithmetic coding is allowed.
+    coded("arithmetic-progressive-flat-claims-1024x1024.jpg", 64, 3, std::vector<uint32_t>(64 * 64, 0xFF3080C0u), 1,
+          true, 1024);
+    // Bytes after the end-of-image marker: a 32-scan grey file claiming 7000 x 7000 filled to
+    // 100,000 bytes, and a plain file with a tail.
+    ImageFixtures::JpegCoding scans32;
+    scans32.scans = 32;
+    std::vector<unsigned char> bomb =
+        ImageFixtures::WithClaimedSize(ImageFixtures::JpegBytes(32, 32, 1, noise, scans32), 7000, 7000);
+    bomb = ImageFixtures::WithTrailingBytes(bomb, 100000 - bomb.size());
+    WriteSeed(dir, "scans-32-grey-claims-7000x7000-trailing.jpg", std::string(bomb.begin(), bomb.end()));
+    std::vector<unsigned char> tail = ImageFixtures::WithTrailingBytes(ImageFixtures::JpegBytes(16, 9, 3, pixels, 90), 300);
+    WriteSeed(dir, "trailing-bytes.jpg", std::string(tail.begin(), tail.end()));
 #endif
 }
 }
