@@ -173,9 +173,9 @@ CQuake3Bsp::CQuake3Bsp()
       m_PatchFaces(nullptr), m_LeafFaces(nullptr), m_VisibilityVectorCount(0), m_VisibilityVectorBytes(0),
       m_Visibility(nullptr), m_MeshVertices(nullptr), m_Device(nullptr), m_VertexBuffer(nullptr),
       m_IndexBuffer(nullptr), m_DrawnFaces(nullptr), m_DrawnFaceWords(0), m_Frustum(new CFrustum()),
-      m_Loaded(false), m_BatchVertexBuffer(nullptr), m_BatchIndexBuffer(nullptr), m_CurrentBatch(nullptr),
-      m_WarmUpIndex(0), m_WarmingUp(false)
+      m_Loaded(false), m_BatchVertexBuffer(nullptr), m_BatchIndexBuffer(nullptr)
 {
+    memset(&m_WarmUpBatch, 0, sizeof(m_WarmUpBatch));
     memset(m_Textures, 0, sizeof(m_Textures));
     memset(m_Shaders, 0, sizeof(m_Shaders));
 }

@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Quendral
@@ -138,6 +139,17 @@ struct SQuake3LightVolume
     unsigned char Direction[2];
 };
 
+// Faces of one pass drawn together: the first face stands for the shader and the texture slots
+// of all; the triangles are one range of the level's batch index buffer.
+struct SQuake3Batch
+{
+    int Face;
+    unsigned FirstIndex;
+    unsigned TriangleCount;
+    unsigned MinVertex;
+    unsigned VertexCount;
+};
+
 // A Quake 3 level: loaded from a base directory, drawn whole in seventeen sort passes, each
 // face through the shader of its texture.
 class SYLVARIN_API CQuake3Bsp : public Kernal::CRefCounter
@@ -191,9 +203,9 @@ protected:
     // One face through its shader when the pass is sort: the drawing of a pass face by face,
     // which RenderLevel does in batches.
     void RenderFace(int face, unsigned sort);
-    // The triangles of the batch being drawn; outside a batch, the face's own from the level's
-    // buffers (or its patch).
-    void DrawFaceGeometry(int face);
+    // The triangles of the batch when one is given, else the face's own from the level's buffers
+    // (or its patch).
+    void DrawFaceGeometry(int face, const SQuake3Batch* batch = nullptr);
     // Texture slot 512 + the face's lightmap index; may be empty.
     Kernal::CTexture* GetFaceLightmap(int face);
 
@@ -271,26 +283,14 @@ protected:
     struct SScriptFile;
     std::vector<SScriptFile*> m_ScriptFiles;
 
-    // Faces of one pass drawn together: the batch's first face stands for the shader and the
-    // texture slots of all; its triangles are one range of the batches' index buffer.
-    struct SBatch
-    {
-        int Face;
-        unsigned FirstIndex;
-        unsigned TriangleCount;
-        unsigned MinVertex;
-        unsigned VertexCount;
-    };
     // Every pass's batches, pass after pass.
-    std::vector<SBatch> m_Batches;
+    std::vector<SQuake3Batch> m_Batches;
     // The level's vertices followed by the patches' (the level's buffer when there are no
     // patches), and the batches' triangle lists.
     Kernal::CVertexBuffer* m_BatchVertexBuffer;
     IDirect3DIndexBuffer8* m_BatchIndexBuffer;
-    const SBatch* m_CurrentBatch;
-    unsigned m_WarmUpIndex;
-    // Set while the batches draw the warm-up's triangle of one vertex.
-    bool m_WarmingUp;
+    // A triangle of one vertex, drawn in place of each batch while warming up without a target.
+    SQuake3Batch m_WarmUpBatch;
 
 private:
     CQuake3Bsp(const CQuake3Bsp&);
@@ -300,13 +300,25 @@ private:
     // A face's triangles as a list of indices into the batches' vertex buffer.
     void AppendFaceTriangles(int face, const std::vector<unsigned>& patchFirstVertex,
                              std::vector<uint32_t>& indices) const;
+    // The batches' vertices: the level's, then the patches' (where each patch face's begin).
+    void GatherDrawVertices(std::vector<CQuake3Vertex>& vertices, std::vector<unsigned>& patchFirstVertex) const;
+    // The faces each pass draws, in the order the passes meet them.
+    void PassFaces(const std::vector<unsigned>& patchFirstVertex, std::vector<int> passFaces[]) const;
+    // The pairs of faces of one pass that can show at equal depth on one pixel (lower face
+    // first); false when the search would cost too much.
+    bool FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices, const std::vector<unsigned>& patchFirstVertex,
+                             const std::vector<int> passFaces[], std::vector<std::pair<int, int>>& pairs) const;
+    // The faces of each batch, batch after batch; without pairs no face moves before another.
+    void GroupFaces(const std::vector<int> passFaces[], const std::vector<std::pair<int, int>>* pairs,
+                    std::vector<std::vector<int>>& groups) const;
     // The batches of every pass and their buffers; false when a buffer cannot be made.
     bool BuildBatches();
     void DestroyBatches();
     // Draws every batch once through its shader, away from the host's target, with the host's
     // states kept.
     void WarmUp();
-    void DrawBatches(float time, float second);
+    // Each batch through its shader, or the warm-up's triangle in its place when given.
+    void DrawBatches(float time, float second, const SQuake3Batch* warmUp = nullptr);
     bool CheckRecords() const;
     bool BuildPatches();
     void ClearScriptFiles();

@@ -173,8 +173,11 @@ CMatrix CQuake3ShaderStage::EnvironmentMatrix()
     m.Identity();
     m._11 = 0.5f;
     m._22 = -0.5f;
+    m._33 = 0.0f;
     m._41 = 0.5f;
     m._42 = 0.5f;
+    m._43 = 1.0f;
+    m._44 = 0.0f;
     return m;
 }
 
@@ -182,15 +185,16 @@ void CQuake3ShaderStage::Update(float time, float second)
 {
     if (m_Wave)
         m_Wave->Update(time, second);
-    if (m_TexCoordSource == TexCoordEnvironment)
-        m_TextureMatrix = EnvironmentMatrix();
-    else
-        m_TextureMatrix.Identity();
+    m_TextureMatrix.Identity();
     for (CQuake3TexMod* mod : m_TexMods)
     {
         mod->Update(time, second);
         mod->Apply(&m_TextureMatrix);
     }
+    // The modifiers move the coordinates the sphere map generates, wherever the script lists
+    // the generation.
+    if (m_TexCoordSource == TexCoordEnvironment)
+        m_TextureMatrix = EnvironmentMatrix() * m_TextureMatrix;
     if (m_Animated)
     {
         // Frame floor(time x frequency) mod count, so that the frames take turns; a time or
@@ -210,6 +214,11 @@ void CQuake3ShaderStage::Update(float time, float second)
 }
 
 void CQuake3ShaderStage::Draw(CQuake3Bsp* level, int face)
+{
+    Draw(level, face, nullptr);
+}
+
+void CQuake3ShaderStage::Draw(CQuake3Bsp* level, int face, const SQuake3Batch* batch)
 {
     IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
     m_RenderState.Enable();
@@ -254,7 +263,7 @@ void CQuake3ShaderStage::Draw(CQuake3Bsp* level, int face)
         device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
         device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     }
-    level->DrawFaceGeometry(face);
+    level->DrawFaceGeometry(face, batch);
 }
 
 CQuake3Shader::CQuake3Shader() : m_Sort(DefaultSort), m_SurfaceFlags(0)
@@ -279,6 +288,16 @@ void CQuake3Shader::Update(float time, float second)
 
 void CQuake3Shader::DrawFace(CQuake3Bsp* level, int face)
 {
+    Draw(level, face, nullptr);
+}
+
+void CQuake3Shader::DrawBatch(CQuake3Bsp* level, const SQuake3Batch& batch)
+{
+    Draw(level, batch.Face, &batch);
+}
+
+void CQuake3Shader::Draw(CQuake3Bsp* level, int face, const SQuake3Batch* batch)
+{
     if (m_SurfaceFlags & SurfaceNoDraw)
         return;
     IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
@@ -288,7 +307,7 @@ void CQuake3Shader::DrawFace(CQuake3Bsp* level, int face)
         device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
         device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
         for (CQuake3ShaderStage* stage : m_Stages)
-            stage->Draw(level, face);
+            stage->Draw(level, face, batch);
         return;
     }
     // Without stages: the level texture modulated by the lightmap.
@@ -318,7 +337,7 @@ void CQuake3Shader::DrawFace(CQuake3Bsp* level, int face)
         lightmap->Bind(1);
     else
         device->SetTexture(1, nullptr);
-    level->DrawFaceGeometry(face);
+    level->DrawFaceGeometry(face, batch);
 }
 }
 }

@@ -19,6 +19,7 @@ class CTexture;
 namespace Sylvarin
 {
 class CQuake3Bsp;
+struct SQuake3Batch;
 
 // A colour wave; Update turns its value into a grey ARGB word with alpha 255.
 class SYLVARIN_API CQuake3Wave
@@ -105,10 +106,12 @@ public:
 
     void Update(float time, float second);
     void Draw(CQuake3Bsp* level, int face);
+    // The same over the batch's triangles, face standing for its faces; the face's own without one.
+    void Draw(CQuake3Bsp* level, int face, const SQuake3Batch* batch);
 
     // The sphere map of the environment source: a camera-space normal (x, y, z, 1) goes to
-    // u = 0.5 + 0.5 x, v = 0.5 - 0.5 y; the offset sits in the fourth row, which the
-    // generated coordinate's 1 takes.
+    // (0.5 + 0.5 x, 0.5 - 0.5 y, 1, 0), a coordinate pair as the modifiers' matrices take
+    // one, so that they follow it.
     static Kernal::CMatrix EnvironmentMatrix();
 
     Kernal::CTexture* m_Texture;
@@ -147,6 +150,8 @@ public:
     void Update(float time, float second);
     // One drawing per stage, or texture x lightmap without stages; nothing for a no-draw shader.
     void DrawFace(CQuake3Bsp* level, int face);
+    // The same over the batch's triangles, with the textures of its first face.
+    void DrawBatch(CQuake3Bsp* level, const SQuake3Batch& batch);
 
     Kernal::CString m_Name;
     std::vector<CQuake3ShaderStage*> m_Stages;
@@ -156,6 +161,7 @@ public:
 
 private:
     CQuake3Shader(const CQuake3Shader&);
+    void Draw(CQuake3Bsp* level, int face, const SQuake3Batch* batch);
     CQuake3Shader& operator=(const CQuake3Shader&);
 };
 }

@@ -267,15 +267,15 @@ TEST_F(CQuake3BspRecorded, PassesDrawEachFaceOnceByItsShadersSort)
     // The triangles, as vertex numbers: the polygon's and the blended face's as their fans give
     // them, the mesh's from its mesh vertices counted from its first vertex, the patch's from
     // its tessellated vertices after the level's 26, strip by strip with every other triangle
-    // turned.
+    // turned, each from the vertex its strip triangle begins at.
     const std::vector<std::vector<unsigned>>& drawn = m_Recorder.m_Triangles;
     ASSERT_EQ(drawn.size(), 134u);
     EXPECT_EQ(drawn[0], (std::vector<unsigned>{0, 1, 2}));
     EXPECT_EQ(drawn[1], (std::vector<unsigned>{0, 2, 3}));
     EXPECT_EQ(drawn[2], (std::vector<unsigned>{26 + 9, 26 + 0, 26 + 10}));
-    EXPECT_EQ(drawn[3], (std::vector<unsigned>{26 + 10, 26 + 0, 26 + 1}));
+    EXPECT_EQ(drawn[3], (std::vector<unsigned>{26 + 0, 26 + 1, 26 + 10}));
     EXPECT_EQ(drawn[2 + 16], (std::vector<unsigned>{26 + 18, 26 + 9, 26 + 19}));
-    EXPECT_EQ(drawn[2 + 127], (std::vector<unsigned>{26 + 80, 26 + 70, 26 + 71}));
+    EXPECT_EQ(drawn[2 + 127], (std::vector<unsigned>{26 + 70, 26 + 71, 26 + 80}));
     EXPECT_EQ(drawn[130], (std::vector<unsigned>{4, 5, 6}));
     EXPECT_EQ(drawn[131], (std::vector<unsigned>{4, 6, 7}));
     EXPECT_EQ(drawn[132], (std::vector<unsigned>{21, 22, 23}));
@@ -1037,10 +1037,39 @@ void WriteManyShaderImages(const std::string& dir)
 }
 }
 
+namespace
+{
+// The level's frame at time drawn face by face, pass after pass, and by the batches: the
+// pixels that differ by more than 1 in a channel. The face-by-face frame is left in frame.
+int DifferFromFaceByFace(CLevelProbe* level, float time, std::vector<DWORD>& frame)
+{
+    IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+    std::vector<DWORD> frames[2];
+    for (int batched = 0; batched < 2; ++batched)
+    {
+        d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        d3d->BeginScene();
+        if (batched)
+            level->RenderLevel(CVector(0, 0, 0), time, 0.0f);
+        else
+            level->RenderFaceByFace(time);
+        d3d->EndScene();
+        frames[batched] = ReadTarget();
+    }
+    EXPECT_EQ(frames[0].size(), 64u * 64u);
+    EXPECT_EQ(frames[1].size(), 64u * 64u);
+    int differing = 0;
+    for (size_t i = 0; i < frames[0].size() && i < frames[1].size(); ++i)
+        differing += !Near(frames[0][i] & 0xFFFFFFu, frames[1][i] & 0xFFFFFFu, 1);
+    frame = frames[0];
+    return differing;
+}
+}
+
 TEST_F(CQuake3BspOnScreen, BatchedFramesShowWhatFaceByFaceDrawingShows)
 {
-    // The same frame drawn face by face, pass after pass, and by the batches: every pixel within
-    // 1 of the other in each channel, at times that change the frame, the scroll and the wave.
+    // Every pixel within 1 of the face-by-face frame in each channel, at times that change the
+    // frame, the scroll and the wave.
     Quake3LevelWriter::Level data = ManyShaderLevel();
     Write(m_Dir + "/level.bsp", data.Write());
     TestSupport::WriteFile(m_Dir + "/scripts/many.shader", ManyShaderScript(), strlen(ManyShaderScript()));
@@ -1051,37 +1080,88 @@ TEST_F(CQuake3BspOnScreen, BatchedFramesShowWhatFaceByFaceDrawingShows)
     // Fewer draws than faces: opaque faces of one shader and lightmap share one.
     EXPECT_LT(level->m_Batches.size(), 30u);
     SetIdentityTransforms();
-    IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
     for (float time : {0.3f, 0.8f, 1.7f})
     {
         SCOPED_TRACE(time);
-        std::vector<DWORD> frames[2];
-        for (int batched = 0; batched < 2; ++batched)
-        {
-            d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-            d3d->BeginScene();
-            if (batched)
-                level->RenderLevel(CVector(0, 0, 0), time, 0.0f);
-            else
-                level->RenderFaceByFace(time);
-            d3d->EndScene();
-            frames[batched] = ReadTarget();
-        }
-        ASSERT_EQ(frames[0].size(), 64u * 64u);
-        ASSERT_EQ(frames[1].size(), 64u * 64u);
-        int differing = 0;
-        std::vector<DWORD> colours;
-        for (size_t i = 0; i < frames[0].size(); ++i)
-        {
-            differing += !Near(frames[0][i] & 0xFFFFFFu, frames[1][i] & 0xFFFFFFu, 1);
-            colours.push_back(frames[0][i] & 0xFFFFFFu);
-        }
-        EXPECT_EQ(differing, 0);
+        std::vector<DWORD> frame;
+        EXPECT_EQ(DifferFromFaceByFace(level, time, frame), 0);
         // The frame is a picture worth comparing: many colours, little left clear.
+        std::vector<DWORD> colours;
+        for (DWORD pixel : frame)
+            colours.push_back(pixel & 0xFFFFFFu);
         std::sort(colours.begin(), colours.end());
         EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 40);
-        EXPECT_LT(std::count(frames[0].begin(), frames[0].end(), 0xFF000000u), 64 * 64 / 4);
+        EXPECT_LT(std::count(frame.begin(), frame.end(), 0xFF000000u), 64 * 64 / 4);
     }
+    level->Release();
+}
+
+TEST_F(CQuake3BspOnScreen, FacesAtEqualDepthShowWhatFaceByFaceDrawingShows)
+{
+    // Faces that cover one another at equal depth, met in this order: a liquid of three stages
+    // (texture, lightmap filter, additive glow) whose blends turn culling off, with a face back
+    // to back with its first one and two neighbours sharing an edge; a one-stage shader that
+    // culls nothing, back to back with a face of another shader met between its two faces; and
+    // images of the default shader, one laid over a face of another image met between. Face
+    // by face the later face of each pair shows, with its stages applied once.
+    const char* script = "textures/test/lava\n{\n\t{\n\t\tmap textures/test/checker.tga\n\t}\n"
+                         "\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"
+                         "\t{\n\t\tmap textures/test/glow.tga\n\t\tblendFunc add\n\t}\n}\n"
+                         "textures/test/flag\n{\n\tcull none\n\t{\n\t\tmap textures/test/checker.tga\n\t}\n}\n"
+                         "textures/test/banner\n{\n\tcull none\n\t{\n\t\tmap textures/test/green.tga\n\t}\n}\n";
+    TestSupport::WriteFile(m_Dir + "/scripts/equal.shader", script, strlen(script));
+    WriteManyShaderImages(m_Dir);
+    Write(m_Dir + "/textures/test/glow.tga", Quake3LevelWriter::SolidTga(2, 2, 24, 40, 20, 10));
+    Write(m_Dir + "/textures/test/red.tga", Quake3LevelWriter::SolidTga(2, 2, 24, 200, 30, 30));
+
+    Quake3LevelWriter::Level data;
+    data.textures = {"textures/test/lava", "textures/test/flag", "textures/test/banner", "textures/test/red",
+                     "textures/test/green"};
+    auto face = [&data](int texture, int lightmap, float x0, float y0, float x1, float y1, bool backwards) {
+        size_t first = data.vertices.size();
+        Quad(data, x0, y0, x1, y1, 0.5f);
+        if (backwards)
+            std::reverse(data.vertices.begin() + static_cast<long>(first), data.vertices.end());
+        Quake3LevelWriter::Face f;
+        f.type = 1, f.texture = texture, f.lightmap = lightmap;
+        f.firstVertex = static_cast<int>(first), f.vertexCount = 4;
+        data.faces.push_back(f);
+    };
+    face(0, 0, -0.9f, 0.1f, -0.1f, 0.9f, false);
+    face(0, 0, -0.9f, -0.9f, -0.5f, -0.1f, false);
+    face(0, 0, -0.5f, -0.9f, -0.1f, -0.1f, false);
+    face(0, 0, -0.9f, 0.1f, -0.1f, 0.9f, true);
+    face(1, -1, 0.1f, 0.6f, 0.9f, 0.9f, false);
+    face(2, -1, 0.1f, 0.1f, 0.9f, 0.5f, false);
+    face(1, -1, 0.1f, 0.1f, 0.9f, 0.5f, true);
+    face(3, -1, 0.1f, -0.9f, 0.5f, -0.1f, false);
+    face(4, -1, 0.5f, -0.9f, 0.9f, -0.1f, false);
+    face(3, -1, 0.5f, -0.9f, 0.9f, -0.1f, false);
+    // One leaf, walked last to first: listed backwards, met in the order above.
+    data.planes.push_back({{0, 0, 1}, 0});
+    data.nodes.push_back({0, -1, -1});
+    data.leaves.push_back({0, {0, 0, 0}, {1, 1, 1}, 0, static_cast<int>(data.faces.size())});
+    for (int f = static_cast<int>(data.faces.size()) - 1; f >= 0; --f)
+        data.leafFaces.push_back(f);
+    data.lightmaps.push_back(std::vector<uint8_t>());
+    for (int i = 0; i < 128 * 128; ++i)
+        data.lightmaps.back().insert(data.lightmaps.back().end(), {90, 60, 40});
+    Write(m_Dir + "/level.bsp", data.Write());
+
+    CLevelProbe* level = new CLevelProbe();
+    level->SetBaseDir(m_Dir.c_str());
+    ASSERT_TRUE(level->LoadBsp("level.bsp", "scripts/equal.shader", "textures/test/white"));
+    SetIdentityTransforms();
+    std::vector<DWORD> frame;
+    EXPECT_EQ(DifferFromFaceByFace(level, 0.0f, frame), 0);
+    ASSERT_EQ(frame.size(), 64u * 64u);
+    // The later face of each pair: the flag's checker over the banner's green, red over green.
+    EXPECT_TRUE(Near(Pixel(frame, 64, 56, 48), 0xC81E1Eu, 2)) << std::hex << Pixel(frame, 64, 56, 48);
+    EXPECT_FALSE(Near(Pixel(frame, 64, 48, 22), 0x1EC83Cu, 8)) << std::hex << Pixel(frame, 64, 48, 22);
+    // Faces that only share an edge, or meet nothing, still share draws: the liquid's first
+    // face and its neighbours, after them its back face; each shader's faces around the face
+    // between them.
+    EXPECT_EQ(level->m_Batches.size(), 8u);
     level->Release();
 }
 

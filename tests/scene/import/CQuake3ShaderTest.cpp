@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Quendral::Kernal::CMatrix;
@@ -380,8 +381,85 @@ TEST(CQuake3Shader, WavesAndModifiersFollowTime)
     EXPECT_FLOAT_EQ(turb.m_Matrix._32, expected);
 }
 
+namespace
+{
+// The first two components of (x, y, z, w) x m, the pair a texture transform of two
+// coordinates gives.
+std::pair<float, float> Transform(const CMatrix& m, float x, float y, float z, float w)
+{
+    const float in[4] = {x, y, z, w};
+    float out[2] = {};
+    for (int column = 0; column < 2; ++column)
+        for (int row = 0; row < 4; ++row)
+            out[column] += in[row] * m.m[row][column];
+    return std::make_pair(out[0], out[1]);
+}
+}
+
 TEST(CQuake3Shader, StageMatrixAppliesTheLastModifierFirst)
 {
+    // Base coordinates (u, v, 1, 0): a scroll then a scale in the list scale about the centre
+    // first, then scroll.
+    CQuake3ShaderStage stage;
+    CQuake3TexMod* scroll = new CQuake3TexMod();
+    scroll->m_Type = CQuake3TexMod::TexModScroll;
+    scroll->m_ScrollS = 0.25f;
+    stage.m_TexMods.push_back(scroll);
+    CQuake3TexMod* scale = new CQuake3TexMod();
+    scale->m_Type = CQuake3TexMod::TexModScale;
+    scale->m_ScaleS = 2.0f;
+    scale->m_ScaleT = 3.0f;
+    stage.m_TexMods.push_back(scale);
+    stage.Update(1.0f, 0);
+    std::pair<float, float> uv = Transform(stage.m_TextureMatrix, 0.75f, 0.25f, 1.0f, 0.0f);
+    EXPECT_FLOAT_EQ(uv.first, (0.75f - 0.5f) * 2.0f + 0.5f + 0.25f);
+    EXPECT_FLOAT_EQ(uv.second, (0.25f - 0.5f) * 3.0f + 0.5f);
+}
+
+// Environment coordinates: the sphere map of the camera-space normal (x, y, z, 1) first,
+// u = 0.5 + 0.5 x and v = 0.5 - 0.5 y, then the modifiers on that pair as on base coordinates,
+// wherever the script lists the generation; the normal's z never moves them.
+TEST(CQuake3Shader, ModifiersMoveTheSphereMapsCoordinates)
+{
+    const struct
+    {
+        const char* name;
+        float normal[3];
+    } normals[] = {{"toward the camera", {0, 0, -1}},       {"away", {0, 0, 1}},
+                   {"edge-on, right", {1, 0, 0}},            {"edge-on, left", {-1, 0, 0}},
+                   {"up", {0, 1, 0}},                        {"turned", {0.6f, 0, -0.8f}},
+                   {"down and turned", {0.48f, -0.6f, -0.64f}}};
+    // A scroll of (0.25, 0) at time 1 alone, then with a scale of (2, 3) after it in the list.
+    for (bool scaled : {false, true})
+    {
+        CQuake3ShaderStage stage;
+        stage.m_TexCoordSource = CQuake3ShaderStage::TexCoordEnvironment;
+        CQuake3TexMod* scroll = new CQuake3TexMod();
+        scroll->m_Type = CQuake3TexMod::TexModScroll;
+        scroll->m_ScrollS = 0.25f;
+        stage.m_TexMods.push_back(scroll);
+        if (scaled)
+        {
+            CQuake3TexMod* scale = new CQuake3TexMod();
+            scale->m_Type = CQuake3TexMod::TexModScale;
+            scale->m_ScaleS = 2.0f;
+            scale->m_ScaleT = 3.0f;
+            stage.m_TexMods.push_back(scale);
+        }
+        stage.Update(1.0f, 0);
+        for (const auto& n : normals)
+        {
+            SCOPED_TRACE(std::string(n.name) + (scaled ? ", scaled" : ""));
+            float u = 0.5f + 0.5f * n.normal[0], v = 0.5f - 0.5f * n.normal[1];
+            if (scaled)
+                u = (u - 0.5f) * 2.0f + 0.5f, v = (v - 0.5f) * 3.0f + 0.5f;
+            u += 0.25f;
+            std::pair<float, float> uv = Transform(stage.m_TextureMatrix, n.normal[0], n.normal[1], n.normal[2], 1.0f);
+            EXPECT_NEAR(uv.first, u, 1e-6f);
+            EXPECT_NEAR(uv.second, v, 1e-6f);
+        }
+    }
+    // The face toward the camera and an edge-on one, as the sphere map then the scroll give them.
     CQuake3ShaderStage stage;
     stage.m_TexCoordSource = CQuake3ShaderStage::TexCoordEnvironment;
     CQuake3TexMod* scroll = new CQuake3TexMod();
@@ -389,14 +467,8 @@ TEST(CQuake3Shader, StageMatrixAppliesTheLastModifierFirst)
     scroll->m_ScrollS = 0.25f;
     stage.m_TexMods.push_back(scroll);
     stage.Update(1.0f, 0);
-    // scroll x environment: the scroll's (0.25, 0) scaled by 0.5; the sphere-map offset stays
-    // in the row of the generated coordinate's 1.
-    EXPECT_FLOAT_EQ(stage.m_TextureMatrix._11, 0.5f);
-    EXPECT_FLOAT_EQ(stage.m_TextureMatrix._22, -0.5f);
-    EXPECT_FLOAT_EQ(stage.m_TextureMatrix._31, 0.125f);
-    EXPECT_FLOAT_EQ(stage.m_TextureMatrix._32, 0.0f);
-    EXPECT_FLOAT_EQ(stage.m_TextureMatrix._41, 0.5f);
-    EXPECT_FLOAT_EQ(stage.m_TextureMatrix._42, 0.5f);
+    EXPECT_FLOAT_EQ(Transform(stage.m_TextureMatrix, 0, 0, -1, 1).first, 0.75f);
+    EXPECT_FLOAT_EQ(Transform(stage.m_TextureMatrix, 1, 0, 0, 1).first, 1.25f);
 }
 
 // A generated camera-space normal is (x, y, z, 1), taken as a row vector: the sphere map
@@ -480,78 +552,89 @@ TEST(CQuake3Shader, AnimationFramesTakeTurnsAtTheirFrequency)
 
 // Two walls turned away from the camera in opposite ways, each reflecting an image whose left
 // half is red and right half blue: the normal (0.8, 0, -0.6) looks up u = 0.9 (blue), the
-// normal (-0.8, 0, 0.6) u = 0.1 (red). An offset that took the normal's z would swap them.
+// normal (-0.8, 0, 0.6) u = 0.1 (red). An offset that took the normal's z would swap them. A
+// scroll of half the image at time 1 moves the looked-up coordinates, so the walls swap.
 TEST(CQuake3Shader, EnvironmentStagesReflectByTheNormalsSideOnScreen)
 {
-    Quendral::Kernal::CRenderDevice device;
-    Quendral::Kernal::CRenderMode mode;
-    mode.width = 64;
-    mode.height = 64;
-    ASSERT_EQ(device.Open(&mode, "environment", nullptr), 0);
-    std::string dir = TestSupport::TempDir();
-    mkdir((dir + "/textures").c_str(), 0755);
-    mkdir((dir + "/textures/test").c_str(), 0755);
-    mkdir((dir + "/scripts").c_str(), 0755);
-    // 8 x 2, 24-bit: columns 0 to 3 red, 4 to 7 blue.
-    std::vector<uint8_t> tga(18, 0);
-    tga[2] = 2, tga[12] = 8, tga[14] = 2, tga[16] = 24;
-    for (int i = 0; i < 16; ++i)
-        tga.insert(tga.end(), {static_cast<uint8_t>(i % 8 < 4 ? 0 : 255), 0, static_cast<uint8_t>(i % 8 < 4 ? 255 : 0)});
-    Quake3TestLevel::Write(dir + "/textures/test/halves.tga", tga);
-    const char* script = "textures/test/chrome\n{\n\t{\n\t\tmap textures/test/halves.tga\n\t\ttcGen environment\n"
-                         "\t}\n}\n";
-    TestSupport::WriteFile(dir + "/scripts/chrome.shader", script, strlen(script));
-
-    Quake3LevelWriter::Level data;
-    data.textures = {"textures/test/chrome"};
-    Quake3TestLevel::Quad(data, -0.9f, -0.9f, -0.1f, 0.9f, 0.5f);
-    Quake3TestLevel::Quad(data, 0.1f, -0.9f, 0.9f, 0.9f, 0.5f);
-    // Scene normals (X, Y, Z) are file normals (-X, -Z, Y).
-    for (size_t i = 0; i < data.vertices.size(); ++i)
+    const struct
     {
-        float x = i < 4 ? 0.8f : -0.8f, z = i < 4 ? -0.6f : 0.6f;
-        data.vertices[i].normal[0] = -x, data.vertices[i].normal[1] = -z, data.vertices[i].normal[2] = 0;
+        const char* modifier;
+        DWORD left, right;
+    } cases[] = {{"", 0x0000FFu, 0xFF0000u}, {"\t\ttcMod scroll 0.5 0\n", 0xFF0000u, 0x0000FFu}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.modifier);
+        Quendral::Kernal::CRenderDevice device;
+        Quendral::Kernal::CRenderMode mode;
+        mode.width = 64;
+        mode.height = 64;
+        ASSERT_EQ(device.Open(&mode, "environment", nullptr), 0);
+        std::string dir = TestSupport::TempDir();
+        mkdir((dir + "/textures").c_str(), 0755);
+        mkdir((dir + "/textures/test").c_str(), 0755);
+        mkdir((dir + "/scripts").c_str(), 0755);
+        // 8 x 2, 24-bit: columns 0 to 3 red, 4 to 7 blue.
+        std::vector<uint8_t> tga(18, 0);
+        tga[2] = 2, tga[12] = 8, tga[14] = 2, tga[16] = 24;
+        for (int i = 0; i < 16; ++i)
+            tga.insert(tga.end(),
+                       {static_cast<uint8_t>(i % 8 < 4 ? 0 : 255), 0, static_cast<uint8_t>(i % 8 < 4 ? 255 : 0)});
+        Quake3TestLevel::Write(dir + "/textures/test/halves.tga", tga);
+        std::string script = std::string("textures/test/chrome\n{\n\t{\n\t\tmap textures/test/halves.tga\n") +
+                             c.modifier + "\t\ttcGen environment\n\t}\n}\n";
+        TestSupport::WriteFile(dir + "/scripts/chrome.shader", script.data(), script.size());
+
+        Quake3LevelWriter::Level data;
+        data.textures = {"textures/test/chrome"};
+        Quake3TestLevel::Quad(data, -0.9f, -0.9f, -0.1f, 0.9f, 0.5f);
+        Quake3TestLevel::Quad(data, 0.1f, -0.9f, 0.9f, 0.9f, 0.5f);
+        // Scene normals (X, Y, Z) are file normals (-X, -Z, Y).
+        for (size_t i = 0; i < data.vertices.size(); ++i)
+        {
+            float x = i < 4 ? 0.8f : -0.8f, z = i < 4 ? -0.6f : 0.6f;
+            data.vertices[i].normal[0] = -x, data.vertices[i].normal[1] = -z, data.vertices[i].normal[2] = 0;
+        }
+        data.meshVertices = {0, 1, 2, 0, 2, 3};
+        Quake3LevelWriter::Face face;
+        face.type = 1, face.firstVertex = 0, face.vertexCount = 4, face.meshVertexCount = 6;
+        data.faces.push_back(face);
+        face.firstVertex = 4;
+        data.faces.push_back(face);
+        data.planes.push_back({{0, 0, 1}, 0});
+        data.nodes.push_back({0, -1, -1});
+        data.leaves.push_back({0, {0, 0, 0}, {1, 1, 1}, 0, 2});
+        data.leafFaces = {0, 1};
+        Quake3TestLevel::Write(dir + "/level.bsp", data.Write());
+
+        CLevelProbe* level = new CLevelProbe();
+        level->SetBaseDir(dir.c_str());
+        ASSERT_TRUE(level->LoadBsp("level.bsp", "scripts/chrome.shader", nullptr));
+        IDirect3DDevice8* d3d = Quendral::Kernal::CRenderDevice::GetDirect3DDevice();
+        D3DMATRIX identity = {};
+        identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+        d3d->SetTransform(D3DTS_WORLD, &identity);
+        d3d->SetTransform(D3DTS_VIEW, &identity);
+        d3d->SetTransform(D3DTS_PROJECTION, &identity);
+        d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        d3d->BeginScene();
+        level->RenderLevel(Quendral::Kernal::CVector(0, 0, 0), 1.0f, 0.0f);
+        d3d->EndScene();
+        level->Release();
+
+        IDirect3DSurface8* target = nullptr;
+        d3d->GetRenderTarget(&target);
+        ASSERT_NE(target, nullptr);
+        D3DLOCKED_RECT locked;
+        ASSERT_TRUE(SUCCEEDED(target->LockRect(&locked, nullptr, D3DLOCK_READONLY)));
+        auto pixel = [&locked](int x, int y) {
+            return reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch)[x] &
+                   0xFFFFFFu;
+        };
+        DWORD left = pixel(16, 32), right = pixel(48, 32);
+        target->UnlockRect();
+        target->Release();
+        device.Close();
+        EXPECT_EQ(left, c.left) << std::hex << left;
+        EXPECT_EQ(right, c.right) << std::hex << right;
     }
-    data.meshVertices = {0, 1, 2, 0, 2, 3};
-    Quake3LevelWriter::Face face;
-    face.type = 1, face.firstVertex = 0, face.vertexCount = 4, face.meshVertexCount = 6;
-    data.faces.push_back(face);
-    face.firstVertex = 4;
-    data.faces.push_back(face);
-    data.planes.push_back({{0, 0, 1}, 0});
-    data.nodes.push_back({0, -1, -1});
-    data.leaves.push_back({0, {0, 0, 0}, {1, 1, 1}, 0, 2});
-    data.leafFaces = {0, 1};
-    Quake3TestLevel::Write(dir + "/level.bsp", data.Write());
-
-    CLevelProbe* level = new CLevelProbe();
-    level->SetBaseDir(dir.c_str());
-    ASSERT_TRUE(level->LoadBsp("level.bsp", "scripts/chrome.shader", nullptr));
-    IDirect3DDevice8* d3d = Quendral::Kernal::CRenderDevice::GetDirect3DDevice();
-    D3DMATRIX identity = {};
-    identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
-    d3d->SetTransform(D3DTS_WORLD, &identity);
-    d3d->SetTransform(D3DTS_VIEW, &identity);
-    d3d->SetTransform(D3DTS_PROJECTION, &identity);
-    d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    d3d->BeginScene();
-    level->RenderLevel(Quendral::Kernal::CVector(0, 0, 0), 0.0f, 0.0f);
-    d3d->EndScene();
-    level->Release();
-
-    IDirect3DSurface8* target = nullptr;
-    d3d->GetRenderTarget(&target);
-    ASSERT_NE(target, nullptr);
-    D3DLOCKED_RECT locked;
-    ASSERT_TRUE(SUCCEEDED(target->LockRect(&locked, nullptr, D3DLOCK_READONLY)));
-    auto pixel = [&locked](int x, int y) {
-        return reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch)[x] &
-               0xFFFFFFu;
-    };
-    DWORD left = pixel(16, 32), right = pixel(48, 32);
-    target->UnlockRect();
-    target->Release();
-    device.Close();
-    EXPECT_EQ(left, 0x0000FFu) << std::hex << left;
-    EXPECT_EQ(right, 0xFF0000u) << std::hex << right;
 }

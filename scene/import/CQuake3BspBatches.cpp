@@ -1,0 +1,536 @@
+// What each pass of a loaded level draws, decided once at load: the faces in the order the
+// passes meet them, grouped into batches that share a shader and the textures the shader takes
+// from its faces, each batch one range of one index buffer over one vertex buffer.
+#include "CQuake3Bsp.h"
+
+#include "CQuake3Shader.h"
+#include "CRenderDevice.h"
+#include "CVertexBuffer.h"
+
+#include <math.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace Quendral
+{
+namespace Sylvarin
+{
+using Kernal::CRenderDevice;
+
+namespace
+{
+// A shader whose first stage writes over what lies behind may have its faces drawn in any order
+// within a pass where no two of them meet at equal depth: the depth test decides what shows. A
+// blending first stage keeps its faces in the order the passes meet them.
+bool DrawsInAnyOrder(CQuake3Shader* shader)
+{
+    return shader->m_Stages.empty() || !shader->m_Stages[0]->m_RenderState.Get(D3DRS_ALPHABLENDENABLE);
+}
+
+// A stage without its own texture shows the face's lightmap.
+bool TakesFaceLightmap(CQuake3Shader* shader)
+{
+    if (shader->m_Stages.empty())
+        return true;
+    for (CQuake3ShaderStage* stage : shader->m_Stages)
+    {
+        if (!stage->m_Texture)
+            return true;
+    }
+    return false;
+}
+
+// The sides of a triangle's plane from which a shader draws it: bit 1 the side its canonical
+// normal points to, bit 2 the other. A shader that culls draws a triangle from one side only,
+// which side by its winding and cull mode.
+unsigned DrawnSides(DWORD cullMode, bool windingAlongNormal)
+{
+    if (cullMode == D3DCULL_CCW)
+        return windingAlongNormal ? 1u : 2u;
+    if (cullMode == D3DCULL_CW)
+        return windingAlongNormal ? 2u : 1u;
+    return 3u;
+}
+
+// A triangle of a drawn face in its plane: the plane's normal with its largest component made
+// positive, the distance along it, and the corners projected onto the two other axes.
+struct SFlatTriangle
+{
+    int Pass;
+    int Axis;
+    double Distance;
+    int Face;
+    unsigned Sides;
+    double Normal[3];
+    double U[3];
+    double V[3];
+    double MinU, MaxU, MinV, MaxV;
+    double Extent;
+};
+
+// Whether the insides of two triangles of one plane overlap by more than tolerance along every
+// axis that could separate them; triangles that only share an edge do not.
+bool InsidesOverlap(const SFlatTriangle& a, const SFlatTriangle& b, double tolerance)
+{
+    const SFlatTriangle* both[2] = {&a, &b};
+    for (const SFlatTriangle* t : both)
+    {
+        for (int e = 0; e < 3; ++e)
+        {
+            double x = t->V[e] - t->V[(e + 1) % 3];
+            double y = t->U[(e + 1) % 3] - t->U[e];
+            double length = sqrt(x * x + y * y);
+            if (!(length > 0.0))
+                continue;
+            x /= length;
+            y /= length;
+            double low[2], high[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                low[k] = high[k] = both[k]->U[0] * x + both[k]->V[0] * y;
+                for (int c = 1; c < 3; ++c)
+                {
+                    double p = both[k]->U[c] * x + both[k]->V[c] * y;
+                    low[k] = std::min(low[k], p);
+                    high[k] = std::max(high[k], p);
+                }
+            }
+            if (std::min(high[0], high[1]) - std::max(low[0], low[1]) <= tolerance)
+                return false;
+        }
+    }
+    return true;
+}
+}
+
+void CQuake3Bsp::LeafFaceOrder(std::vector<int>& order) const
+{
+    // A leaf-face position walked once has its face marked already, so each position is walked
+    // once however many leaves list it: below[s] leads to the highest position below s not yet
+    // walked, where s = position + 1 and slot 0 ends every chain.
+    std::vector<int> below(static_cast<size_t>(m_LeafFaceCount) + 1);
+    for (size_t s = 0; s < below.size(); ++s)
+        below[s] = static_cast<int>(s);
+    auto find = [&below](int s) {
+        while (below[s] != s)
+        {
+            below[s] = below[below[s]];
+            s = below[s];
+        }
+        return s;
+    };
+    std::vector<bool> seen(static_cast<size_t>(m_FaceCount), false);
+    order.clear();
+    for (int leaf = m_LeafCount - 1; leaf >= 0; --leaf)
+    {
+        const SQuake3Leaf& l = m_Leaves[leaf];
+        if (l.LeafFaceCount <= 0)
+            continue;
+        for (int s = find(l.FirstLeafFace + l.LeafFaceCount); s > l.FirstLeafFace; s = find(s - 1))
+        {
+            int face = m_LeafFaces[s - 1];
+            if (!seen[face])
+            {
+                seen[face] = true;
+                order.push_back(face);
+            }
+            below[s] = s - 1;
+        }
+    }
+}
+
+void CQuake3Bsp::AppendFaceTriangles(int face, const std::vector<unsigned>& patchFirstVertex,
+                                     std::vector<uint32_t>& indices) const
+{
+    const SQuake3Face& f = m_Faces[face];
+    const uint32_t first = static_cast<uint32_t>(f.FirstVertex);
+    switch (f.Type)
+    {
+    case SQuake3Face::FacePolygon:
+    case SQuake3Face::FaceMesh:
+        if (f.MeshVertexCount > 0)
+        {
+            const int count = f.MeshVertexCount / 3 * 3;
+            for (int m = 0; m < count; ++m)
+                indices.push_back(first + static_cast<uint32_t>(m_MeshVertices[f.FirstMeshVertex + m]));
+        }
+        else if (f.Type == SQuake3Face::FacePolygon)
+        {
+            // The fan's triangles, each with its vertices in the order a fan gives them.
+            for (int t = 0; t + 2 < f.VertexCount; ++t)
+            {
+                indices.push_back(first);
+                indices.push_back(first + static_cast<uint32_t>(t) + 1);
+                indices.push_back(first + static_cast<uint32_t>(t) + 2);
+            }
+        }
+        break;
+    case SQuake3Face::FacePatch:
+    {
+        if (!m_PatchFaces || f.PatchFace < 0 || f.PatchFace >= m_PatchFaceCount)
+            break;
+        const CQuake3PatchFace& patch = m_PatchFaces[f.PatchFace];
+        uint32_t base = patchFirstVertex[static_cast<size_t>(f.PatchFace)];
+        for (int p = 0; p < patch.m_PieceCount; ++p)
+        {
+            const CQuake3Patch& piece = patch.m_Pieces[p];
+            if (!piece.m_Vertices || !piece.m_Indices || piece.m_Level < 1)
+                continue;
+            // Each row's strip as its triangles, every other one turned as a strip turns it and
+            // each beginning at the vertex a strip's triangle begins at, so that it rasterizes
+            // the same.
+            const int L = piece.m_Level;
+            for (int r = 0; r < L; ++r)
+            {
+                const int* strip = piece.m_Indices + 2 * r * (L + 1);
+                for (int t = 0; t < 2 * L; ++t)
+                {
+                    uint32_t a = base + static_cast<uint32_t>(strip[t]);
+                    uint32_t b = base + static_cast<uint32_t>(strip[t + 1]);
+                    uint32_t c = base + static_cast<uint32_t>(strip[t + 2]);
+                    if (t & 1)
+                        std::swap(b, c);
+                    indices.push_back(a);
+                    indices.push_back(b);
+                    indices.push_back(c);
+                }
+            }
+            base += static_cast<uint32_t>((L + 1) * (L + 1));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CQuake3Bsp::GatherDrawVertices(std::vector<CQuake3Vertex>& vertices, std::vector<unsigned>& patchFirstVertex) const
+{
+    // The level's vertices, then each patch face's tessellated pieces in turn.
+    vertices.clear();
+    vertices.reserve(static_cast<size_t>(m_VertexCount));
+    for (int i = 0; i < m_VertexCount; ++i)
+        vertices.push_back(DrawOrder(m_Vertices[i]));
+    patchFirstVertex.assign(static_cast<size_t>(m_PatchFaceCount), 0);
+    for (int k = 0; k < m_PatchFaceCount; ++k)
+    {
+        const CQuake3PatchFace& patch = m_PatchFaces[k];
+        patchFirstVertex[static_cast<size_t>(k)] = static_cast<unsigned>(vertices.size());
+        for (int p = 0; p < patch.m_PieceCount; ++p)
+        {
+            const CQuake3Patch& piece = patch.m_Pieces[p];
+            if (piece.m_Vertices && piece.m_Indices && piece.m_Level >= 1)
+                vertices.insert(vertices.end(), piece.m_Vertices,
+                                piece.m_Vertices + (piece.m_Level + 1) * (piece.m_Level + 1));
+        }
+    }
+}
+
+void CQuake3Bsp::PassFaces(const std::vector<unsigned>& patchFirstVertex, std::vector<int> passFaces[]) const
+{
+    // Faces with nothing to draw and shaders that are not drawn are left out.
+    std::vector<int> order;
+    LeafFaceOrder(order);
+    std::vector<uint32_t> triangles;
+    for (int face : order)
+    {
+        CQuake3Shader* shader = m_Shaders[m_Faces[face].Texture];
+        if (!shader || (shader->m_SurfaceFlags & CQuake3Shader::SurfaceNoDraw) || shader->m_Sort < 0 ||
+            shader->m_Sort >= SortPassCount)
+            continue;
+        triangles.clear();
+        AppendFaceTriangles(face, patchFirstVertex, triangles);
+        if (!triangles.empty())
+            passFaces[shader->m_Sort].push_back(face);
+    }
+}
+
+bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
+                                     const std::vector<unsigned>& patchFirstVertex, const std::vector<int> passFaces[],
+                                     std::vector<std::pair<int, int>>& pairs) const
+{
+    // Two faces of a pass meet at equal depth where a triangle of each lies in one plane, their
+    // insides overlap and some viewpoint sees both drawn: back-to-back faces of a shader that
+    // does not cull, or faces laid over each other. Triangles are sorted by plane, and those of
+    // one plane swept along one axis.
+    pairs.clear();
+    std::vector<SFlatTriangle> flat;
+    std::vector<uint32_t> indices;
+    double largestExtent = 0.0, largestDistance = 0.0;
+    for (int pass = 0; pass < SortPassCount; ++pass)
+    {
+        for (int face : passFaces[pass])
+        {
+            DWORD cull = m_Shaders[m_Faces[face].Texture]->m_RenderState.Get(D3DRS_CULLMODE);
+            indices.clear();
+            AppendFaceTriangles(face, patchFirstVertex, indices);
+            for (size_t i = 0; i + 2 < indices.size(); i += 3)
+            {
+                double p[3][3];
+                for (int c = 0; c < 3; ++c)
+                {
+                    const Kernal::CVector& v = vertices[indices[i + c]].Position;
+                    p[c][0] = v.x, p[c][1] = v.y, p[c][2] = v.z;
+                }
+                double e1[3], e2[3];
+                for (int k = 0; k < 3; ++k)
+                    e1[k] = p[1][k] - p[0][k], e2[k] = p[2][k] - p[0][k];
+                double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                               e1[0] * e2[1] - e1[1] * e2[0]};
+                double length = sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+                if (!(length > 0.0) || !isfinite(length))
+                    continue;
+                SFlatTriangle t;
+                t.Pass = pass;
+                t.Face = face;
+                t.Axis = 0;
+                for (int k = 1; k < 3; ++k)
+                {
+                    if (fabs(n[k]) > fabs(n[t.Axis]))
+                        t.Axis = k;
+                }
+                const bool along = n[t.Axis] > 0.0;
+                for (int k = 0; k < 3; ++k)
+                    t.Normal[k] = (along ? n[k] : -n[k]) / length;
+                t.Sides = DrawnSides(cull, along);
+                t.Distance = t.Normal[0] * p[0][0] + t.Normal[1] * p[0][1] + t.Normal[2] * p[0][2];
+                const int ua = (t.Axis + 1) % 3, va = (t.Axis + 2) % 3;
+                for (int c = 0; c < 3; ++c)
+                    t.U[c] = p[c][ua], t.V[c] = p[c][va];
+                t.MinU = std::min({t.U[0], t.U[1], t.U[2]});
+                t.MaxU = std::max({t.U[0], t.U[1], t.U[2]});
+                t.MinV = std::min({t.V[0], t.V[1], t.V[2]});
+                t.MaxV = std::max({t.V[0], t.V[1], t.V[2]});
+                t.Extent = std::max(t.MaxU - t.MinU, t.MaxV - t.MinV);
+                if (!isfinite(t.Distance) || !isfinite(t.Extent))
+                    continue;
+                largestExtent = std::max(largestExtent, t.Extent);
+                largestDistance = std::max(largestDistance, fabs(t.Distance));
+                flat.push_back(t);
+            }
+        }
+    }
+    std::sort(flat.begin(), flat.end(), [](const SFlatTriangle& a, const SFlatTriangle& b) {
+        return std::tie(a.Pass, a.Axis, a.Distance) < std::tie(b.Pass, b.Axis, b.Distance);
+    });
+    // How far apart two planes may lie and still be one, for the largest triangle of the level,
+    // with the rounding of single-precision positions.
+    auto planeTolerance = [](double extent, double distance) { return 1e-4 * extent + 1e-6 * distance + 1e-6; };
+    const double window = planeTolerance(largestExtent, largestDistance);
+    // The search stops when it would cost more than a few comparisons per triangle; the caller
+    // then keeps every face in its place.
+    const size_t budget = 64 * flat.size() + (1u << 20);
+    size_t work = 0;
+    std::vector<const SFlatTriangle*> plane;
+    for (size_t first = 0; first < flat.size();)
+    {
+        size_t last = first + 1;
+        while (last < flat.size() && flat[last].Pass == flat[first].Pass && flat[last].Axis == flat[first].Axis &&
+               flat[last].Distance - flat[last - 1].Distance <= window)
+            ++last;
+        plane.clear();
+        for (size_t i = first; i < last; ++i)
+            plane.push_back(&flat[i]);
+        first = last;
+        std::sort(plane.begin(), plane.end(),
+                  [](const SFlatTriangle* a, const SFlatTriangle* b) { return a->MinU < b->MinU; });
+        for (size_t i = 0; i < plane.size(); ++i)
+        {
+            const SFlatTriangle& a = *plane[i];
+            for (size_t j = i + 1; j < plane.size() && plane[j]->MinU < a.MaxU; ++j)
+            {
+                if (++work > budget)
+                {
+                    pairs.clear();
+                    return false;
+                }
+                const SFlatTriangle& b = *plane[j];
+                if (a.Face == b.Face || !(a.Sides & b.Sides) || b.MinV >= a.MaxV || a.MinV >= b.MaxV)
+                    continue;
+                const double extent = std::max(a.Extent, b.Extent);
+                const double distance = std::max(fabs(a.Distance), fabs(b.Distance));
+                if (fabs(a.Distance - b.Distance) > planeTolerance(extent, distance))
+                    continue;
+                const double cosine = a.Normal[0] * b.Normal[0] + a.Normal[1] * b.Normal[1] + a.Normal[2] * b.Normal[2];
+                if (cosine < 1.0 - 1e-5)
+                    continue;
+                if (InsidesOverlap(a, b, 1e-3 * std::min(a.Extent, b.Extent) + 1e-6 * distance))
+                    pairs.emplace_back(std::min(a.Face, b.Face), std::max(a.Face, b.Face));
+            }
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    return true;
+}
+
+void CQuake3Bsp::GroupFaces(const std::vector<int> passFaces[], const std::vector<std::pair<int, int>>* pairs,
+                            std::vector<std::vector<int>>& groups) const
+{
+    // Faces of a shader that draws in any order gather into one group per shader and texture
+    // slots, placed where the first of them comes; a blending shader's faces keep their places,
+    // and only neighbours of a one-stage shader share a draw. A face that meets an earlier one at
+    // equal depth is drawn after it, as face by face: a shader of several stages in a later
+    // group, for each stage runs over all faces of its group before the next; a shader of one
+    // stage may join the earlier face's group behind it, for a draw keeps its triangles' order.
+    // Without pairs every face comes after all before it.
+    std::vector<std::vector<int>> met(static_cast<size_t>(m_FaceCount));
+    if (pairs)
+    {
+        for (const std::pair<int, int>& p : *pairs)
+        {
+            met[static_cast<size_t>(p.first)].push_back(p.second);
+            met[static_cast<size_t>(p.second)].push_back(p.first);
+        }
+    }
+    std::vector<long> groupOf(static_cast<size_t>(m_FaceCount), -1);
+    typedef std::tuple<CQuake3Shader*, int, int> SKey;
+    for (int pass = 0; pass < SortPassCount; ++pass)
+    {
+        std::map<SKey, size_t> segment;
+        bool lastKept = false;
+        SKey lastKey;
+        for (int face : passFaces[pass])
+        {
+            const SQuake3Face& f = m_Faces[face];
+            CQuake3Shader* shader = m_Shaders[f.Texture];
+            SKey key(shader, shader->m_Stages.empty() ? f.Texture : -1,
+                     TakesFaceLightmap(shader) ? LightmapSlot + f.Lightmap : -1);
+            const bool oneStage = shader->m_Stages.size() <= 1;
+            // The last group this face must not be drawn before.
+            long after = pairs ? -1 : static_cast<long>(groups.size()) - 1;
+            for (int other : met[static_cast<size_t>(face)])
+                after = std::max(after, groupOf[static_cast<size_t>(other)]);
+            if (DrawsInAnyOrder(shader))
+            {
+                auto found = segment.find(key);
+                const long at = found != segment.end() ? static_cast<long>(found->second) : -1;
+                if (at < 0 || at < after || (at == after && !oneStage))
+                {
+                    segment[key] = groups.size();
+                    groups.push_back(std::vector<int>());
+                }
+                groups[segment[key]].push_back(face);
+                groupOf[static_cast<size_t>(face)] = static_cast<long>(segment[key]);
+                lastKept = false;
+                continue;
+            }
+            // Nothing drawn later moves before this face.
+            segment.clear();
+            if (!(lastKept && key == lastKey && shader->m_Stages.size() == 1))
+                groups.push_back(std::vector<int>());
+            groups.back().push_back(face);
+            groupOf[static_cast<size_t>(face)] = static_cast<long>(groups.size()) - 1;
+            lastKept = true;
+            lastKey = key;
+        }
+    }
+}
+
+bool CQuake3Bsp::BuildBatches()
+{
+    DestroyBatches();
+    std::vector<CQuake3Vertex> vertices;
+    std::vector<unsigned> patchFirstVertex;
+    GatherDrawVertices(vertices, patchFirstVertex);
+    std::vector<int> passFaces[SortPassCount];
+    PassFaces(patchFirstVertex, passFaces);
+    std::vector<std::pair<int, int>> pairs;
+    const bool pairsKnown = FindEqualDepthPairs(vertices, patchFirstVertex, passFaces, pairs);
+    std::vector<std::vector<int>> groups;
+    GroupFaces(passFaces, pairsKnown ? &pairs : nullptr, groups);
+
+    std::vector<uint32_t> indices;
+    for (const std::vector<int>& group : groups)
+    {
+        SQuake3Batch batch;
+        batch.Face = group[0];
+        batch.FirstIndex = static_cast<unsigned>(indices.size());
+        for (int face : group)
+            AppendFaceTriangles(face, patchFirstVertex, indices);
+        uint32_t low = UINT32_MAX, high = 0;
+        for (size_t i = batch.FirstIndex; i < indices.size(); ++i)
+        {
+            low = indices[i] < low ? indices[i] : low;
+            high = indices[i] > high ? indices[i] : high;
+        }
+        batch.TriangleCount = static_cast<unsigned>((indices.size() - batch.FirstIndex) / 3);
+        batch.MinVertex = low;
+        batch.VertexCount = high - low + 1;
+        m_Batches.push_back(batch);
+    }
+    if (m_Batches.empty())
+        return true;
+    // One triangle of one vertex, drawn while warming up: it covers no pixel.
+    m_WarmUpBatch.Face = 0;
+    m_WarmUpBatch.FirstIndex = static_cast<unsigned>(indices.size());
+    m_WarmUpBatch.TriangleCount = 1;
+    m_WarmUpBatch.MinVertex = 0;
+    m_WarmUpBatch.VertexCount = 1;
+    indices.insert(indices.end(), 3, 0);
+
+    if (vertices.size() == static_cast<size_t>(m_VertexCount))
+    {
+        m_BatchVertexBuffer = m_VertexBuffer;
+        m_BatchVertexBuffer->AddRef();
+    }
+    else
+    {
+        DWORD format = CQuake3Vertex::Format;
+        if (m_Device->CreateStaticVertexBuffer(&m_BatchVertexBuffer, format, static_cast<unsigned>(vertices.size()),
+                                               D3DPOOL_DEFAULT, true, false) != 0)
+        {
+            m_BatchVertexBuffer = nullptr;
+            return false;
+        }
+        void* data = m_BatchVertexBuffer->Lock();
+        if (!data)
+            return false;
+        memcpy(data, vertices.data(), sizeof(CQuake3Vertex) * vertices.size());
+        m_BatchVertexBuffer->Unlock();
+    }
+
+    const bool wide = vertices.size() > 0x10000;
+    IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
+    UINT bytes = static_cast<UINT>(indices.size() * (wide ? 4 : 2));
+    if (FAILED(device->CreateIndexBuffer(bytes, D3DUSAGE_WRITEONLY, wide ? D3DFMT_INDEX32 : D3DFMT_INDEX16,
+                                         D3DPOOL_DEFAULT, &m_BatchIndexBuffer)))
+    {
+        m_BatchIndexBuffer = nullptr;
+        return false;
+    }
+    BYTE* data = nullptr;
+    if (FAILED(m_BatchIndexBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD)) || !data)
+        return false;
+    if (wide)
+    {
+        memcpy(data, indices.data(), bytes);
+    }
+    else
+    {
+        unsigned short* narrow = reinterpret_cast<unsigned short*>(data);
+        for (size_t i = 0; i < indices.size(); ++i)
+            narrow[i] = static_cast<unsigned short>(indices[i]);
+    }
+    m_BatchIndexBuffer->Unlock();
+    return true;
+}
+
+void CQuake3Bsp::DestroyBatches()
+{
+    m_Batches.clear();
+    if (m_BatchVertexBuffer)
+        m_BatchVertexBuffer->Release();
+    m_BatchVertexBuffer = nullptr;
+    if (m_BatchIndexBuffer)
+        m_BatchIndexBuffer->Release();
+    m_BatchIndexBuffer = nullptr;
+}
+}
+}
