@@ -35,7 +35,7 @@ public:
     // Most attributes an element may hold; an element with more fails with its line.
     static const int MaxAttributes = 256;
     // Largest stream Parse reads, in bytes; a larger one fails before it is read.
-    static const unsigned MaxSize = 16u * 1024 * 1024;
+    static const unsigned MaxSize = 2u * 1024 * 1024;
     // Why the last Parse failed: the parser's reason and the line it stopped at (from 1), or
     // an empty text and 0 after a success.
     const char* GetErrorText() const { return m_ErrorText; }
