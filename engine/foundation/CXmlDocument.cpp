@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,17 +33,14 @@ const char* Text(const char* text)
 // deeper than the parser would, never shallower.
 //
 // The parser reads single bytes until it knows the encoding: from the byte order mark at the
-// start (UTF-8 throughout), else from the first declaration at the top, after which it reads
-// UTF-8 or single bytes by the declaration's encoding value, once that value's character and
-// entity references are decoded. The walk does not decode that value: without a byte order
-// mark it walks the text both ways, single bytes throughout and UTF-8 from the end of that
-// declaration on, and refuses what either way refuses.
+// start (UTF-8 throughout), else from the first declaration at the top. It then reads UTF-8
+// when that declaration's encoding value, its character and entity references decoded as
+// single bytes, is empty or begins with "UTF-8" or "UTF8" in any case, and single bytes
+// otherwise. The walk decodes the value the same way and decides once.
 class CDepthScan
 {
 public:
-    CDepthScan(const char* text, bool utf8AfterDeclaration)
-        : m_Text(reinterpret_cast<const unsigned char*>(text)), m_Utf8(false),
-          m_Utf8AfterDeclaration(utf8AfterDeclaration)
+    explicit CDepthScan(const char* text) : m_Text(reinterpret_cast<const unsigned char*>(text)), m_Utf8(false)
     {
     }
 
@@ -87,14 +85,16 @@ public:
             }
             if (StartsWith(p, "<?xml", true))
             {
-                p = SkipDeclaration(p + 5);
+                std::string encoding;
+                p = SkipDeclaration(p + 5, encoding);
                 if (!p)
                     return -1;
                 // The first declaration at the top decides the encoding of what follows.
                 if (depth == 0 && !encodingKnown)
                 {
                     encodingKnown = true;
-                    m_Utf8 = m_Utf8AfterDeclaration;
+                    m_Utf8 = encoding.empty() || encoding[0] == 0 || StartsWith(Bytes(encoding), "utf-8", true) ||
+                             StartsWith(Bytes(encoding), "utf8", true);
                 }
                 continue;
             }
@@ -185,8 +185,10 @@ private:
     // One character as the parser reads text: in UTF-8 a lead byte takes its whole sequence,
     // whatever follows it. A character reference runs to the first ';' after it, and holds when
     // the digits before that ';' go back to its '#' or to an 'x' (which need not be its own).
-    // Null at the end of the text or where the parser gives up.
-    const unsigned char* SkipChar(const unsigned char* p) const
+    // Null at the end of the text or where the parser gives up. Outside UTF-8, decoded (when
+    // not null) receives what the parser makes of it: the byte, the low byte of a character
+    // reference, the character of a named entity, or nothing for an '&' it does not know.
+    const unsigned char* SkipChar(const unsigned char* p, std::string* decoded = nullptr) const
     {
         if (p[0] == '&' && p[1] == '#' && p[2])
         {
@@ -196,10 +198,38 @@ private:
             const unsigned char* q = Find(p + (hex ? 3 : 2), ";");
             if (!q)
                 return nullptr;
+            // Only the low byte counts, which the parser's wrapping arithmetic keeps.
+            unsigned value = 0, scale = 1;
             for (const unsigned char* d = q - 1; *d != (hex ? 'x' : '#'); --d)
-                if (!(*d >= '0' && *d <= '9') && !(hex && ((*d >= 'a' && *d <= 'f') || (*d >= 'A' && *d <= 'F'))))
+            {
+                unsigned digit;
+                if (*d >= '0' && *d <= '9')
+                    digit = *d - '0';
+                else if (hex && *d >= 'a' && *d <= 'f')
+                    digit = *d - 'a' + 10;
+                else if (hex && *d >= 'A' && *d <= 'F')
+                    digit = *d - 'A' + 10;
+                else
                     return nullptr;
+                value += scale * digit;
+                scale *= hex ? 16 : 10;
+            }
+            if (decoded)
+                decoded->push_back(static_cast<char>(value & 0xFF));
             return q + 1;
+        }
+        if (p[0] == '&')
+        {
+            static const char* const entities[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
+            static const char characters[] = {'&', '<', '>', '"', '\''};
+            for (size_t i = 0; i < sizeof(characters); ++i)
+                if (StartsWith(p, entities[i], false))
+                {
+                    if (decoded)
+                        decoded->push_back(characters[i]);
+                    return p + strlen(entities[i]);
+                }
+            return p + 1;
         }
         int length = 1;
         if (m_Utf8)
@@ -207,6 +237,8 @@ private:
         for (int i = 0; i < length; ++i)
             if (!p[i])
                 return nullptr;
+        if (decoded)
+            decoded->append(reinterpret_cast<const char*>(p), static_cast<size_t>(length));
         return p + length;
     }
 
@@ -218,9 +250,10 @@ private:
         return p && *p ? p : nullptr;
     }
 
-    // An attribute: name, '=', a quoted value read character by character, or an unquoted one.
-    // Null where the parser gives up.
-    const unsigned char* SkipAttribute(const unsigned char* p) const
+    // An attribute: name, '=', a quoted value read character by character, or an unquoted one
+    // taken as it stands; value (when not null) receives it as the parser reads it. Null where
+    // the parser gives up.
+    const unsigned char* SkipAttribute(const unsigned char* p, std::string* value = nullptr) const
     {
         if (!IsNameStart(*p))
             return nullptr;
@@ -230,41 +263,54 @@ private:
         if (*p != '=')
             return nullptr;
         p = SkipWhite(p + 1);
+        if (value)
+            value->clear();
         if (*p == '"' || *p == '\'')
         {
             unsigned char quote = *p++;
             while (p && *p && *p != quote)
-                p = SkipChar(p);
+                p = SkipChar(p, value);
             if (!p || !*p)
                 return nullptr;
             return p + 1;
         }
+        const unsigned char* start = p;
         while (*p && !IsSpace(*p) && *p != '/' && *p != '>')
         {
             if (*p == '"' || *p == '\'')
                 return nullptr;
             ++p;
         }
+        if (value)
+            value->assign(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
         return *p ? p : nullptr;
     }
 
-    // The rest of a declaration after "<?xml", up to its '>'.
-    const unsigned char* SkipDeclaration(const unsigned char* p) const
+    // The rest of a declaration after "<?xml", up to its '>'; encoding receives the value of
+    // its last encoding attribute, as the parser reads it.
+    const unsigned char* SkipDeclaration(const unsigned char* p, std::string& encoding) const
     {
         while (*p)
         {
             if (*p == '>')
                 return p + 1;
             p = SkipWhite(p);
-            if (StartsWith(p, "encoding", true) || StartsWith(p, "version", true) || StartsWith(p, "standalone", true))
-            {
+            std::string value;
+            if (StartsWith(p, "version", true) || StartsWith(p, "standalone", true))
                 p = SkipAttribute(p);
-                if (!p)
-                    return nullptr;
+            else if (StartsWith(p, "encoding", true))
+            {
+                p = SkipAttribute(p, &value);
+                encoding = value;
             }
             else
+            {
                 while (*p && *p != '>' && !IsSpace(*p))
                     ++p;
+                continue;
+            }
+            if (!p)
+                return nullptr;
         }
         return nullptr;
     }
@@ -294,9 +340,13 @@ private:
         }
     }
 
+    static const unsigned char* Bytes(const std::string& text)
+    {
+        return reinterpret_cast<const unsigned char*>(text.c_str());
+    }
+
     const unsigned char* m_Text;
     bool m_Utf8;
-    bool m_Utf8AfterDeclaration;
 };
 
 // One of the parser's nodes without its children: the parser's kinds map onto our own
@@ -370,6 +420,12 @@ long CXmlDocument::Parse(CStream* stream)
     unsigned size = stream->GetSize();
     if (size == 0xFFFFFFFFu)
         return Fail("the stream has no size", 0);
+    if (size > MaxSize)
+    {
+        char reason[96];
+        snprintf(reason, sizeof(reason), "The document is larger than %u bytes.", MaxSize);
+        return Fail(reason, 0);
+    }
     // The text ends at its first zero byte. In UTF-8 the parser steps over up to three bytes
     // after a lead byte, zeros among them: every byte after the first zero is made zero, and
     // the padding keeps such a step in the text.
@@ -383,15 +439,7 @@ long CXmlDocument::Parse(CStream* stream)
     // than the stack can take is refused before any of them runs, and so is an element with
     // more attributes than the parser's duplicate check can go through in proportion.
     bool manyAttributes = false;
-    long refused = -1;
-    const bool byteOrderMark = CDepthScan::HasByteOrderMark(&text[0]);
-    for (int utf8 = byteOrderMark ? 1 : 0; utf8 < 2; ++utf8)
-    {
-        bool many = false;
-        long found = CDepthScan(&text[0], utf8 != 0).FindRefused(MaxDepth, MaxAttributes, many);
-        if (found >= 0 && (refused < 0 || found < refused))
-            refused = found, manyAttributes = many;
-    }
+    const long refused = CDepthScan(&text[0]).FindRefused(MaxDepth, MaxAttributes, manyAttributes);
     if (refused >= 0)
     {
         char reason[96];
@@ -403,7 +451,7 @@ long CXmlDocument::Parse(CStream* stream)
     }
 
     TiXmlDocument parsed;
-    parsed.Parse(&text[0]);
+    const char* stop = parsed.Parse(&text[0]);
     if (parsed.Error())
     {
         // Text that does not begin with markup, or bytes with zeros among them, are no
@@ -418,6 +466,16 @@ long CXmlDocument::Parse(CStream* stream)
     const TiXmlNode* first = parsed.FirstChild();
     if (!first)
         return Fail("no node", 1);
+    // Without an element, a parse that stopped short of the text's end, or a text cut short
+    // by a zero byte (UTF-16 without a byte order mark), read nothing of the document.
+    if (!parsed.RootElement())
+    {
+        if (stop && *stop)
+            return Fail("No element: the parser cannot read the text from here on.",
+                        LineAt(&text[0], static_cast<long>(stop - &text[0])));
+        if (length < size)
+            return Fail("No element: the text stops at a zero byte before its end.", 0);
+    }
     CXmlNode* root = ParseNode(first);
     if (!root)
         return Fail("no node", 1);

@@ -20,9 +20,10 @@ public:
     explicit CXmlDocument(CStream* stream);
     ~CXmlDocument() override;
 
-    // Reads from the stream's current position to its end. 1 for a null stream, a text
-    // with no node, or a text the parser rejects (truncated or malformed); the tree held
-    // before then stays.
+    // Reads from the stream's current position to its end. 1 for a null stream, a stream
+    // larger than MaxSize, a text with no node, a text the parser rejects (truncated or
+    // malformed), or one without an element where the parser stops before the text's end or
+    // a zero byte ends the text early; the tree held before then stays.
     long Parse(CStream* stream);
     CXmlNode* GetRoot() const;
     // The document's element: the root when the text begins with it, else the first top-level
@@ -33,6 +34,8 @@ public:
     static const int MaxDepth = 512;
     // Most attributes an element may hold; an element with more fails with its line.
     static const int MaxAttributes = 256;
+    // Largest stream Parse reads, in bytes; a larger one fails before it is read.
+    static const unsigned MaxSize = 2u * 1024 * 1024;
     // Why the last Parse failed: the parser's reason and the line it stopped at (from 1), or
     // an empty text and 0 after a success.
     const char* GetErrorText() const { return m_ErrorText; }

@@ -50,6 +50,9 @@ DWORD ErrorFromErrno(int e)
         return ERROR_ALREADY_EXISTS;
     case ENOMEM:
         return ERROR_NOT_ENOUGH_MEMORY;
+    case ENXIO:
+    case ENODEV:
+        return ERROR_NOT_SUPPORTED;
     default:
         return ERROR_INVALID_PARAMETER;
     }
@@ -121,20 +124,31 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         g_LastError = ERROR_INVALID_PARAMETER;
         return INVALID_HANDLE_VALUE;
     }
+    // Only a regular file is opened: a directory is no file, and a FIFO, device or socket would
+    // block the open or the reads, or never end. The path is checked before it is opened, so
+    // that no device sees an open, and the descriptor after, without waiting in between.
     std::string path = Win32Path::Resolve(lpFileName);
-    int fd = open(path.c_str(), flags, 0644);
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    {
+        g_LastError = S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED;
+        return INVALID_HANDLE_VALUE;
+    }
+    int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0)
     {
         g_LastError = ErrorFromErrno(errno);
         return INVALID_HANDLE_VALUE;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    bool known = fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode))
     {
+        g_LastError = known && S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED;
         close(fd);
-        g_LastError = ERROR_ACCESS_DENIED;
         return INVALID_HANDLE_VALUE;
     }
+    // Reads of a regular file wait as they always do.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FileObject* file = new FileObject;
     file->fd = fd;
     g_LastError = ERROR_SUCCESS;

@@ -5,6 +5,7 @@
 
 #include "CBassSong.h"
 #include "CFile.h"
+#include "OpenFailure.h"
 
 using Quendral::Kernal::CFile;
 
@@ -45,7 +46,10 @@ CBassSong* CBassPlayer::Load(const char* path)
     m_LoadError = "the file cannot be read";
     CFile file;
     if (file.Open(path, true))
+    {
+        m_LoadError = OpenFailureReason();
         return nullptr;
+    }
     unsigned size = file.GetSize();
     unsigned char* buffer = new unsigned char[size ? size : 1];
     unsigned read = file.Read(buffer, size);

@@ -13,10 +13,6 @@
 
 namespace
 {
-// The last AddFile that failed: its path and reason (main thread only).
-std::string g_FailedPath;
-const char* g_FailedReason = nullptr;
-
 bool IsSidPath(const char* path)
 {
     char ext[_MAX_EXT];
@@ -73,28 +69,25 @@ Quendral::Kernal::CRefCounter* CPlaylist::LoadMedia(EEntryType type, const char*
     return media;
 }
 
-int CPlaylist::AddFile(const char* path)
+int CPlaylist::AddFile(const char* path, const char** reason)
 {
+    if (reason)
+        *reason = nullptr;
     if (!m_BassPlayer || !m_SidPlayer || !path)
         return 1;
     EEntryType type = IsSidPath(path) ? ENTRY_SID : ENTRY_BASS;
-    const char* reason = nullptr;
-    Quendral::Kernal::CRefCounter* media = LoadMedia(type, path, reason);
+    const char* why = nullptr;
+    Quendral::Kernal::CRefCounter* media = LoadMedia(type, path, why);
     if (!media)
     {
-        g_FailedPath = path;
-        g_FailedReason = reason;
+        if (reason)
+            *reason = why;
         return 1;
     }
     // Checked: the song is loaded again when the entry is played.
     media->Release();
     m_Entries.push_back(new CPlaylistEntry(type, path));
     return 0;
-}
-
-const char* CPlaylist::GetLoadFailure(const char* path)
-{
-    return path && g_FailedReason && g_FailedPath == path ? g_FailedReason : nullptr;
 }
 
 CPlaylistEntry* CPlaylist::GetEntry(unsigned index) const
@@ -128,6 +121,13 @@ void CPlaylist::Unload(CPlaylistEntry* entry)
 
 bool CPlaylist::Load(unsigned index)
 {
+    const char* reason = nullptr;
+    return Load(index, reason);
+}
+
+bool CPlaylist::Load(unsigned index, const char*& reason)
+{
+    reason = nullptr;
     CPlaylistEntry* entry = GetEntry(index);
     if (!entry)
         return false;
@@ -148,7 +148,6 @@ bool CPlaylist::Load(unsigned index)
         }
     if (entry->GetMedia())
         return true;
-    const char* reason = nullptr;
     if (!media)
         media = LoadMedia(entry->GetType(), entry->GetPath(), reason);
     if (!media)
@@ -158,15 +157,33 @@ bool CPlaylist::Load(unsigned index)
     return true;
 }
 
-void CPlaylist::Play(unsigned index)
+bool CPlaylist::Play(unsigned index, const char** reason)
 {
-    if (!Load(index))
-        return;
+    if (reason)
+        *reason = nullptr;
     CPlaylistEntry* entry = GetEntry(index);
+    if (!entry)
+        return false;
+    auto failed = std::find(m_Failed.begin(), m_Failed.end(), entry);
+    const char* why = nullptr;
+    if (!Load(index, why))
+    {
+        // Told the first time only; the entry counts as ended until it plays again.
+        if (failed == m_Failed.end())
+        {
+            m_Failed.push_back(entry);
+            if (reason)
+                *reason = why ? why : "the file cannot be read";
+        }
+        return false;
+    }
+    if (failed != m_Failed.end())
+        m_Failed.erase(failed);
     if (entry->GetType() == ENTRY_BASS)
         m_BassPlayer->Play(static_cast<CBassSong*>(entry->GetMedia()));
     else if (entry->GetType() == ENTRY_SID)
         m_SidPlayer->Play(static_cast<CSidSong*>(entry->GetMedia()));
+    return true;
 }
 
 void CPlaylist::Stop(unsigned index)
@@ -196,6 +213,8 @@ bool CPlaylist::HasEnded(unsigned index, double playedSeconds) const
     CPlaylistEntry* entry = GetEntry(index);
     if (!entry)
         return false;
+    if (std::find(m_Failed.begin(), m_Failed.end(), entry) != m_Failed.end())
+        return true;
     long length = entry->GetLengthSeconds();
     if (length >= 0)
         return static_cast<long long>(playedSeconds) >= length;

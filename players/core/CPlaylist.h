@@ -24,8 +24,8 @@ public:
     long Init();
     // Loads the file by its extension (".sid" to the SID back end, everything else to BASS) to
     // check it and appends an entry without its song; 1, with nothing added, when it cannot be
-    // loaded (the reason is kept for GetLoadFailure).
-    int AddFile(const char* path);
+    // loaded, with the back end's reason in reason when it is not null.
+    int AddFile(const char* path, const char** reason = nullptr);
     unsigned GetCount() const { return static_cast<unsigned>(m_Entries.size()); }
     // Null when index is not below GetCount.
     CPlaylistEntry* GetEntry(unsigned index) const;
@@ -35,13 +35,17 @@ public:
     // again. False when the index is out of range or the file no longer loads.
     bool Load(unsigned index);
     // Each acts on the back end of entry index; an index out of range does nothing. Play loads
-    // the entry first (Load); when that fails nothing plays.
-    void Play(unsigned index);
+    // the entry first (Load); when that fails nothing plays, Play returns false and the entry
+    // has ended (HasEnded) until it plays again. reason, when not null, receives the back end's
+    // reason for the first failure of an entry in a row, and null for any other call, so that
+    // a tune tried again and again is told once.
+    bool Play(unsigned index, const char** reason = nullptr);
     void Stop(unsigned index);
     void TogglePause(unsigned index);
-    // The end of entry index after playedSeconds of play: with a length, when the whole seconds
-    // played reach it; without one, when its back end says the song stopped at its own end (a
-    // module or stream; a SID tune has no end of its own and plays on).
+    // The end of entry index after playedSeconds of play: at once when its last Play failed;
+    // with a length, when the whole seconds played reach it; without one, when its back end
+    // says the song stopped at its own end (a module or stream; a SID tune has no end of its
+    // own and plays on).
     bool HasEnded(unsigned index, double playedSeconds) const;
     // Entries that hold their song now.
     unsigned GetLoadedCount() const { return static_cast<unsigned>(m_Loaded.size()); }
@@ -49,14 +53,12 @@ public:
     CBassPlayer* GetBassPlayer() const { return m_BassPlayer; }
     CSidPlayer* GetSidPlayer() const { return m_SidPlayer; }
 
-    // Why the last AddFile of path failed, or null when the last failure was another file's
-    // (or none). Main thread only.
-    static const char* GetLoadFailure(const char* path);
-
 private:
     CPlaylist(const CPlaylist&);
     CPlaylist& operator=(const CPlaylist&);
 
+    // Load, with the back end's reason when the file no longer loads.
+    bool Load(unsigned index, const char*& reason);
     // Loads the file on the back end of type; null when it does not load, with the reason.
     Quendral::Kernal::CRefCounter* LoadMedia(EEntryType type, const char* path, const char*& reason);
     // Whether the entry's song is the one its back end plays now.
@@ -70,6 +72,8 @@ private:
     // The entries that hold their song (at most one per back end).
     std::vector<CPlaylistEntry*> m_Loaded;
     bool m_SidInitialised;
+    // The entries whose last Play failed.
+    std::vector<const CPlaylistEntry*> m_Failed;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "CFile.h"
+#include "OpenFailure.h"
 #include "CSidSong.h"
 
 using Quendral::Kernal::CFile;
@@ -129,7 +130,10 @@ CSidSong* CSidPlayer::Load(const char* path)
     m_LoadError = "the file cannot be read";
     CFile file;
     if (file.Open(path, true))
+    {
+        m_LoadError = OpenFailureReason();
         return nullptr;
+    }
     unsigned size = file.GetSize();
     unsigned char* buffer = new unsigned char[size ? size : 1];
     unsigned read = file.Read(buffer, size);

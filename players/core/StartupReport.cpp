@@ -1,6 +1,5 @@
 #include "StartupReport.h"
 
-#include "CPlaylist.h"
 #include "CXmlDocument.h"
 
 #include <stdio.h>
@@ -37,13 +36,18 @@ void ReportSkinImage(const char* path)
     fprintf(stderr, "%s: the skin image is missing or cannot be decoded\n", path ? path : "");
 }
 
-void ReportTuneNotOpened(const char* path)
+void ReportTuneNotOpened(const char* path, const char* reason)
 {
-    const char* reason = CPlaylist::GetLoadFailure(path);
     if (reason)
-        fprintf(stderr, "%s: the tune could not be opened: %s\n", path, reason);
+        fprintf(stderr, "%s: the tune could not be opened: %s\n", path ? path : "", reason);
     else
         fprintf(stderr, "%s: the tune could not be opened\n", path ? path : "");
+}
+
+void ReportTuneNotPlayed(const char* path, const char* reason)
+{
+    fprintf(stderr, "%s: the tune cannot be played: %s; the player moves on\n", path ? path : "",
+            reason ? reason : "the file cannot be read");
 }
 
 void ReportBadLength(const char* path, const char* text, bool endsByItself)

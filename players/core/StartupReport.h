@@ -15,9 +15,12 @@ class CXmlDocument;
 
 // When the document did not parse: the file, the parser's line and its reason.
 void ReportConfigError(const char* file, const Quendral::Kernal::CXmlDocument* document);
-// A tune file of the configuration that could not be opened, with the reason the playlist
-// gave when it has one for that file.
-void ReportTuneNotOpened(const char* path);
+// A tune file of the configuration that could not be opened, with the playlist's reason when
+// there is one.
+void ReportTuneNotOpened(const char* path, const char* reason);
+// A tune that did not play when its turn came (deleted, replaced or garbled since it was
+// added), with the playlist's reason: the player moves on as at the tune's end.
+void ReportTuneNotPlayed(const char* path, const char* reason);
 // A tune's length text that is not m:ss: the tune is played as one without a length, to its own
 // end when its back end has one (endsByItself), else until another tune is chosen.
 void ReportBadLength(const char* path, const char* text, bool endsByItself);

@@ -419,10 +419,14 @@ void CPlayerApp::ExecuteAction(EAction action)
     switch (action)
     {
     case PLAY:
-        m_Playlist.Play(m_CurrentIndex);
+    {
+        const char* reason = nullptr;
+        if (!m_Playlist.Play(m_CurrentIndex, &reason) && reason)
+            ReportTuneNotPlayed(m_Playlist.GetEntry(m_CurrentIndex)->GetPath(), reason);
         SetVolume(m_Volume);
         RestartSongTimer();
         break;
+    }
     case STOP:
         m_Playlist.Stop(m_CurrentIndex);
         break;
@@ -597,9 +601,10 @@ void CPlayerApp::AddTune(CXmlNode* node)
     if (!file)
         return;
     CString path = SettingText("albumdir") + CString(file);
-    if (m_Playlist.AddFile(path))
+    const char* reason = nullptr;
+    if (m_Playlist.AddFile(path, &reason))
     {
-        ReportTuneNotOpened(path);
+        ReportTuneNotOpened(path, reason);
         return;
     }
     CPlaylistEntry* entry = m_Playlist.GetEntry(m_Playlist.GetCount() - 1);

@@ -55,8 +55,11 @@ bool LoadScene(const char* path, CScene** scene)
     CImportLws* importer = new CImportLws;
     if (importer->Import(path))
     {
+        if (*importer->GetErrorText())
+            fprintf(stderr, "%s: the effect scene is refused: %s\n", FullPath(path).c_str(), importer->GetErrorText());
+        else
+            fprintf(stderr, "%s: the effect scene is missing or cannot be read\n", FullPath(path).c_str());
         importer->Release();
-        fprintf(stderr, "%s: the effect scene is missing or cannot be read\n", FullPath(path).c_str());
         return false;
     }
     importer->Convert(scene, D3DX_DEFAULT, 7, D3DX_DEFAULT, false);

@@ -159,9 +159,10 @@ void CIntroPlayerApp::AddTune(CXmlNode* node)
     CLiteProperty* albumDir = Property("albumdir");
     CString path = albumDir && albumDir->AsString(0) ? albumDir->AsString(0) : "";
     path += CString(file);
-    if (m_Playlist.AddFile(path))
+    const char* reason = nullptr;
+    if (m_Playlist.AddFile(path, &reason))
     {
-        ReportTuneNotOpened(path);
+        ReportTuneNotOpened(path, reason);
         return;
     }
     CPlaylistEntry* entry = m_Playlist.GetEntry(m_Playlist.GetCount() - 1);
@@ -207,12 +208,15 @@ void CIntroPlayerApp::ExecuteAction(EAction action)
     switch (action)
     {
     case PLAY:
-        if (HasCurrent())
-            m_Playlist.Play(m_CurrentIndex);
+    {
+        const char* reason = nullptr;
+        if (HasCurrent() && !m_Playlist.Play(m_CurrentIndex, &reason) && reason)
+            ReportTuneNotPlayed(m_Playlist.GetEntry(m_CurrentIndex)->GetPath(), reason);
         if (g_pApp)
             g_pApp->SetVolume(m_Volume);
         RestartSongTimer();
         break;
+    }
     case STOP:
         if (HasCurrent())
             m_Playlist.Stop(m_CurrentIndex);

@@ -50,6 +50,15 @@ bool SameName(const char* a, const char* b)
     return a && b && _stricmp(a, b) == 0;
 }
 
+// The key under which SameName matches: every byte lowered as _stricmp lowers it.
+std::string NameKey(const char* name)
+{
+    std::string key(name ? name : "");
+    for (char& c : key)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
 template <class T>
 CNode* FindIn(const std::vector<T*>& list, const char* name)
 {
@@ -121,7 +130,8 @@ void DrawQuad(IDirect3DDevice8* device, Kernal::CVertexBuffer* quad, DWORD fvf)
 }
 
 CScene::CScene()
-    : m_AmbientLight(nullptr), m_Fog(nullptr), m_Frustum(nullptr), m_SkyBox(nullptr), m_DarkeningQuad(nullptr),
+    : m_AmbientLight(nullptr), m_Fog(nullptr), m_Frustum(nullptr), m_SkyBox(nullptr), m_MaterialsIndexed(true),
+      m_DarkeningQuad(nullptr),
       m_BufferQuad(nullptr), m_ScreenQuad(nullptr), m_VolumetricBuffers(nullptr)
 {
     m_Frustum = new CFrustum;
@@ -178,15 +188,34 @@ CScene::~CScene()
 void CScene::AddMaterial(CMaterial* material)
 {
     AddTo(m_Materials, material);
+    if (material && m_MaterialsIndexed)
+        m_MaterialIndex.emplace(NameKey(material->GetName()), material);
 }
 
 void CScene::RemoveMaterial(unsigned index)
 {
     RemoveAt(m_Materials, index);
+    m_MaterialsIndexed = false;
 }
 
 CMaterial* CScene::FindMaterial(const char* name) const
 {
+    if (!name)
+        return nullptr;
+    if (!m_MaterialsIndexed)
+    {
+        m_MaterialIndex.clear();
+        for (CMaterial* material : m_Materials)
+            m_MaterialIndex.emplace(NameKey(material->GetName()), material);
+        m_MaterialsIndexed = true;
+    }
+    auto found = m_MaterialIndex.find(NameKey(name));
+    if (found == m_MaterialIndex.end())
+        return nullptr;
+    if (SameName(found->second->GetName(), name))
+        return found->second;
+    // Renamed since it was indexed: the list decides, and the index is rebuilt next time.
+    m_MaterialsIndexed = false;
     for (CMaterial* material : m_Materials)
         if (SameName(material->GetName(), name))
             return material;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CAnimated.h"
@@ -81,7 +83,9 @@ public:
     CMaterial* GetMaterial(unsigned index) const { return m_Materials[index]; }
     void AddMaterial(CMaterial* material);
     void RemoveMaterial(unsigned index);
-    // Names compare ignoring case; the first match wins.
+    // Names compare ignoring case; the first match wins. Found through an index of the names
+    // the materials had when they were added: one renamed in the list is never found by its
+    // old name, and by its new one after the next RemoveMaterial.
     CMaterial* FindMaterial(const char* name) const;
 
     unsigned GetRootNodeCount() const { return (unsigned)m_RootNodes.size(); }
@@ -177,6 +181,10 @@ private:
     CSkyBox* m_SkyBox;
     Kernal::CSingleEnvelope m_ActiveCamera;
     std::vector<CMaterial*> m_Materials;
+    // The first material of each name, by its lower-case name; rebuilt when m_MaterialsIndexed
+    // is false.
+    mutable std::unordered_map<std::string, CMaterial*> m_MaterialIndex;
+    mutable bool m_MaterialsIndexed;
     std::vector<CNode*> m_RootNodes;
     std::vector<CBone*> m_Bones;
     std::vector<CCamera*> m_Cameras;

@@ -1,7 +1,11 @@
 #include "CImportLws.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <ctype.h>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "CCamera.h"
 #include "CHelper.h"
@@ -11,10 +15,12 @@
 #include "lws.h"
 
 #include "CAmbientLight.h"
+#include "CBone.h"
 #include "CFog.h"
 #include "CImportLwo.h"
 #include "CLight.h"
 #include "CMesh.h"
+#include "CParticleEmitter.h"
 #include "CVolumetricFog.h"
 
 namespace Quendral
@@ -31,25 +37,111 @@ bool ImportLwsFileCallback(const char* name, int mode, char** data, int* size)
     return LightWaveConvert::LoadFile(name, mode, data, size, &g_LwsBlock);
 }
 
-// Every node kind but landscapes.
-const uint32_t LinkMask = 191;
-
-void Link(CScene* scene, LWLIB_SCENE* parsed, const char* name, uint32_t target, uint32_t parent)
+// The scene's nodes by lower-case name as FindNode finds them for every node kind but
+// landscapes: bones, lights, cameras, meshes, helpers, particle emitters, then fog volumes,
+// the first of a name in each list.
+class CNodeNames
 {
-    CNode* own = name ? scene->FindNode(name, LinkMask) : nullptr;
+public:
+    explicit CNodeNames(CScene* scene)
+    {
+        for (unsigned i = 0; i < scene->GetBoneCount(); ++i)
+            Add(scene->GetBone(i));
+        for (unsigned i = 0; i < scene->GetLightCount(); ++i)
+            Add(scene->GetLight(i));
+        for (unsigned i = 0; i < scene->GetCameraCount(); ++i)
+            Add(scene->GetCamera(i));
+        for (unsigned i = 0; i < scene->GetMeshCount(); ++i)
+            Add(scene->GetMesh(i));
+        for (unsigned i = 0; i < scene->GetHelperCount(); ++i)
+            Add(scene->GetHelper(i));
+        for (unsigned i = 0; i < scene->GetParticleEmitterCount(); ++i)
+            Add(scene->GetParticleEmitter(i));
+        for (unsigned i = 0; i < scene->GetVolumetricFogCount(); ++i)
+            Add(scene->GetVolumetricFog(i));
+    }
+
+    CNode* Find(const char* name) const
+    {
+        if (!name)
+            return nullptr;
+        auto found = m_Nodes.find(Key(name));
+        return found == m_Nodes.end() ? nullptr : found->second;
+    }
+
+private:
+    // Every byte lowered as _stricmp lowers it.
+    static std::string Key(const char* name)
+    {
+        std::string key(name);
+        for (char& c : key)
+            c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        return key;
+    }
+    void Add(CNode* node)
+    {
+        if (node && node->GetName())
+            m_Nodes.emplace(Key(node->GetName()), node);
+    }
+
+    std::unordered_map<std::string, CNode*> m_Nodes;
+};
+
+// How long the longest chain of parents of the scene's objects, lights and cameras is, each
+// item counted; a cycle, which no walk enters, ends a chain.
+int DeepestChain(LWLIB_SCENE* scene)
+{
+    // Item names are the parsed scene's own, so a parent is known by its name's address.
+    std::unordered_map<const char*, const char*> parents;
+    auto add = [&](const char* name, uint32_t parent) {
+        if (!name)
+            return;
+        const char* parentName = parent ? lws_get_parent_name(scene, parent) : nullptr;
+        parents[name] = parentName != name ? parentName : nullptr;
+    };
+    for (LWLIB_OBJECT* object = scene->objects; object; object = object->next)
+        add(object->node_name, object->parent);
+    for (LWLIB_LIGHT* light = scene->lights; light; light = light->next)
+        add(light->node_name, light->parent);
+    for (LWLIB_CAMERA* camera = scene->cameras; camera; camera = camera->next)
+        add(camera->node_name, camera->parent);
+    // 0 marks a name on the walk in progress.
+    std::unordered_map<const char*, int> depths;
+    std::vector<const char*> path;
+    int deepest = 0;
+    for (const auto& item : parents)
+    {
+        path.clear();
+        const char* at = item.first;
+        while (at && !depths.count(at))
+        {
+            path.push_back(at);
+            depths[at] = 0;
+            auto parent = parents.find(at);
+            at = parent == parents.end() ? nullptr : parent->second;
+        }
+        int depth = at ? depths[at] : 0;
+        for (auto name = path.rbegin(); name != path.rend(); ++name)
+            depths[*name] = ++depth;
+        deepest = std::max(deepest, depth);
+    }
+    return deepest;
+}
+
+void Link(const CNodeNames& names, LWLIB_SCENE* parsed, const char* name, uint32_t target, uint32_t parent)
+{
+    CNode* own = names.Find(name);
     if (!own)
         return;
     if (target)
     {
-        const char* targetName = lws_get_target_name(parsed, target);
-        CNode* node = targetName ? scene->FindNode(targetName, LinkMask) : nullptr;
+        CNode* node = names.Find(lws_get_target_name(parsed, target));
         if (node)
             own->SetTarget(node);
     }
     if (parent)
     {
-        const char* parentName = lws_get_parent_name(parsed, parent);
-        CNode* node = parentName ? scene->FindNode(parentName, LinkMask) : nullptr;
+        CNode* node = names.Find(lws_get_parent_name(parsed, parent));
         // A node never becomes its own parent.
         if (node && node != own)
             node->AddChild(own);
@@ -72,9 +164,17 @@ long CImportLws::Import(const char* path)
 {
     Close();
     lws_set_file_callback(ImportLwsFileCallback);
+    m_ErrorText.Clear();
     if (!path || !lws_read_scene(path, &m_ParsedScene))
     {
         m_ParsedScene = nullptr;
+        return 1;
+    }
+    if (DeepestChain(m_ParsedScene) > MaxDepth)
+    {
+        lws_free_scene(m_ParsedScene);
+        m_ParsedScene = nullptr;
+        m_ErrorText.Format("its items are parented deeper than %d levels", MaxDepth);
         return 1;
     }
     m_Path = path;
@@ -159,12 +259,13 @@ long CImportLws::Convert(CScene** scene, unsigned int filter, unsigned int mipLe
         }
     }
 
+    const CNodeNames names(m_Scene);
     for (LWLIB_OBJECT* object = m_ParsedScene->objects; object; object = object->next)
-        Link(m_Scene, m_ParsedScene, object->node_name, object->target, object->parent);
+        Link(names, m_ParsedScene, object->node_name, object->target, object->parent);
     for (LWLIB_LIGHT* light = m_ParsedScene->lights; light; light = light->next)
-        Link(m_Scene, m_ParsedScene, light->node_name, light->target, light->parent);
+        Link(names, m_ParsedScene, light->node_name, light->target, light->parent);
     for (LWLIB_CAMERA* camera = m_ParsedScene->cameras; camera; camera = camera->next)
-        Link(m_Scene, m_ParsedScene, camera->node_name, camera->target, camera->parent);
+        Link(names, m_ParsedScene, camera->node_name, camera->target, camera->parent);
     m_Scene->BuildRootNodes();
 
     CAmbientLight* ambient = new CAmbientLight;

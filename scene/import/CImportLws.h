@@ -39,8 +39,13 @@ public:
     CImportLws();
     ~CImportLws() override;
 
-    // Reads the scene file through CFile; 0 when it was read.
+    // Reads the scene file through CFile; 0 when it was read. 1 also for a scene whose parent
+    // chains go deeper than MaxDepth: the scene's walks recurse once per level.
     long Import(const char* path);
+    // Deepest chain of parents Import accepts, counting the item itself.
+    static const int MaxDepth = 1024;
+    // Why the last Import refused a scene it read, or an empty text.
+    const char* GetErrorText() const { return m_ErrorText; }
     // Always 0; stores a new scene with the caller's reference when a scene was read.
     long Convert(CScene** scene, unsigned int filter, unsigned int mipLevels, unsigned int mipFilter,
                  bool uncompressed);
@@ -69,6 +74,7 @@ private:
     // Each entry holds a reference, so clones never outlive their source.
     std::vector<CMesh*> m_MeshCache;
     Kernal::CString m_Path;
+    Kernal::CString m_ErrorText;
 };
 }
 }

@@ -683,6 +683,22 @@ char* lws_format(const char* format, int n, const char* text)
     return name;
 }
 
+// A list's items by position; count receives how many were stored.
+template <class T>
+T** lws_build_table(T* first, int* count)
+{
+    *count = 0;
+    int n = 0;
+    for (T* item = first; item; item = item->next)
+        ++n;
+    T** table = n ? (T**)malloc((size_t)n * sizeof(T*)) : nullptr;
+    if (!table)
+        return nullptr;
+    for (T* item = first; item; item = item->next)
+        table[(*count)++] = item;
+    return table;
+}
+
 void lws_name_items(LWLIB_SCENE* scene)
 {
     int helpers = 0, meshes = 0;
@@ -778,6 +794,9 @@ bool lws_read_scene(const char* filename, LWLIB_SCENE** out)
     g_TokenCount = 0;
     lwlib_stream_free(stream);
     lws_name_items(scene);
+    scene->object_table = lws_build_table(scene->objects, &scene->object_table_count);
+    scene->light_table = lws_build_table(scene->lights, &scene->light_table_count);
+    scene->camera_table = lws_build_table(scene->cameras, &scene->camera_table_count);
     g_Scene = nullptr;
     g_Object = nullptr;
     g_Bone = nullptr;
@@ -850,6 +869,9 @@ void lws_free_scene(LWLIB_SCENE* scene)
                              &scene->ambient_color[2], &scene->ambient_intensity};
     for (LWLIB_PARAM* param : params)
         lwlib_free_envelope(param->envelope);
+    free(scene->object_table);
+    free(scene->light_table);
+    free(scene->camera_table);
     free(scene->filename);
     free(scene);
 }
@@ -871,6 +893,8 @@ int lws_bone_index(uint32_t id)
 
 LWLIB_OBJECT* lws_find_object(LWLIB_SCENE* scene, int n)
 {
+    if (scene && scene->object_table)
+        return n >= 0 && n < scene->object_table_count ? scene->object_table[n] : nullptr;
     LWLIB_OBJECT* object = scene && n >= 0 ? scene->objects : nullptr;
     for (; object && n > 0; --n)
         object = object->next;
@@ -879,6 +903,8 @@ LWLIB_OBJECT* lws_find_object(LWLIB_SCENE* scene, int n)
 
 LWLIB_LIGHT* lws_find_light(LWLIB_SCENE* scene, int n)
 {
+    if (scene && scene->light_table)
+        return n >= 0 && n < scene->light_table_count ? scene->light_table[n] : nullptr;
     LWLIB_LIGHT* light = scene && n >= 0 ? scene->lights : nullptr;
     for (; light && n > 0; --n)
         light = light->next;
@@ -887,6 +913,8 @@ LWLIB_LIGHT* lws_find_light(LWLIB_SCENE* scene, int n)
 
 LWLIB_CAMERA* lws_find_camera(LWLIB_SCENE* scene, int n)
 {
+    if (scene && scene->camera_table)
+        return n >= 0 && n < scene->camera_table_count ? scene->camera_table[n] : nullptr;
     LWLIB_CAMERA* camera = scene && n >= 0 ? scene->cameras : nullptr;
     for (; camera && n > 0; --n)
         camera = camera->next;

@@ -154,6 +154,12 @@ struct LWLIB_SCENE
     LWLIB_LIGHT* lights;
     int nobjects;
     LWLIB_OBJECT* objects;
+    // The lists by position, built once the scene is read (null in a scene built by hand):
+    // lws_find_object, lws_find_light and lws_find_camera take them when present.
+    int object_table_count, light_table_count, camera_table_count;
+    LWLIB_OBJECT** object_table;
+    LWLIB_LIGHT** light_table;
+    LWLIB_CAMERA** camera_table;
 };
 
 // Item types in the top four bits of an item identifier.

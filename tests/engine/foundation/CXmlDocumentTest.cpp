@@ -196,6 +196,61 @@ TEST(CXmlDocument, RefusesDocumentsNestedTooDeep)
     }
 }
 
+TEST(CXmlDocument, SingleByteTextsKeepTheirCharacters)
+{
+    // Without a byte order mark, and without a declaration or with one naming a single-byte
+    // encoding, every byte is a character: an e-acute before an end tag or a closing quote
+    // ends nothing.
+    std::string items;
+    for (int i = 0; i < 600; ++i)
+        items += "<item>Caf\xE9</item>\n";
+    std::string tunes;
+    for (int i = 0; i < 300; ++i)
+        tunes += "<tune file=\"a.sid\" title=\"Caf\xE9\" author='Stra\xDF' info=\"x\"/>\n";
+    const struct
+    {
+        const char* name;
+        std::string declaration;
+    } declarations[] = {
+        {"no declaration", ""},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"},
+        {"windows-1252 after a comment", "<!-- latin -->\n<?xml version='1.0' encoding='windows-1252'?>\n"},
+        {"a single-byte name behind references", "<?xml encoding=\"ISO&#45;8859&#x2D;1\"?>"},
+        {"UTF-8 overridden by the last encoding", "<?xml encoding='UTF-8' encoding='latin1'?>"},
+    };
+    for (const auto& d : declarations)
+    {
+        SCOPED_TRACE(d.name);
+        CXmlDocument list;
+        ASSERT_EQ(ParseText(list, d.declaration + "<list>\n" + items + "</list>\n"), 0) << list.GetErrorText();
+        ASSERT_NE(list.GetRootElement(), nullptr);
+        int count = 0;
+        for (int i = 0; i < list.GetRootElement()->GetChildCount(); ++i)
+        {
+            CXmlNode* item = list.GetRootElement()->GetChild(i);
+            if (item->GetType() != CXmlNode::XmlNodeElement)
+                continue;
+            ++count;
+            ASSERT_EQ(item->GetChildCount(), 1);
+            EXPECT_STREQ(item->GetChild(0)->GetValue(), "Caf\xE9");
+        }
+        EXPECT_EQ(count, 600);
+
+        CXmlDocument config;
+        ASSERT_EQ(ParseText(config, d.declaration + "<config>\n" + tunes + "</config>\n"), 0) << config.GetErrorText();
+        ASSERT_NE(config.GetRootElement(), nullptr);
+        ASSERT_GE(config.GetRootElement()->GetChildCount(), 300);
+        CXmlNode* tune = config.GetRootElement()->GetChild(299);
+        ASSERT_EQ(tune->GetAttributeCount(), 4);
+        EXPECT_STREQ(tune->GetAttribute("title")->GetValue(), "Caf\xE9");
+        EXPECT_STREQ(tune->GetAttribute("author")->GetValue(), "Stra\xDF");
+    }
+    // Read as single bytes, each level still counts.
+    CXmlDocument document;
+    EXPECT_EQ(ParseText(document, "<?xml encoding='latin1'?><r>" + Nested(CXmlDocument::MaxDepth, "<a>", "\xE9</a>")), 1);
+    EXPECT_NE(strstr(document.GetErrorText(), "nested deeper than"), nullptr) << document.GetErrorText();
+}
+
 TEST(CXmlDocument, TheDeepestDocumentFitsASmallThreadStack)
 {
     // A host may parse on a worker thread with a small stack: the deepest document accepted,
@@ -298,6 +353,58 @@ TEST(CXmlDocument, TextAndBinaryAreNotDocuments)
         EXPECT_STREQ(document.GetErrorText(), c.reason);
         EXPECT_EQ(document.GetErrorLine(), 0);
     }
+}
+
+TEST(CXmlDocument, TextsThatHoldNoElementForTheParserFail)
+{
+    auto utf16 = [](const std::string& text) {
+        std::string wide;
+        for (char c : text)
+            wide += std::string(1, c) + std::string(1, '\0');
+        return wide;
+    };
+    const struct
+    {
+        const char* name;
+        std::string text;
+        const char* reason;
+        int line;
+    } cases[] = {
+        {"UTF-16 without a byte order mark", utf16("<?xml version=\"1.0\"?>\r\n<config><tune file='a.sid'/></config>"),
+         "zero byte", 0},
+        {"UTF-16 of an element alone", utf16("<config/>"), "zero byte", 0},
+        {"a DOCTYPE with an internal subset",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE config [\n  <!ENTITY tune \"a.sid\">\n]>\n<config/>\n", "cannot read", 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CXmlDocument document;
+        EXPECT_EQ(ParseText(document, c.text), 1);
+        EXPECT_EQ(document.GetRoot(), nullptr);
+        EXPECT_NE(strstr(document.GetErrorText(), c.reason), nullptr) << document.GetErrorText();
+        EXPECT_EQ(document.GetErrorLine(), c.line);
+    }
+    // A DOCTYPE without a subset still comes before the element.
+    CXmlDocument document;
+    EXPECT_EQ(ParseText(document, "<!DOCTYPE config SYSTEM \"config.dtd\">\n<config/>"), 0);
+    ASSERT_NE(document.GetRootElement(), nullptr);
+}
+
+TEST(CXmlDocument, RefusesStreamsLargerThanTheBound)
+{
+    // A document of the largest size parses; one byte more is refused before it is read.
+    std::string text = "<config/>";
+    text.resize(CXmlDocument::MaxSize, ' ');
+    {
+        CXmlDocument document;
+        EXPECT_EQ(ParseText(document, text), 0) << document.GetErrorText();
+    }
+    text += ' ';
+    CXmlDocument document;
+    EXPECT_EQ(ParseText(document, text), 1);
+    EXPECT_NE(strstr(document.GetErrorText(), "larger than"), nullptr) << document.GetErrorText();
+    EXPECT_EQ(document.GetRoot(), nullptr);
 }
 
 TEST(CXmlDocument, RejectsEmptyTruncatedAndMalformedTexts)

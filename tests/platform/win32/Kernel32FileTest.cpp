@@ -3,7 +3,9 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -57,6 +59,58 @@ TEST(Kernel32File, MissingFileAndBadHandles)
     EXPECT_FALSE(ReadFile(&local, &local, 1, &n, NULL));
     EXPECT_EQ(n, 0u);
     EXPECT_EQ(GetFileSize(INVALID_HANDLE_VALUE, NULL), INVALID_FILE_SIZE);
+}
+
+TEST(Kernel32File, OnlyRegularFilesOpenAndNothingWaits)
+{
+    // A FIFO without a writer (or reader) would block the open for ever; a device or a folder
+    // is no file either. Each is refused at once, in every mode, with its reason; a link to a
+    // file is the file.
+    std::string dir = TestSupport::TempDir();
+    std::string fifo = dir + "/tune.ogg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string file = dir + "/file.bin";
+    ASSERT_TRUE(TestSupport::WriteFile(file, "abc", 3));
+    std::string link = dir + "/link.bin";
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    const struct
+    {
+        std::string path;
+        DWORD error;
+    } refused[] = {
+        {fifo, ERROR_NOT_SUPPORTED},
+        {"/dev/null", ERROR_NOT_SUPPORTED},
+        {"/dev/zero", ERROR_NOT_SUPPORTED},
+        {dir, ERROR_ACCESS_DENIED},
+    };
+    const struct
+    {
+        DWORD access;
+        DWORD disposition;
+    } modes[] = {{GENERIC_READ, OPEN_EXISTING}, {GENERIC_WRITE, OPEN_EXISTING},
+                 {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS}, {GENERIC_WRITE, CREATE_ALWAYS}};
+    for (const auto& r : refused)
+        for (const auto& m : modes)
+        {
+            SCOPED_TRACE(r.path + " " + std::to_string(m.access) + " " + std::to_string(m.disposition));
+            SetLastError(ERROR_SUCCESS);
+            HANDLE h = CreateFileA(r.path.c_str(), m.access, FILE_SHARE_READ, NULL, m.disposition,
+                                   FILE_ATTRIBUTE_NORMAL, NULL);
+            EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(GetLastError(), r.error);
+        }
+    struct stat st;
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    HANDLE h = OpenRead(link);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    char buf[4] = {};
+    DWORD read = 0;
+    EXPECT_TRUE(ReadFile(h, buf, 3, &read, NULL));
+    EXPECT_STREQ(buf, "abc");
+    CloseHandle(h);
+    remove(link.c_str());
+    remove(fifo.c_str());
 }
 
 TEST(Kernel32File, NamesMatchIgnoringCaseAndBackslashes)

@@ -214,30 +214,101 @@ TEST(CPlaylistTest, FilesThatAreNotTunesAreLeftOutWithTheirReason)
         {"text.sid", Bytes(words.begin(), words.end()), true, "not a SID tune"},
         {"noise.SID", noise, true, "not a SID tune"},
         {"header-only.sid", Bytes(psid.begin(), psid.begin() + 0x7C), true, "not a SID tune"},
-        {"missing.sid", Bytes(), false, "the file cannot be read"},
+        {"missing.sid", Bytes(), false, "there is no such file"},
         {"text.mod", Bytes(words.begin(), words.end()), true, "not a tracker module"},
         {"noise.ogg", noise, true, "not an mp3, ogg or wav stream"},
-        {"missing.wav", Bytes(), false, "the file cannot be read"},
+        {"missing.wav", Bytes(), false, "there is no such file"},
+        {"fifo.sid", Bytes(), false, "not a regular file"},
+        {"fifo.ogg", Bytes(), false, "not a regular file"},
+        {"folder.mod", Bytes(), false, "or it is a folder"},
     };
+    ASSERT_EQ(mkfifo((dir + "/fifo.sid").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir + "/fifo.ogg").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir + "/folder.mod").c_str(), 0700), 0);
     CPlaylist playlist;
     ASSERT_EQ(playlist.Init(), 0);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.m_Name);
         std::string path = c.m_Written ? CoreFixtures::Write(dir, c.m_Name, c.m_Data) : dir + "/" + c.m_Name;
-        ASSERT_EQ(playlist.AddFile(path.c_str()), 1);
+        const char* reason = nullptr;
+        ASSERT_EQ(playlist.AddFile(path.c_str(), &reason), 1);
         EXPECT_EQ(playlist.GetCount(), 0u);
-        const char* reason = CPlaylist::GetLoadFailure(path.c_str());
         ASSERT_NE(reason, nullptr);
         EXPECT_NE(std::string(reason).find(c.m_Reason), std::string::npos) << reason;
-        EXPECT_EQ(CPlaylist::GetLoadFailure((dir + "/other.sid").c_str()), nullptr);
         ::testing::internal::CaptureStderr();
-        ReportTuneNotOpened(path.c_str());
+        ReportTuneNotOpened(path.c_str(), reason);
         std::string told = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(told, path + ": the tune could not be opened: " + reason + "\n");
     }
     // A real tune after them is taken.
     EXPECT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "tone.sid", psid).c_str()), 0);
+}
+
+// A tune that no longer loads when its turn comes (deleted, replaced by a FIFO, garbled) does not
+// play: the first failure gives the reason, the entry has ended at once, and a tune that loads
+// again plays again.
+TEST(CPlaylistTest, TunesThatFailWhenPlayedEndAtOnceWithTheirReason)
+{
+    AudioFixtures::UseDiskOutput();
+    std::string dir = TestSupport::TempDir();
+    const Bytes psid = AudioFixtures::PsidTone(440.0);
+    const Bytes ogg = AudioFixtures::ToneOgg(440.0, 5.0);
+    const std::string garbage = "no longer a tune";
+    enum EChange
+    {
+        Deleted,
+        Fifo,
+        Garbled
+    };
+    const struct
+    {
+        const char* m_Name;
+        EChange m_Change;
+        const char* m_Reason;
+    } cases[] = {
+        {"deleted.sid", Deleted, "there is no such file"}, {"deleted.ogg", Deleted, "there is no such file"},
+        {"fifo.sid", Fifo, "not a regular file"},           {"fifo.ogg", Fifo, "not a regular file"},
+        {"garbled.sid", Garbled, "not a SID tune"},         {"garbled.ogg", Garbled, "not an mp3, ogg or wav"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        CPlaylist playlist;
+        ASSERT_EQ(playlist.Init(), 0);
+        const bool sid = std::string(c.m_Name).find(".sid") != std::string::npos;
+        std::string path = CoreFixtures::Write(dir, c.m_Name, sid ? psid : ogg);
+        ASSERT_EQ(playlist.AddFile(path.c_str()), 0);
+        remove(path.c_str());
+        if (c.m_Change == Fifo)
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        else if (c.m_Change == Garbled)
+            CoreFixtures::Write(dir, c.m_Name, Bytes(garbage.begin(), garbage.end()));
+        playlist.GetEntry(0)->SetLength("5:00");
+        const char* reason = nullptr;
+        EXPECT_FALSE(playlist.Play(0, &reason));
+        ASSERT_NE(reason, nullptr);
+        EXPECT_NE(std::string(reason).find(c.m_Reason), std::string::npos) << reason;
+        EXPECT_TRUE(playlist.HasEnded(0, 0.0));
+        EXPECT_EQ(CSidPlayer::GetCurrentSong(), nullptr);
+        EXPECT_EQ(playlist.GetBassPlayer()->GetCurrentSong(), nullptr);
+        ::testing::internal::CaptureStderr();
+        ReportTuneNotPlayed(path.c_str(), reason);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  path + ": the tune cannot be played: " + reason + "; the player moves on\n");
+        // Tried again, it fails without a new reason.
+        EXPECT_FALSE(playlist.Play(0, &reason));
+        EXPECT_EQ(reason, nullptr);
+        EXPECT_TRUE(playlist.HasEnded(0, 0.0));
+        // Back as a tune, it plays and runs its length again.
+        remove(path.c_str());
+        CoreFixtures::Write(dir, c.m_Name, sid ? psid : ogg);
+        EXPECT_TRUE(playlist.Play(0, &reason));
+        EXPECT_EQ(reason, nullptr);
+        EXPECT_FALSE(playlist.HasEnded(0, 1.0));
+        playlist.Stop(0);
+        remove(path.c_str());
+    }
 }
 
 // Length texts: m:ss gives seconds; "Unknown" is no length, silently; anything else is told on

@@ -255,10 +255,23 @@ TEST_F(CSceneTest, MaterialsAreFoundByNameEvaluatedAndCounted)
     m_Scene->Eval(0.25f, 0);
     EXPECT_FLOAT_EQ(*materials[3]->Reflection(), 0.25f);
 
+    // Removing the first of a name finds the next; a renamed material goes by its new name
+    // after a removal, and never by its old one.
+    m_Scene->RemoveMaterial(0);
+    EXPECT_EQ(m_Scene->FindMaterial("Wall"), materials[2]);
+    m_Scene->AddMaterial(materials[0]);
+    EXPECT_EQ(m_Scene->FindMaterial("wall"), materials[2]);
+    materials[2]->SetName("Ceiling");
+    EXPECT_EQ(m_Scene->FindMaterial("WALL"), materials[0]);
+    m_Scene->RemoveMaterial(m_Scene->GetMaterialCount() - 1);
+    EXPECT_EQ(m_Scene->FindMaterial("ceiling"), materials[2]);
+    materials[2]->SetName("wall");
+    m_Scene->AddMaterial(materials[0]);
+
     EXPECT_EQ(materials[2]->GetRefCount(), 2u);
-    m_Scene->RemoveMaterial(2);
+    m_Scene->RemoveMaterial(1);
     EXPECT_EQ(materials[2]->GetRefCount(), 1u);
-    EXPECT_EQ(m_Scene->GetMaterial(2), materials[3]);
+    EXPECT_EQ(m_Scene->GetMaterial(1), materials[3]);
     for (CMaterial* m : materials)
         m->Release();
 }

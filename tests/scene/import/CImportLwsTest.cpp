@@ -4,6 +4,8 @@
 #include <math.h>
 
 #include <cfloat>
+#include <stdio.h>
+#include <string.h>
 
 #include "CAmbientLight.h"
 #include "CCamera.h"
@@ -188,6 +190,59 @@ TEST_F(CImportLwsTest, UnreadableAndHostileScenes)
     EXPECT_EQ(nullptr, scene->GetCamera(0)->GetParent());
     EXPECT_EQ(2u, scene->GetRootNodeCount());
     EXPECT_FLOAT_EQ(3.14159265f, scene->GetCamera(0)->FieldOfView()->m_Value);
+}
+
+namespace
+{
+// Null objects each parented to the one before, the first at the top; each sits one unit
+// along x from its parent. A cycle of two follows when asked.
+std::vector<std::string> Chain(int length, bool cycle = false)
+{
+    std::vector<std::string> l = {"LWSC", "3", ""};
+    char parent[16];
+    for (int i = 0; i < length; ++i)
+    {
+        l.push_back("AddNullObject N" + std::to_string(i));
+        Append(l, Motion("ObjectMotion", 9, {1, 0, 0}));
+        l.push_back("");
+        snprintf(parent, sizeof(parent), "1%07X", i > 0 ? i - 1 : 0);
+        if (i > 0)
+            Append(l, {std::string("ParentItem ") + parent, ""});
+    }
+    if (cycle)
+    {
+        snprintf(parent, sizeof(parent), "1%07X", length + 1);
+        Append(l, {"AddNullObject A", "", std::string("ParentItem ") + parent, ""});
+        snprintf(parent, sizeof(parent), "1%07X", length);
+        Append(l, {"AddNullObject B", "", std::string("ParentItem ") + parent, ""});
+    }
+    return l;
+}
+}
+
+TEST_F(CImportLwsTest, ParentChainsUpToTheLimitAreWalkedDeeperOnesRefused)
+{
+    // The deepest chain accepted converts, evaluates and draws: the walks recurse once per level.
+    const int limit = CImportLws::MaxDepth;
+    CScene* scene = Import(Write("deepest.lws", Chain(limit, true)));
+    ASSERT_NE(nullptr, scene);
+    ASSERT_EQ((unsigned)limit + 2, scene->GetHelperCount());
+    scene->Eval(0, 0);
+    EXPECT_FLOAT_EQ((float)limit, scene->GetHelper((unsigned)limit - 1)->GetTransformationMatrix()->_41);
+    scene->Render(0, 0);
+
+    // One more level, or far more, is refused before anything is converted, with the reason.
+    for (int length : {limit + 1, 15000})
+    {
+        SCOPED_TRACE(length);
+        CImportLws* importer = new CImportLws;
+        EXPECT_EQ(1, importer->Import(Write("deeper.lws", Chain(length)).c_str()));
+        EXPECT_NE(nullptr, strstr(importer->GetErrorText(), "deeper than")) << importer->GetErrorText();
+        CScene* none = nullptr;
+        EXPECT_EQ(0, importer->Convert(&none, D3DX_DEFAULT, 7, D3DX_DEFAULT, false));
+        EXPECT_EQ(nullptr, none);
+        importer->Release();
+    }
 }
 
 namespace

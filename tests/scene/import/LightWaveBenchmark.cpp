@@ -12,7 +12,9 @@
 //   Repeat/<name>          one object read again and again, 100 rounds: the median read
 //   FreshProcess/<name>    the first read of a new process
 //   Growth/<kind>/<n>      in this process, a file whose cost would outgrow it, at two sizes
-//                          four times apart; the rate (items/s) stays when the time grows with n
+//                          four times apart; the rate (items/s) stays when the time grows with n.
+//                          SceneLinks and Surfaces also convert what they read (the latter on a
+//                          device of its own)
 //
 // On a shared machine, run with --benchmark_repetitions=N: the "min" row is the steadiest time;
 // the fault counts do not depend on the machine's load.
@@ -31,6 +33,14 @@
 #include <string>
 #include <vector>
 
+#include "CImportLwo.h"
+#include "CImportLws.h"
+#include "CHelper.h"
+#include "CMesh.h"
+#include "CNode.h"
+#include "CRenderDevice.h"
+#include "CRenderMode.h"
+#include "CScene.h"
 #include "LightWaveConvert.h"
 #include "LightWaveHostile.h"
 #include "LightWaveSamples.h"
@@ -415,8 +425,47 @@ enum EGrowth
     GrowthLayers,
     GrowthFan,
     GrowthPolygonChunks,
-    GrowthSceneKeys
+    GrowthSceneKeys,
+    GrowthSceneLinks,
+    GrowthSurfaces
 };
+
+// Converts the scene file, then undoes its links so that the scene can go.
+bool ConvertScene(const char* path)
+{
+    using namespace Quendral::Sylvarin;
+    CImportLws* importer = new CImportLws;
+    CScene* scene = nullptr;
+    if (importer->Import(path) == 0)
+        importer->Convert(&scene, 0, 1, 0, false);
+    importer->Release();
+    if (!scene)
+        return false;
+    for (unsigned i = 0; i < scene->GetHelperCount(); ++i)
+    {
+        CNode* node = scene->GetHelper(i);
+        node->SetTarget(nullptr);
+        while (node->GetChildCount())
+            node->RemoveChild(0u);
+    }
+    scene->Release();
+    return true;
+}
+
+// Converts the object's first layer into a scene of its own on the open device.
+bool ConvertObject(const char* path)
+{
+    using namespace Quendral::Sylvarin;
+    CImportLwo* importer = new CImportLwo;
+    CScene* scene = new CScene;
+    CMesh* mesh = importer->Import(path) == 0 ? importer->Convert(0, scene, false, 0, 1, 0, false) : nullptr;
+    bool ok = mesh && scene->GetMaterialCount() > 0;
+    if (mesh)
+        mesh->Release();
+    importer->Release();
+    scene->Release();
+    return ok;
+}
 
 void Growth(benchmark::State& state, EGrowth kind)
 {
@@ -429,18 +478,46 @@ void Growth(benchmark::State& state, EGrowth kind)
         object = LightWaveHostile::Fan(n);
     else if (kind == GrowthPolygonChunks)
         object = LightWaveHostile::PolygonChunks(n);
+    else if (kind == GrowthSurfaces)
+        object = LightWaveHostile::Surfaces(n);
+    else if (kind == GrowthSceneLinks)
+        scene = LightWaveHostile::SceneLinks(n);
     else
         scene = LightWaveHostile::SceneKeys(n);
-    if (kind == GrowthSceneKeys)
+    const bool isScene = kind == GrowthSceneKeys || kind == GrowthSceneLinks;
+    if (isScene)
         LightWaveWriter::Put("growth.lws", scene);
     else
         LightWaveWriter::Put("growth.lwo", object);
+    // The converting kinds read through the importers' own file access.
+    const std::string path = g_Folder + (isScene ? "/growth.lws" : "/growth.lwo");
+    Quendral::Kernal::CRenderDevice device;
+    if (kind == GrowthSceneLinks || kind == GrowthSurfaces)
+    {
+        bool written = isScene ? WriteFile(path, std::vector<unsigned char>(scene.begin(), scene.end()))
+                               : WriteFile(path, object);
+        Quendral::Kernal::CRenderMode mode;
+        mode.width = 64;
+        mode.height = 64;
+        if (!written || (kind == GrowthSurfaces && device.Open(&mode, "LightWaveBenchmark", nullptr) != 0))
+        {
+            state.SkipWithError("no file or no device");
+            return;
+        }
+    }
     lwo_set_file_callback(LightWaveWriter::Callback);
     lws_set_file_callback(LightWaveWriter::Callback);
     for (auto _ : state)
     {
         bool ok;
-        if (kind == GrowthSceneKeys)
+        if (kind == GrowthSceneLinks)
+            ok = ConvertScene(path.c_str());
+        else if (kind == GrowthSurfaces)
+        {
+            ok = ConvertObject(path.c_str());
+            lwo_set_file_callback(LightWaveWriter::Callback);
+        }
+        else if (kind == GrowthSceneKeys)
         {
             LWLIB_SCENE* read = nullptr;
             ok = lws_read_scene("growth.lws", &read);
@@ -459,9 +536,13 @@ void Growth(benchmark::State& state, EGrowth kind)
         }
     }
     lwo_set_file_callback(ImportCallback);
+    if (kind == GrowthSceneLinks || kind == GrowthSurfaces)
+        remove(path.c_str());
+    if (kind == GrowthSurfaces)
+        device.Close();
     state.SetItemsProcessed((int64_t)state.iterations() * n);
     state.SetComplexityN(n);
-    state.counters["KB"] = (kind == GrowthSceneKeys ? scene.size() : object.size()) / 1024.0;
+    state.counters["KB"] = (isScene ? scene.size() : object.size()) / 1024.0;
 }
 
 void Register()
@@ -499,7 +580,9 @@ void Register()
     } growth[] = {{"Growth/LayersAndTags", GrowthLayers, 2500},
                   {"Growth/FanRoundOnePoint", GrowthFan, 16000},
                   {"Growth/PolygonChunks", GrowthPolygonChunks, 15000},
-                  {"Growth/SceneKeys", GrowthSceneKeys, 20000}};
+                  {"Growth/SceneKeys", GrowthSceneKeys, 20000},
+                  {"Growth/SceneLinks", GrowthSceneLinks, 4096},
+                  {"Growth/Surfaces", GrowthSurfaces, 2000}};
     for (const auto& g : growth)
         benchmark::RegisterBenchmark(g.name, Growth, g.kind)
             ->Arg(g.size)

@@ -1,13 +1,69 @@
 // libFuzzer entry: the first byte picks the object reader (even) or the scene reader (odd); the
-// rest is the file.
+// rest is the file. With the scene library linked in, a scene is also converted and evaluated,
+// so that its links and the depth of its parent chains are walked.
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#ifdef QUENDRAL_FUZZ_CONVERT
+#include "CImportLws.h"
+#include "CNode.h"
+#include "CScene.h"
+#endif
 
 #include "FuzzSupport.h"
 #include "LightWaveHostile.h"
 #include "LightWaveWriter.h"
 #include "lwo.h"
 #include "lws.h"
+
+#ifdef QUENDRAL_FUZZ_CONVERT
+namespace
+{
+// The importer reads through the file layer: the scene goes to a file of this process's own.
+void ConvertScene(const std::vector<unsigned char>& file)
+{
+    using namespace Quendral::Sylvarin;
+    char path[64];
+    snprintf(path, sizeof(path), "/tmp/LightWaveFuzz.%d.lws", (int)getpid());
+    FILE* f = fopen(path, "wb");
+    if (!f)
+        return;
+    fwrite(file.data(), 1, file.size(), f);
+    fclose(f);
+    CImportLws* importer = new CImportLws;
+    CScene* scene = nullptr;
+    if (importer->Import(path) == 0)
+        importer->Convert(&scene, 0, 1, 0, false);
+    importer->Release();
+    remove(path);
+    if (!scene)
+        return;
+    scene->Eval(0.5f, 0.5f);
+    // Parents and children hold each other: the links come apart before the scene goes.
+    for (unsigned i = 0; i < scene->GetRootNodeCount(); ++i)
+    {
+        std::vector<CNode*> nodes = {scene->GetRootNode(i)};
+        while (!nodes.empty())
+        {
+            CNode* node = nodes.back();
+            nodes.pop_back();
+            node->SetTarget(nullptr);
+            while (node->GetChildCount())
+            {
+                CNode* child = node->GetChild(0);
+                child->AddRef();
+                node->RemoveChild(0u);
+                nodes.push_back(child);
+                child->Release();
+            }
+        }
+    }
+    scene->Release();
+}
+}
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -36,6 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (LWLIB_OBJECT* object = scene->objects; object; object = object->next)
                 lws_get_parent_name(scene, object->parent);
             lws_free_scene(scene);
+#ifdef QUENDRAL_FUZZ_CONVERT
+            ConvertScene(file);
+#endif
         }
     }
     return 0;
@@ -45,7 +104,8 @@ namespace FuzzSupport
 {
 // A one-quad object with a surface and a UV map, scenes of the older and newer forms, and small
 // forms of the files whose cost would outgrow them: many layers over many tags and surfaces,
-// triangles round one widely shared point (leaning, and flat), many POLS chunks, many keys.
+// triangles round one widely shared point (leaning, and flat), many POLS chunks, many keys, many
+// surfaces, many objects linked to the last; and a chain of parents deeper than the importer takes.
 void WriteSeeds(const std::string& dir)
 {
     auto seed = [&](const char* name, const std::vector<unsigned char>& file) {
@@ -56,6 +116,9 @@ void WriteSeeds(const std::string& dir)
     seed("flat-fan.lwo", LightWaveHostile::Fan(300, 0.5f, 0));
     seed("polygon-chunks.lwo", LightWaveHostile::PolygonChunks(200));
     WriteSeed(dir, "keys.lws", "\1" + LightWaveHostile::SceneKeys(300));
+    seed("surfaces.lwo", LightWaveHostile::Surfaces(300));
+    WriteSeed(dir, "links-to-the-last.lws", "\1" + LightWaveHostile::SceneLinks(300));
+    WriteSeed(dir, "chain-past-the-limit.lws", "\1" + LightWaveHostile::ParentChain(1100));
 
     LightWaveWriter::Lwo w;
     w.Tags({"Quad"});

@@ -6,6 +6,7 @@
 // takes a count, so the same file can be written at two sizes.
 
 #include <math.h>
+#include <stdio.h>
 
 #include <string>
 #include <vector>
@@ -80,6 +81,67 @@ inline std::vector<unsigned char> PolygonChunks(int chunks)
     w.Points(points);
     for (int k = 0; k < chunks; ++k)
         w.Polygons({{(uint32_t)k, (uint32_t)(k + 1), (uint32_t)(k + 2)}});
+    return w.File();
+}
+
+// Null objects that all name the last one as their parent and target.
+inline std::string SceneLinks(int objects)
+{
+    char last[16];
+    snprintf(last, sizeof(last), "1%07X", objects > 0 ? objects - 1 : 0);
+    std::string text = LightWaveWriter::Lines({"LWSC", "3", ""});
+    for (int i = 0; i < objects; ++i)
+    {
+        text += "AddNullObject N" + std::to_string(i) + "\r\n\r\n";
+        if (i + 1 < objects)
+            text += LightWaveWriter::Lines({std::string("ParentItem ") + last, std::string("TargetItem ") + last, ""});
+    }
+    return text;
+}
+
+// Null objects each parented to the one before.
+inline std::string ParentChain(int objects)
+{
+    std::string text = LightWaveWriter::Lines({"LWSC", "3", ""});
+    char parent[16];
+    for (int i = 0; i < objects; ++i)
+    {
+        text += "AddNullObject N" + std::to_string(i) + "\r\n\r\n";
+        snprintf(parent, sizeof(parent), "1%07X", i > 0 ? i - 1 : 0);
+        if (i > 0)
+            text += LightWaveWriter::Lines({std::string("ParentItem ") + parent, ""});
+    }
+    return text;
+}
+
+// One triangle on each of the given number of surfaces.
+inline std::vector<unsigned char> Surfaces(int surfaces)
+{
+    LightWaveWriter::Lwo w;
+    std::vector<std::string> names;
+    for (int t = 0; t < surfaces; ++t)
+        names.push_back("Surface" + std::to_string(t));
+    w.Tags(names);
+    w.Layer(0, 0, 0, 0, "");
+    std::vector<std::vector<float>> points;
+    std::vector<std::vector<uint32_t>> polygons;
+    std::vector<std::pair<uint32_t, unsigned>> tags;
+    for (int t = 0; t < surfaces; ++t)
+    {
+        points.push_back({(float)t, 0, 0});
+        points.push_back({(float)t + 1, 0, 0});
+        points.push_back({(float)t, 1, 0});
+        polygons.push_back({(uint32_t)(3 * t), (uint32_t)(3 * t + 1), (uint32_t)(3 * t + 2)});
+        tags.push_back({(uint32_t)t, (unsigned)t});
+    }
+    w.Points(points);
+    w.Polygons(polygons);
+    w.PolygonTags("SURF", tags);
+    for (int t = 0; t < surfaces; ++t)
+        w.Chunk("SURF", [&] {
+            w.S0(names[(size_t)t]);
+            w.S0("");
+        });
     return w.File();
 }
 

@@ -2,7 +2,7 @@
 if(QUENDRAL_BENCHMARKS AND TARGET QuendralSylvarin)
     add_executable(LightWaveBenchmark ${CMAKE_CURRENT_LIST_DIR}/LightWaveBenchmark.cpp)
     target_include_directories(LightWaveBenchmark PRIVATE ${QUENDRAL_SCENE_INCLUDES} ${CMAKE_CURRENT_LIST_DIR})
-    target_link_libraries(LightWaveBenchmark PRIVATE QuendralSylvarin benchmark::benchmark)
+    target_link_libraries(LightWaveBenchmark PRIVATE QuendralSylvarin QuendralEngine benchmark::benchmark)
     target_compile_definitions(LightWaveBenchmark PRIVATE QUENDRAL_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets")
 
     # Needs a display for its device: xvfb-run build/.../LevelLoadBenchmark
@@ -11,8 +11,14 @@ if(QUENDRAL_BENCHMARKS AND TARGET QuendralSylvarin)
     target_link_libraries(LevelLoadBenchmark PRIVATE QuendralSylvarin QuendralEngine benchmark::benchmark)
 endif()
 
-# The LightWave readers, compiled in.
-if(SCENE_IMPORT_LWLIB_SOURCES)
+# The LightWave readers, with the scene library's conversion when there is one, else compiled in.
+if(TARGET QuendralSylvarin)
+    quendral_fuzz_target(LightWave
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/LightWaveFuzzer.cpp
+        INCLUDES ${QUENDRAL_SCENE_INCLUDES} ${CMAKE_CURRENT_LIST_DIR}
+        LIBS QuendralSylvarin QuendralEngine
+        DEFINITIONS QUENDRAL_FUZZ_CONVERT)
+elseif(SCENE_IMPORT_LWLIB_SOURCES)
     quendral_fuzz_target(LightWave
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/LightWaveFuzzer.cpp ${SCENE_IMPORT_LWLIB_SOURCES}
         INCLUDES ${QUENDRAL_SCENE_INCLUDES} ${CMAKE_CURRENT_LIST_DIR})

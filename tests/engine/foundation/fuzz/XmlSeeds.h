@@ -3,8 +3,10 @@
 
 // Texts that once got past the XML document's refusals, for the seeds of every target that
 // reads XML: nesting behind an encoding that the parser decodes from character references,
-// nesting behind a UTF-8 lead byte just before the text's first zero byte, and an element with
-// 100,000 attributes.
+// nesting behind a UTF-8 lead byte just before the text's first zero byte, an element with
+// 100,000 attributes; and texts the parser reads otherwise than it seems: single-byte
+// configurations whose characters end in lead bytes before end tags and closing quotes, UTF-16
+// without a byte order mark, a DOCTYPE with an internal subset.
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,12 @@ inline std::vector<std::pair<std::string, std::string>> Hostile()
         {"lead-byte-before-zero.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><config>\xF0" + std::string("\0", 1) +
                                           "x" + Repeat("<a>", levels) + Repeat("</a>", levels) + "</config>"},
         {"attributes-100000.xml", attributes},
+        {"latin1-items.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<config>\n" +
+                                 Repeat("<item>Caf\xE9</item>\n", 600) + "</config>\n"},
+        {"latin1-attributes.xml", "<config>\n" + Repeat("<tune file=\"a.sid\" title=\"Caf\xE9\" author='Stra\xDF'/>\n", 300) +
+                                      "</config>\n"},
+        {"utf16-without-mark.xml", std::string("<\0c\0o\0n\0f\0i\0g\0/\0>\0", 18)},
+        {"doctype-subset.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE config [\n<!ENTITY t \"a.sid\">\n]>\n<config/>\n"},
     };
 }
 }
