@@ -445,6 +445,11 @@ bool CQuake3Bsp::BuildBatches()
     const bool pairsKnown = FindEqualDepthPairs(vertices, patchFirstVertex, passFaces, pairs);
     std::vector<std::vector<int>> groups;
     GroupFaces(passFaces, pairsKnown ? &pairs : nullptr, groups);
+    size_t draws = 0;
+    for (const std::vector<int>& group : groups)
+        draws += std::max<size_t>(1, m_Shaders[m_Faces[group[0]].Texture]->m_Stages.size());
+    if (draws > MaxDraws)
+        return false;
 
     std::vector<uint32_t> indices;
     for (const std::vector<int>& group : groups)
@@ -498,7 +503,10 @@ bool CQuake3Bsp::BuildBatches()
 
     const bool wide = vertices.size() > 0x10000;
     IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
-    UINT bytes = static_cast<UINT>(indices.size() * (wide ? 4 : 2));
+    const unsigned long long size = static_cast<unsigned long long>(indices.size()) * (wide ? 4 : 2);
+    if (size > UINT32_MAX || vertices.size() > UINT32_MAX)
+        return false;
+    const UINT bytes = static_cast<UINT>(size);
     if (FAILED(device->CreateIndexBuffer(bytes, D3DUSAGE_WRITEONLY, wide ? D3DFMT_INDEX32 : D3DFMT_INDEX16,
                                          D3DPOOL_DEFAULT, &m_BatchIndexBuffer)))
     {
