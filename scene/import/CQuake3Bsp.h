@@ -173,7 +173,7 @@ public:
         MaxDraws = 32768,
         // Texture memory a level loads (every mip level of each distinct image): a few times
         // what real levels take. Images past it are not loaded.
-        DefaultTextureBudget = 192 << 20
+        DefaultTextureBudget = 96 << 20
     };
 
     CQuake3Bsp();
@@ -328,6 +328,8 @@ private:
     // The faces of each batch, batch after batch; without pairs no face moves before another.
     void GroupFaces(const std::vector<int> passFaces[], const std::vector<std::pair<int, int>>* pairs,
                     std::vector<std::vector<int>>& groups) const;
+    // The draws of a frame of these groups: one per stage of each.
+    size_t CountDraws(const std::vector<std::vector<int>>& groups) const;
     // The batches of every pass and their buffers; false when a buffer cannot be made or a frame
     // would take more than MaxDraws draws.
     bool BuildBatches();

@@ -264,7 +264,8 @@ bool CQuake3Bsp::LoadShaderFile(const char* fileName, bool informationOnly, cons
         return false;
     SScriptFile* script = new SScriptFile;
     script->File = fileName;
-    script->Lines.reserve(file.GetSize() / 8 + 16);
+    // A kept line takes two bytes of the file at least, so the lines never outgrow this.
+    script->Lines.reserve(file.GetSize() / 2 + 16);
     CString line;
     unsigned begin;
     unsigned end;
