@@ -1,5 +1,6 @@
 // The device: GL context, back buffers, presentation, render targets and the Direct3D state it keeps.
 #include "d3d8_internal.h"
+#include "d3d8_counters.h"
 
 #include <cmath>
 #include <cstring>
@@ -103,6 +104,34 @@ bool IsVertexStageState(DWORD type)
     return type == D3DTSS_TEXCOORDINDEX || type == D3DTSS_TEXTURETRANSFORMFLAGS;
 }
 
+// The stage states a sampler object holds.
+bool IsSamplerStageState(DWORD type)
+{
+    switch (type)
+    {
+    case D3DTSS_ADDRESSU: case D3DTSS_ADDRESSV: case D3DTSS_ADDRESSW: case D3DTSS_BORDERCOLOR: case D3DTSS_MAGFILTER:
+    case D3DTSS_MINFILTER: case D3DTSS_MIPFILTER: case D3DTSS_MIPMAPLODBIAS: case D3DTSS_MAXMIPLEVEL:
+    case D3DTSS_MAXANISOTROPY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The render states the generated programs read as uniforms.
+bool IsUniformRenderState(DWORD state)
+{
+    switch (state)
+    {
+    case D3DRS_TEXTUREFACTOR: case D3DRS_ALPHAREF: case D3DRS_FOGSTART: case D3DRS_FOGEND: case D3DRS_FOGDENSITY:
+    case D3DRS_FOGCOLOR: case D3DRS_AMBIENT: case D3DRS_POINTSIZE: case D3DRS_POINTSIZE_MIN: case D3DRS_POINTSIZE_MAX:
+    case D3DRS_POINTSCALE_A: case D3DRS_POINTSCALE_B: case D3DRS_POINTSCALE_C:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool ValidRenderState(DWORD state)
 {
     return state > 0 && state < 256;
@@ -168,6 +197,7 @@ CDevice::CDevice(CDirect3D* d3d, SDL_Window* window, HWND hwnd, DWORD behavior, 
     m_D3D->AddRef();
     memset(&m_Params, 0, sizeof(m_Params));
     memset(&m_Key, 0, sizeof(m_Key));
+    ForgetGLState();
     for (int i = 0; i < 256; ++i)
     {
         m_Gamma.red[i] = m_Gamma.green[i] = m_Gamma.blue[i] = (WORD)(i * 257);
@@ -1179,6 +1209,7 @@ void CDevice::OnBufferGone(CBufferData* buffer)
     m_LiveBuffers.erase(buffer);
     // A deleted buffer leaves the vertex array, and its name may come back for another one.
     m_AttribsKnown = false;
+    m_BoundIndices = ~0u;
 }
 
 void CDevice::ForgetSurface(CSurface* surface)
@@ -1250,25 +1281,38 @@ HRESULT STDMETHODCALLTYPE CDevice::Clear(DWORD Count, CONST D3DRECT* pRects, DWO
         BindTarget();
         m_Dirty &= ~(uint32_t)DirtyTarget;
     }
+    if (m_Dirty & DirtyGLState)
+    {
+        ForgetGLState();
+    }
     GLbitfield bits = 0;
     if (Flags & D3DCLEAR_TARGET)
     {
         bits |= GL_COLOR_BUFFER_BIT;
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (RasterChanged(RasterColorMask, 0xf))
+        {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
         glClearColor(((Color >> 16) & 0xff) / 255.f, ((Color >> 8) & 0xff) / 255.f, (Color & 0xff) / 255.f,
             ((Color >> 24) & 0xff) / 255.f);
     }
     if (Flags & D3DCLEAR_ZBUFFER)
     {
         bits |= GL_DEPTH_BUFFER_BIT;
-        glDepthMask(GL_TRUE);
+        if (RasterChanged(RasterDepthMask, 1))
+        {
+            glDepthMask(GL_TRUE);
+        }
         glClearDepth(Z < 0.f ? 0.f : Z > 1.f ? 1.f : Z);
     }
     // A stencil clear on a depth buffer without stencil bits leaves the other buffers cleared.
     if ((Flags & D3DCLEAR_STENCIL) && m_DepthStencil->m_Info.stencil)
     {
         bits |= GL_STENCIL_BUFFER_BIT;
-        glStencilMask(0xff);
+        if (RasterChanged(RasterStencilWriteMask, 0xff))
+        {
+            glStencilMask(0xff);
+        }
         glClearStencil((GLint)(Stencil & 0xff));
     }
     const D3DVIEWPORT8& vp = m_State.viewport;
@@ -1562,7 +1606,10 @@ HRESULT STDMETHODCALLTYPE CDevice::SetRenderState(D3DRENDERSTATETYPE State, DWOR
     }
     m_State.renderStates[State] = Value;
     m_Dirty |= DirtyRaster | DirtyProgram;
-    ++m_UniformSerial;
+    if (IsUniformRenderState(State))
+    {
+        ++m_UniformSerial;
+    }
     return D3D_OK;
 }
 
@@ -1593,8 +1640,16 @@ HRESULT STDMETHODCALLTYPE CDevice::SetTextureStageState(DWORD Stage, D3DTEXTURES
         return D3D_OK;
     }
     m_State.stageStates[Stage][Type] = Value;
-    m_Dirty |= DirtyProgram | DirtySamplers;
-    ++m_UniformSerial;
+    // A sampler is sent again only when its own states change.
+    if (IsSamplerStageState(Type))
+    {
+        m_SamplerStages |= 1u << Stage;
+        m_Dirty |= DirtySamplers;
+    }
+    else
+    {
+        m_Dirty |= DirtyProgram;
+    }
     return D3D_OK;
 }
 
@@ -1633,6 +1688,7 @@ HRESULT STDMETHODCALLTYPE CDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture8
     }
     if ((before && before->m_LOD) || (after && after->m_LOD))
     {
+        m_SamplerStages |= 1u << Stage;
         m_Dirty |= DirtySamplers;
     }
     SetRef(m_State.textures[Stage], pTexture);
@@ -2088,3 +2144,57 @@ HRESULT STDMETHODCALLTYPE CDevice::CreateStateBlock(D3DSTATEBLOCKTYPE Type, DWOR
 }
 
 } // namespace D3D8GL
+
+// ---------------------------------------------------------------------------------------------------------
+// GL call counts
+
+#ifdef D3D8GL_COUNT_GL_CALLS
+namespace D3D8GL
+{
+unsigned long long g_GLCalls[GLEntryCount] = {};
+}
+
+namespace
+{
+const char* const GLEntryNames[] = {
+#define D3D8GL_ENTRY_NAME(name) #name,
+    D3D8GL_GL_ENTRY_POINTS(D3D8GL_ENTRY_NAME)
+#undef D3D8GL_ENTRY_NAME
+};
+}
+#endif
+
+int D3D8GL_CountsGLCalls()
+{
+#ifdef D3D8GL_COUNT_GL_CALLS
+    return 1;
+#else
+    return 0;
+#endif
+}
+
+unsigned long long D3D8GL_GLCalls(const char* name)
+{
+    unsigned long long calls = 0;
+#ifdef D3D8GL_COUNT_GL_CALLS
+    for (int i = 0; i < D3D8GL::GLEntryCount; ++i)
+    {
+        if (!name || strcmp(name, GLEntryNames[i]) == 0)
+        {
+            calls += D3D8GL::g_GLCalls[i];
+        }
+    }
+#endif
+    return calls;
+}
+
+const char* D3D8GL_GLEntryName(int i)
+{
+#ifdef D3D8GL_COUNT_GL_CALLS
+    if (i >= 0 && i < D3D8GL::GLEntryCount)
+    {
+        return GLEntryNames[i];
+    }
+#endif
+    return nullptr;
+}

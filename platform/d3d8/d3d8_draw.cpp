@@ -531,23 +531,66 @@ HRESULT STDMETHODCALLTYPE CDevice::GetVertexShaderFunction(DWORD Handle, void* p
 // ---------------------------------------------------------------------------------------------------------
 // GL state
 
+void CDevice::ForgetGLState()
+{
+    for (int64_t& value : m_Raster)
+    {
+        value = -1;
+    }
+    for (auto& stage : m_SamplerValues)
+    {
+        for (int64_t& value : stage)
+        {
+            value = -1;
+        }
+    }
+    m_SamplerStages = (1u << MaxStages) - 1;
+    m_BoundIndices = ~0u;
+}
+
+bool CDevice::RasterChanged(int slot, int64_t value)
+{
+    if (m_Raster[slot] == value)
+    {
+        return false;
+    }
+    m_Raster[slot] = value;
+    return true;
+}
+
+void CDevice::SetCapability(int slot, GLenum capability, bool on)
+{
+    if (RasterChanged(slot, on ? 1 : 0))
+    {
+        if (on)
+        {
+            glEnable(capability);
+        }
+        else
+        {
+            glDisable(capability);
+        }
+    }
+}
+
 void CDevice::PrepareRaster()
 {
     const DWORD* rs = m_State.renderStates;
     bool depth = m_DepthStencil && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
-    if (depth)
+    SetCapability(RasterDepthTest, GL_DEPTH_TEST, depth);
+    if (depth && RasterChanged(RasterDepthFunc, CompareFunc(rs[D3DRS_ZFUNC])))
     {
-        glEnable(GL_DEPTH_TEST);
         glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
     }
-    else
+    bool depthWrites = depth && rs[D3DRS_ZWRITEENABLE];
+    if (RasterChanged(RasterDepthMask, depthWrites ? 1 : 0))
     {
-        glDisable(GL_DEPTH_TEST);
+        glDepthMask(depthWrites ? GL_TRUE : GL_FALSE);
     }
-    glDepthMask(depth && rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    if (rs[D3DRS_ALPHABLENDENABLE])
+    bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+    SetCapability(RasterBlend, GL_BLEND, blend);
+    if (blend)
     {
-        glEnable(GL_BLEND);
         DWORD src = rs[D3DRS_SRCBLEND];
         DWORD dst = rs[D3DRS_DESTBLEND];
         if (src == D3DBLEND_BOTHSRCALPHA)
@@ -567,84 +610,111 @@ void CDevice::PrepareRaster()
             src = OpaqueTargetFactor(src);
             dst = OpaqueTargetFactor(dst);
         }
-        glBlendFunc(BlendFactor(src), BlendFactor(dst));
-        glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
+        GLenum source = BlendFactor(src);
+        GLenum destination = BlendFactor(dst);
+        if (RasterChanged(RasterBlendFunc, ((int64_t)source << 32) | destination))
+        {
+            glBlendFunc(source, destination);
+        }
+        GLenum equation = BlendEquation(rs[D3DRS_BLENDOP]);
+        if (RasterChanged(RasterBlendEquation, equation))
+        {
+            glBlendEquation(equation);
+        }
     }
-    else
+    DWORD cull = rs[D3DRS_CULLMODE];
+    SetCapability(RasterCull, GL_CULL_FACE, cull == D3DCULL_CW || cull == D3DCULL_CCW);
+    if (cull == D3DCULL_CW || cull == D3DCULL_CCW)
     {
-        glDisable(GL_BLEND);
-    }
-    switch (rs[D3DRS_CULLMODE])
-    {
-    case D3DCULL_CW:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
-        break;
-    case D3DCULL_CCW:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        break;
-    default:
-        glDisable(GL_CULL_FACE);
-        break;
+        GLenum face = cull == D3DCULL_CW ? GL_FRONT : GL_BACK;
+        if (RasterChanged(RasterCullFace, face))
+        {
+            glCullFace(face);
+        }
     }
     DWORD fill = rs[D3DRS_FILLMODE];
-    glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+    GLenum polygonMode = fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL;
+    if (RasterChanged(RasterPolygonMode, polygonMode))
+    {
+        glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
+    }
     bool stencil = rs[D3DRS_STENCILENABLE] && m_DepthStencil && m_DepthStencil->m_Info.stencil;
+    SetCapability(RasterStencil, GL_STENCIL_TEST, stencil);
     if (stencil)
     {
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(CompareFunc(rs[D3DRS_STENCILFUNC]), (GLint)(rs[D3DRS_STENCILREF] & 0xff),
-            rs[D3DRS_STENCILMASK]);
-        glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]),
-            StencilOp(rs[D3DRS_STENCILPASS]));
-        glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+        GLenum func = CompareFunc(rs[D3DRS_STENCILFUNC]);
+        DWORD ref = rs[D3DRS_STENCILREF] & 0xff;
+        DWORD mask = rs[D3DRS_STENCILMASK];
+        if (RasterChanged(RasterStencilFunc, ((int64_t)func << 40) | ((int64_t)ref << 32) | mask))
+        {
+            glStencilFunc(func, (GLint)ref, mask);
+        }
+        GLenum fail = StencilOp(rs[D3DRS_STENCILFAIL]);
+        GLenum zfail = StencilOp(rs[D3DRS_STENCILZFAIL]);
+        GLenum pass = StencilOp(rs[D3DRS_STENCILPASS]);
+        if (RasterChanged(RasterStencilOp, ((int64_t)fail << 32) | ((int64_t)zfail << 16) | pass))
+        {
+            glStencilOp(fail, zfail, pass);
+        }
+        if (RasterChanged(RasterStencilWriteMask, rs[D3DRS_STENCILWRITEMASK]))
+        {
+            glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+        }
     }
-    else
+    DWORD mask = rs[D3DRS_COLORWRITEENABLE] & 0xf;
+    if (RasterChanged(RasterColorMask, mask))
     {
-        glDisable(GL_STENCIL_TEST);
+        glColorMask(mask & D3DCOLORWRITEENABLE_RED ? GL_TRUE : GL_FALSE,
+            mask & D3DCOLORWRITEENABLE_GREEN ? GL_TRUE : GL_FALSE, mask & D3DCOLORWRITEENABLE_BLUE ? GL_TRUE : GL_FALSE,
+            mask & D3DCOLORWRITEENABLE_ALPHA ? GL_TRUE : GL_FALSE);
     }
-    DWORD mask = rs[D3DRS_COLORWRITEENABLE];
-    glColorMask(mask & D3DCOLORWRITEENABLE_RED ? GL_TRUE : GL_FALSE, mask & D3DCOLORWRITEENABLE_GREEN ? GL_TRUE : GL_FALSE,
-        mask & D3DCOLORWRITEENABLE_BLUE ? GL_TRUE : GL_FALSE, mask & D3DCOLORWRITEENABLE_ALPHA ? GL_TRUE : GL_FALSE);
-    if (rs[D3DRS_ZBIAS])
+    bool offset = rs[D3DRS_ZBIAS] != 0;
+    SetCapability(RasterOffsetFill, GL_POLYGON_OFFSET_FILL, offset);
+    SetCapability(RasterOffsetLine, GL_POLYGON_OFFSET_LINE, offset);
+    SetCapability(RasterOffsetPoint, GL_POLYGON_OFFSET_POINT, offset);
+    if (offset && RasterChanged(RasterOffset, rs[D3DRS_ZBIAS]))
     {
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glEnable(GL_POLYGON_OFFSET_LINE);
-        glEnable(GL_POLYGON_OFFSET_POINT);
         glPolygonOffset(0.f, -(float)rs[D3DRS_ZBIAS]);
-    }
-    else
-    {
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDisable(GL_POLYGON_OFFSET_LINE);
-        glDisable(GL_POLYGON_OFFSET_POINT);
     }
     bool programmable = (m_State.vertexShader & ShaderHandleBit) != 0;
     bool rhw = !programmable && (m_State.vertexShader & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     for (int i = 0; i < MaxClipPlanes; ++i)
     {
         bool on = !rhw && !programmable && (rs[D3DRS_CLIPPLANEENABLE] & (1u << i));
-        if (on)
-        {
-            glEnable(GL_CLIP_DISTANCE0 + i);
-        }
-        else
-        {
-            glDisable(GL_CLIP_DISTANCE0 + i);
-        }
+        SetCapability(RasterClip0 + i, GL_CLIP_DISTANCE0 + i, on);
     }
+}
+
+bool CDevice::SamplerChanged(int stage, int slot, int64_t value)
+{
+    if (m_SamplerValues[stage][slot] == value)
+    {
+        return false;
+    }
+    m_SamplerValues[stage][slot] = value;
+    return true;
 }
 
 void CDevice::PrepareSamplers()
 {
     for (int stage = 0; stage < MaxStages; ++stage)
     {
+        if (!(m_SamplerStages & (1u << stage)))
+        {
+            continue;
+        }
         const DWORD* ts = m_State.stageStates[stage];
         GLuint sampler = m_Samplers[stage];
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(ts[D3DTSS_ADDRESSU]));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(ts[D3DTSS_ADDRESSV]));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, AddressMode(ts[D3DTSS_ADDRESSW]));
+        const GLenum wraps[3] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R};
+        const DWORD addresses[3] = {ts[D3DTSS_ADDRESSU], ts[D3DTSS_ADDRESSV], ts[D3DTSS_ADDRESSW]};
+        for (int i = 0; i < 3; ++i)
+        {
+            GLenum mode = AddressMode(addresses[i]);
+            if (SamplerChanged(stage, SamplerWrapS + i, mode))
+            {
+                glSamplerParameteri(sampler, wraps[i], mode);
+            }
+        }
         bool magLinear = ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR;
         bool minLinear = ts[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
         DWORD mip = ts[D3DTSS_MIPFILTER];
@@ -657,20 +727,37 @@ void CDevice::PrepareSamplers()
         {
             minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
         }
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
-        float border[4];
-        ColorToFloats(ts[D3DTSS_BORDERCOLOR], border);
-        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-        glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, AsFloat(ts[D3DTSS_MIPMAPLODBIAS]));
+        GLenum magFilter = magLinear ? GL_LINEAR : GL_NEAREST;
+        if (SamplerChanged(stage, SamplerMagFilter, magFilter))
+        {
+            glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magFilter);
+        }
+        if (SamplerChanged(stage, SamplerMinFilter, minFilter))
+        {
+            glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+        }
+        if (SamplerChanged(stage, SamplerBorder, ts[D3DTSS_BORDERCOLOR]))
+        {
+            float border[4];
+            ColorToFloats(ts[D3DTSS_BORDERCOLOR], border);
+            glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+        }
+        if (SamplerChanged(stage, SamplerLodBias, ts[D3DTSS_MIPMAPLODBIAS]))
+        {
+            glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, AsFloat(ts[D3DTSS_MIPMAPLODBIAS]));
+        }
         DWORD lod = ts[D3DTSS_MAXMIPLEVEL];
         CBaseTexture* texture = ToImpl(m_State.textures[stage]);
         if (texture && texture->m_LOD > lod)
         {
             lod = texture->m_LOD;
         }
-        glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, (float)lod);
+        if (SamplerChanged(stage, SamplerMinLod, lod))
+        {
+            glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, (float)lod);
+        }
     }
+    m_SamplerStages = 0;
 }
 
 void CDevice::PrepareTextures()
@@ -785,6 +872,10 @@ bool CDevice::PrepareProgram()
         ++stages;
     }
     key.stageCount = (uint8_t)stages;
+    if (m_CurrentProgram && memcmp(&key, &m_Key, sizeof(key)) == 0)
+    {
+        return true;
+    }
 
     std::string name(reinterpret_cast<const char*>(&key), sizeof(key));
     auto found = m_Programs.find(name);
@@ -1126,6 +1217,15 @@ bool CDevice::Prepare(bool points, const BYTE*, UINT, UINT, UINT)
         }
         m_Dirty |= DirtyProgram;
     }
+    if (m_Dirty & DirtyGLState)
+    {
+        ForgetGLState();
+        for (int stage = 0; stage < MaxStages; ++stage)
+        {
+            glBindSampler((GLuint)stage, m_Samplers[stage]);
+        }
+        m_Dirty |= DirtyRaster | DirtySamplers;
+    }
     if (m_Dirty & DirtyTarget)
     {
         BindTarget();
@@ -1164,10 +1264,6 @@ bool CDevice::Prepare(bool points, const BYTE*, UINT, UINT, UINT)
     if (m_Dirty & DirtySamplers)
     {
         PrepareSamplers();
-        for (int stage = 0; stage < MaxStages; ++stage)
-        {
-            glBindSampler((GLuint)stage, m_Samplers[stage]);
-        }
     }
     if (m_Dirty & DirtyAttributes)
     {
@@ -1271,7 +1367,13 @@ HRESULT STDMETHODCALLTYPE CDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE Primiti
     {
         return D3DERR_INVALIDCALL;
     }
-    ib->Prepare(GL_ELEMENT_ARRAY_BUFFER);
+    // An upload binds the buffer on its way.
+    GLuint indices = ib->Prepare(GL_ELEMENT_ARRAY_BUFFER, false);
+    if (m_BoundIndices != indices)
+    {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+        m_BoundIndices = indices;
+    }
     glDrawElementsBaseVertex(PrimitiveMode(PrimitiveType), (GLsizei)count,
         indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<void*>((uintptr_t)StartIndex * indexSize),
         (GLint)m_State.baseVertex);
@@ -1304,6 +1406,7 @@ HRESULT STDMETHODCALLTYPE CDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE Primi
         return D3DERR_INVALIDCALL;
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_UpIndexBuffer);
+    m_BoundIndices = m_UpIndexBuffer;
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)count * indexSize, pIndexData, GL_STREAM_DRAW);
     glDrawElements(PrimitiveMode(PrimitiveType), (GLsizei)count, indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
         nullptr);

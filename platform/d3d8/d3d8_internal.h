@@ -4,7 +4,7 @@
 // Implementation classes of the Direct3D 8 layer. The device keeps the whole Direct3D state and brings
 // the OpenGL state up to date before each draw.
 #include <d3d8.h>
-#include <epoxy/gl.h>
+#include "d3d8_gl.h"
 #include <SDL.h>
 
 #include <atomic>
@@ -575,6 +575,7 @@ public:
         DirtySamplers = 32,
         DirtyTextures = 64,
         DirtyAttributes = 128, // vertex array state and texture bindings are not known
+        DirtyGLState = 256,    // the raster state, sampler parameters and index binding GL holds are not known
         DirtyAll = 0xffffffff
     };
 
@@ -591,6 +592,11 @@ private:
     bool PrepareProgram();
     void PrepareRaster();
     void PrepareSamplers();
+    void ForgetGLState();
+    // Records a raster value about to be sent; false when GL holds it already.
+    bool RasterChanged(int slot, int64_t value);
+    void SetCapability(int slot, GLenum capability, bool on);
+    bool SamplerChanged(int stage, int slot, int64_t value);
     void PrepareTextures();
     void UploadUniforms(GLProgram& program);
     void UploadWorld(GLProgram& program);
@@ -638,6 +644,25 @@ private:
     GLuint m_UpBuffer = 0;
     GLuint m_UpIndexBuffer = 0;
     GLuint m_Samplers[MaxStages] = {};
+    // What GL holds of the raster state and the sampler parameters, one value per GL call (-1 when
+    // not known), so that a draw sends only what changed; and the stages whose sampler states
+    // changed since their parameters were last sent.
+    enum ERasterSlot
+    {
+        RasterDepthTest, RasterDepthFunc, RasterDepthMask, RasterBlend, RasterBlendFunc, RasterBlendEquation,
+        RasterCull, RasterCullFace, RasterPolygonMode, RasterStencil, RasterStencilFunc, RasterStencilOp,
+        RasterStencilWriteMask, RasterColorMask, RasterOffsetFill, RasterOffsetLine, RasterOffsetPoint,
+        RasterOffset, RasterClip0, RasterSlotCount = RasterClip0 + MaxClipPlanes
+    };
+    enum ESamplerSlot
+    {
+        SamplerWrapS, SamplerWrapT, SamplerWrapR, SamplerMagFilter, SamplerMinFilter, SamplerBorder, SamplerLodBias,
+        SamplerMinLod, SamplerSlotCount
+    };
+    int64_t m_Raster[RasterSlotCount];
+    int64_t m_SamplerValues[MaxStages][SamplerSlotCount];
+    uint32_t m_SamplerStages = 0xff;
+    GLuint m_BoundIndices = 0; // the index buffer bound to the vertex array, when DirtyGLState is clear
     uint32_t m_Dirty = DirtyAll;
     uint64_t m_UniformSerial = 1;
     uint64_t m_WorldSerial = 1; // the world matrix alone, set per object

@@ -1,5 +1,8 @@
-// Many small textured, lit batches drawn through the layer and through plain OpenGL; prints both frame times.
+// Many small textured, lit batches drawn through the layer and through plain OpenGL; prints both
+// steady frame times, the layer's first frame on a fresh device, and the GL calls and draws of a
+// layer frame (counted by the layer in the benchmark build), with the machine's load average.
 #include <d3d8.h>
+#include <d3d8_counters.h>
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -45,7 +48,35 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-double LayerFrames(IDirect3DDevice8* device, IDirect3DTexture8** textures)
+double LoadAverage()
+{
+    double load = -1.0;
+    if (FILE* f = fopen("/proc/loadavg", "r"))
+    {
+        if (fscanf(f, "%lf", &load) != 1)
+            load = -1.0;
+        fclose(f);
+    }
+    return load;
+}
+
+unsigned long long Draws()
+{
+    return D3D8GL_GLCalls("glDrawArrays") + D3D8GL_GLCalls("glDrawElements") +
+        D3D8GL_GLCalls("glDrawElementsBaseVertex");
+}
+
+// What the layer's measured frames took: the mean steady frame, the first frame, and GL calls and
+// draws per steady frame.
+struct LayerResult
+{
+    double frame;
+    double first;
+    double calls;
+    double draws;
+};
+
+LayerResult LayerFrames(IDirect3DDevice8* device, IDirect3DTexture8** textures)
 {
     std::vector<Vertex> geometry = Geometry();
     IDirect3DVertexBuffer8* vb = nullptr;
@@ -70,9 +101,12 @@ double LayerFrames(IDirect3DDevice8* device, IDirect3DTexture8** textures)
     device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
     device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
     device->SetStreamSource(0, vb, sizeof(Vertex));
+    LayerResult result = {};
     double total = 0;
+    unsigned long long calls = 0, draws = 0;
     for (int frame = -5; frame < Frames; ++frame)
     {
+        unsigned long long callsBefore = D3D8GL_GLCalls(nullptr), drawsBefore = Draws();
         auto start = std::chrono::steady_clock::now();
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff203040, 1.f, 0);
         device->BeginScene();
@@ -88,15 +122,24 @@ double LayerFrames(IDirect3DDevice8* device, IDirect3DTexture8** textures)
         }
         device->EndScene();
         glFinish();
+        if (frame == -5)
+        {
+            result.first = Seconds(start);
+        }
         if (frame >= 0)
         {
             total += Seconds(start);
+            calls += D3D8GL_GLCalls(nullptr) - callsBefore;
+            draws += Draws() - drawsBefore;
         }
     }
     device->SetTexture(0, nullptr);
     device->SetStreamSource(0, nullptr, 0);
     vb->Release();
-    return total / Frames;
+    result.frame = total / Frames;
+    result.calls = (double)calls / Frames;
+    result.draws = (double)draws / Frames;
+    return result;
 }
 
 GLuint Program()
@@ -253,13 +296,21 @@ int main()
     // The layer goes first: the plain pass changes GL state behind the layer's back (its program and
     // vertex array stay bound), so a layer pass after it would not measure the layer. A first, unmeasured
     // layer pass grows the heap, so both measured passes run on the same warm heap.
-    LayerFrames(device, textures);
-    double layer = LayerFrames(device, textures);
+    double load = LoadAverage();
+    double first = LayerFrames(device, textures).first;
+    LayerResult layer = LayerFrames(device, textures);
     double plain = PlainFrames(); // on the device's context, after the layer is done with it
     printf("batches per frame: %d\n", Grid * Grid);
-    printf("layer frame:    %.3f ms\n", layer * 1000.0);
+    printf("layer first frame: %.3f ms\n", first * 1000.0);
+    printf("layer frame:    %.3f ms\n", layer.frame * 1000.0);
     printf("plain GL frame: %.3f ms\n", plain * 1000.0);
-    printf("ratio:          %.3f\n", layer / plain);
+    printf("ratio:          %.3f\n", layer.frame / plain);
+    if (D3D8GL_CountsGLCalls())
+    {
+        printf("layer GL calls per frame: %.0f\n", layer.calls);
+        printf("layer draws per frame:    %.0f\n", layer.draws);
+    }
+    printf("load average:   %.2f before, %.2f after\n", load, LoadAverage());
     for (IDirect3DTexture8* texture : textures)
     {
         texture->Release();

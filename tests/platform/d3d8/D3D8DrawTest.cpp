@@ -1,6 +1,8 @@
 // Each state group drawn through the layer and compared with Direct3D 8's documented results.
 #include "D3D8TestDevice.h"
 
+#include <d3d8_counters.h>
+
 #include <cmath>
 
 namespace
@@ -751,4 +753,102 @@ TEST_F(D3D8Draw, PointSizeAndSprites)
     m_Device->SetTexture(0, nullptr);
     texture->Release();
 }
+// A clear writes every channel, depth and stencil bit whatever the masks say; the masks the states
+// ask for hold again for the draws after it.
+TEST_F(D3D8Draw, ClearsLeaveTheWriteMasksOfTheStates)
+{
+    m_Device->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED);
+    m_Device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    m_Device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    m_Device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    m_Device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+    m_Device->SetRenderState(D3DRS_STENCILWRITEMASK, 0x01);
+    for (int round = 0; round < 2; ++round)
+    {
+        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xff000000, 1.f, 0);
+        FullRect(0xffffffff, 0.2f); // red only; no depth written; stencil 0 -> 1 through mask 1
+        FullRect(0xffffffff, 0.2f); // stencil 1 -> 2 & 1 = 0
+        EXPECT_EQ(Pixel(5, 5), 0xffff0000u) << "round " << round;
+        m_Device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
+        m_Device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+        m_Device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+        m_Device->SetRenderState(D3DRS_STENCILREF, 0);
+        FullRect(0xff00ff00, 0.5f); // passes depth (nothing written) and stencil (back at 0)
+        EXPECT_EQ(Pixel(5, 5), 0xff00ff00u) << "round " << round;
+        m_Device->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED);
+        m_Device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+        m_Device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+    }
+}
+
+// A draw sends GL only the states that changed since the last one: a texture stage's sampler only
+// when that stage's own sampler states changed, each raster switch only when its value did. Counted
+// in the builds whose layer counts its GL calls.
+TEST_F(D3D8Draw, DrawsSendOnlyTheStatesThatChanged)
+{
+    if (!D3D8GL_CountsGLCalls())
+    {
+        GTEST_SKIP() << "this build of the layer does not count its GL calls";
+    }
+    IDirect3DTexture8* texture = SolidTexture(0xff4080c0);
+    m_Device->SetTexture(0, texture);
+    m_Device->SetTexture(1, texture);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    m_Device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_Device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    FullRect(0xffffffff);
+    const char* samplerCalls[] = {"glSamplerParameteri", "glSamplerParameterf", "glSamplerParameterfv"};
+    const char* rasterCalls[] = {"glEnable", "glDisable", "glBlendFunc", "glBlendEquation", "glDepthFunc",
+        "glDepthMask", "glColorMask", "glCullFace", "glPolygonMode", "glStencilFunc", "glStencilOp", "glStencilMask",
+        "glPolygonOffset"};
+    auto count = [](const char* const* names, size_t n) {
+        unsigned long long calls = 0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            calls += D3D8GL_GLCalls(names[i]);
+        }
+        return calls;
+    };
+    struct Step
+    {
+        const char* what;
+        DWORD stage;
+        D3DTEXTURESTAGESTATETYPE stageState; // 0: a render state instead
+        D3DRENDERSTATETYPE renderState;
+        DWORD value;
+        unsigned long long samplerCalls, rasterCalls;
+    } steps[] = {
+        {"a colour operation", 1, D3DTSS_COLOROP, D3DRS_FORCE_DWORD, D3DTOP_ADD, 0, 0},
+        {"a texture factor", 0, (D3DTEXTURESTAGESTATETYPE)0, D3DRS_TEXTUREFACTOR, 0xff102030, 0, 0},
+        {"stage 1's address mode", 1, D3DTSS_ADDRESSU, D3DRS_FORCE_DWORD, D3DTADDRESS_CLAMP, 1, 0},
+        {"stage 0's filter", 0, D3DTSS_MAGFILTER, D3DRS_FORCE_DWORD, D3DTEXF_LINEAR, 1, 0},
+        {"blending on", 0, (D3DTEXTURESTAGESTATETYPE)0, D3DRS_ALPHABLENDENABLE, TRUE, 0, 3},
+        {"the same blending again", 0, (D3DTEXTURESTAGESTATETYPE)0, D3DRS_ALPHABLENDENABLE, TRUE, 0, 0},
+        {"culling on", 0, (D3DTEXTURESTAGESTATETYPE)0, D3DRS_CULLMODE, D3DCULL_CCW, 0, 2},
+        {"the other culling", 0, (D3DTEXTURESTAGESTATETYPE)0, D3DRS_CULLMODE, D3DCULL_CW, 0, 1},
+        {"depth writes off", 0, (D3DTEXTURESTAGESTATETYPE)0, D3DRS_ZWRITEENABLE, FALSE, 0, 1},
+        {"a clip plane", 0, (D3DTEXTURESTAGESTATETYPE)0, D3DRS_CLIPPLANEENABLE, 1, 0, 0}, // none for pretransformed
+        {"blending off", 0, (D3DTEXTURESTAGESTATETYPE)0, D3DRS_ALPHABLENDENABLE, FALSE, 0, 1},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.stageState)
+        {
+            m_Device->SetTextureStageState(step.stage, step.stageState, step.value);
+        }
+        else
+        {
+            m_Device->SetRenderState(step.renderState, step.value);
+        }
+        unsigned long long sampler = count(samplerCalls, 3), raster = count(rasterCalls, 13);
+        Rect(0.f, 0.f, (float)Width, (float)Height, 0xffffffff);
+        EXPECT_EQ(count(samplerCalls, 3) - sampler, step.samplerCalls) << step.what;
+        EXPECT_EQ(count(rasterCalls, 13) - raster, step.rasterCalls) << step.what;
+    }
+    m_Device->SetTexture(0, nullptr);
+    m_Device->SetTexture(1, nullptr);
+    texture->Release();
+}
+
 } // namespace

@@ -3,8 +3,10 @@
 // a device with texture decoding and upload. Drawing a generated level of 4,000 faces (polygons,
 // meshes and patches) through 48 shaders of one to two stages, opaque and blended, at 640 x 480:
 // the steady frame, the first frame after a load on a fresh device (with the load's own time),
-// and a frame of a level whose 20,000 leaves each list the same 20,000 leaf faces. Run under a
-// display (xvfb-run); each figure is the median of the repetitions.
+// and a frame of a level whose 20,000 leaves each list the same 20,000 leaf faces; with each frame
+// the GL calls and draws it takes (counted by the Direct3D layer of the benchmark build) and the
+// machine's load average. Run under a display (xvfb-run); each figure is the median of the
+// repetitions.
 #include <benchmark/benchmark.h>
 
 #include "CFile.h"
@@ -13,6 +15,7 @@
 #include "CString.h"
 #include "CVector.h"
 #include "Quake3LevelWriter.h"
+#include "d3d8_counters.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -435,6 +438,44 @@ const std::string& FrameLevelDir()
     return dir;
 }
 
+// The one-minute load average, beside each figure.
+double LoadAverage()
+{
+    double load = -1.0;
+    if (FILE* f = fopen("/proc/loadavg", "r"))
+    {
+        if (fscanf(f, "%lf", &load) != 1)
+            load = -1.0;
+        fclose(f);
+    }
+    return load;
+}
+
+// GL calls and draws the layer has made so far.
+struct SGLCalls
+{
+    unsigned long long calls;
+    unsigned long long draws;
+};
+
+SGLCalls GLCalls()
+{
+    return {D3D8GL_GLCalls(nullptr), D3D8GL_GLCalls("glDrawArrays") + D3D8GL_GLCalls("glDrawElements") +
+                                         D3D8GL_GLCalls("glDrawElementsBaseVertex")};
+}
+
+// The calls since `since`, per frame, as counters.
+void CountGLCalls(benchmark::State& state, const SGLCalls& since, double frames)
+{
+    SGLCalls now = GLCalls();
+    if (D3D8GL_CountsGLCalls() && frames > 0)
+    {
+        state.counters["gl_calls"] = static_cast<double>(now.calls - since.calls) / frames;
+        state.counters["draws"] = static_cast<double>(now.draws - since.draws) / frames;
+    }
+    state.counters["load"] = LoadAverage();
+}
+
 double Milliseconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
@@ -499,8 +540,10 @@ void SteadyFrame(benchmark::State& state)
     float time = 0.0f;
     for (int i = 0; i < 3; ++i)
         DrawFrame(level, time += 0.02f);
+    SGLCalls before = GLCalls();
     for (auto _ : state)
         DrawFrame(level, time += 0.02f);
+    CountGLCalls(state, before, static_cast<double>(state.iterations()));
     level->Release();
     device.ReleaseAllTextures();
     device.Close();
@@ -513,6 +556,7 @@ void FirstFrame(benchmark::State& state)
 {
     double loadTotal = 0.0;
     int loads = 0;
+    unsigned long long calls = 0, draws = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -532,16 +576,28 @@ void FirstFrame(benchmark::State& state)
             device.Close();
             break;
         }
+        SGLCalls before = GLCalls();
         state.ResumeTiming();
         DrawFrame(level, 0.02f);
         state.PauseTiming();
+        SGLCalls after = GLCalls();
+        calls += after.calls - before.calls;
+        draws += after.draws - before.draws;
         level->Release();
         device.ReleaseAllTextures();
         device.Close();
         state.ResumeTiming();
     }
     if (loads)
+    {
         state.counters["load_ms"] = loadTotal / loads;
+        if (D3D8GL_CountsGLCalls())
+        {
+            state.counters["gl_calls"] = static_cast<double>(calls) / loads;
+            state.counters["draws"] = static_cast<double>(draws) / loads;
+        }
+    }
+    state.counters["load"] = LoadAverage();
 }
 BENCHMARK(FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -564,8 +620,10 @@ void SharedLeafFacesFrame(benchmark::State& state)
         return;
     }
     DrawFrame(level, 0.0f);
+    SGLCalls before = GLCalls();
     for (auto _ : state)
         DrawFrame(level, 0.02f);
+    CountGLCalls(state, before, static_cast<double>(state.iterations()));
     state.counters["load_ms"] = load;
     level->Release();
     device.ReleaseAllTextures();
