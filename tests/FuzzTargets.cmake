@@ -8,11 +8,15 @@
 set(QUENDRAL_FUZZ_LIST ${CMAKE_BINARY_DIR}/fuzz-targets.txt)
 file(WRITE ${QUENDRAL_FUZZ_LIST} "")
 add_custom_target(fuzz-targets)
+# The replay programs' main, compiled once.
+add_library(QuendralFuzzReplay OBJECT ${CMAKE_SOURCE_DIR}/tests/FuzzReplay.cpp)
+target_include_directories(QuendralFuzzReplay PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 
 function(quendral_fuzz_target name)
     cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS;INCLUDES;DEFINITIONS;FUZZ_OPTIONS" ${ARGN})
     set(programs ${name}Replay)
-    add_executable(${name}Replay ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/FuzzReplay.cpp)
+    add_executable(${name}Replay ${ARG_SOURCES})
+    target_link_libraries(${name}Replay PRIVATE QuendralFuzzReplay)
     if(QUENDRAL_FUZZ)
         add_executable(${name}Fuzz ${ARG_SOURCES})
         target_link_options(${name}Fuzz PRIVATE -fsanitize=fuzzer)

@@ -1,4 +1,4 @@
-# The player core both programs compile in.
+# The player core both programs link.
 set(PLAYER_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CPlaylist.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPlaylistEntry.cpp

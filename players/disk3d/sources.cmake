@@ -1,7 +1,11 @@
-# MusicDisk without its main(); the tests compile these in too.
-set(PLAYER_DISK3D_SOURCES
+# The parts of MusicDisk that the intro program shares; they join the player core.
+set(PLAYER_DISK3D_SHARED_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PlayerActions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlayerOpenFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlayerReport.cpp
+)
+# MusicDisk without its main() and the player core; the tests link these too.
+set(PLAYER_DISK3D_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PlayerEffects.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlayerSceneEffects.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CGridMesh.cpp
@@ -20,6 +24,5 @@ set(PLAYER_DISK3D_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CSkin.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSplashWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPlayerApp.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/PlayerReport.cpp
 )
 set(PLAYER_DISK3D_MAIN ${CMAKE_CURRENT_LIST_DIR}/PlayerMain.cpp)

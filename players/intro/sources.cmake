@@ -1,4 +1,4 @@
-# MusicDiskIntro without its main(); the tests compile these in too.
+# MusicDiskIntro without its main() and the player core; the tests link these too.
 set(PLAYER_INTRO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CImage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPalette.cpp
@@ -8,8 +8,5 @@ set(PLAYER_INTRO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CLiteProperty.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CGdiDevice.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CIntroPlayerApp.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../disk3d/PlayerActions.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../disk3d/PlayerOpenFile.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../disk3d/PlayerReport.cpp
 )
 set(PLAYER_INTRO_MAIN ${CMAKE_CURRENT_LIST_DIR}/IntroMain.cpp)

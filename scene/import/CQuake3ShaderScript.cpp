@@ -413,9 +413,10 @@ void CQuake3Bsp::ParseShaderLines(const std::vector<CString>& lines, size_t firs
             case StageBlendFunc:
             {
                 // blendFunc add | filter | blend | <source> <destination>
+                // The shader keeps its culling: blended faces seen from behind are drawn only
+                // where the script says "cull none", as level tools expect.
                 stage->m_RenderState.Set(D3DRS_ALPHABLENDENABLE, TRUE);
                 stage->m_RenderState.Set(D3DRS_ZWRITEENABLE, FALSE);
-                shader->m_RenderState.Set(D3DRS_CULLMODE, D3DCULL_NONE);
                 if (!shader->m_Stages.empty() && shader->m_Stages.front() == stage)
                     shader->m_Sort = CQuake3Shader::BlendSort;
                 D3DBLEND source;

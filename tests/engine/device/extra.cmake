@@ -7,10 +7,9 @@ foreach(format Tga Jpeg)
         set(extension jpg)
     endif()
     quendral_fuzz_target(${format}Image
-        SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/ImageFuzz.cpp ${CMAKE_CURRENT_LIST_DIR}/ImageFixtures.cpp
-            ${CMAKE_SOURCE_DIR}/tests/TestSupport.cpp
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/ImageFuzz.cpp
         INCLUDES ${CMAKE_CURRENT_LIST_DIR}
-        LIBS QuendralEngine JPEG::JPEG GTest::gtest
+        LIBS QuendralImageFixtures QuendralTestSupport QuendralEngine JPEG::JPEG GTest::gtest
         DEFINITIONS IMAGE_${upper} IMAGE_EXTENSION="${extension}"
         FUZZ_OPTIONS -detect_leaks=0)
 endforeach()

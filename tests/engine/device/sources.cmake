@@ -1,6 +1,5 @@
 set(ENGINE_DEVICE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AllocationCounter.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ImageFixtures.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CIndexBufferTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CRenderDeviceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CRenderStateTest.cpp

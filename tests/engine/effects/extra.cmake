@@ -24,10 +24,9 @@ endif()
 # The timeline script reader, with the test plug-in module in a fixture folder.
 if(TARGET TestPlugin_full)
     quendral_fuzz_target(TimelineScript
-        SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/TimelineScriptFuzz.cpp ${CMAKE_CURRENT_LIST_DIR}/EffectTestSupport.cpp
-            ${CMAKE_SOURCE_DIR}/tests/TestSupport.cpp
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/TimelineScriptFuzz.cpp
         INCLUDES ${CMAKE_CURRENT_LIST_DIR}
-        LIBS QuendralEngine GTest::gtest
+        LIBS QuendralEffectFixtures QuendralTestSupport QuendralEngine GTest::gtest
         CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/TimelineScript)
     add_dependencies(TimelineScriptReplay TestPlugin_full)
     if(TARGET TimelineScriptFuzz)

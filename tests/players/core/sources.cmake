@@ -1,5 +1,4 @@
 set(PLAYER_CORE_TEST_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/../../platform/audio/AudioFixtures.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CoreFixtures.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPlaylistTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CBassPlayerTest.cpp

@@ -7,12 +7,10 @@ endif()
 # The 3D player's start-up on its config.xml, in the test player tree, on a real device.
 if(TARGET MusicDisk)
     quendral_fuzz_target(PlayerConfig
-        SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/PlayerConfigFuzz.cpp ${CMAKE_CURRENT_LIST_DIR}/PlayerFixtures.cpp
-            ${CMAKE_SOURCE_DIR}/tests/platform/audio/AudioFixtures.cpp ${CMAKE_SOURCE_DIR}/tests/TestSupport.cpp
-            ${PLAYER_CORE_SOURCES} ${PLAYER_DISK3D_SOURCES}
-        INCLUDES ${CMAKE_SOURCE_DIR}/players/core ${CMAKE_SOURCE_DIR}/players/disk3d ${SIDPLAY_INCLUDE_DIR}
-            ${CMAKE_SOURCE_DIR}/tests/platform/audio ${CMAKE_CURRENT_LIST_DIR}
-        LIBS QuendralSylvarin QuendralEngine ${SIDPLAY_LIBRARY} PkgConfig::SNDFILE PkgConfig::SDL2 GTest::gtest
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/PlayerConfigFuzz.cpp
+        INCLUDES ${CMAKE_CURRENT_LIST_DIR}
+        LIBS QuendralPlayerFixtures QuendralAudioFixtures QuendralTestSupport ${QUENDRAL_DISK3D_OBJECTS}
+            QuendralSylvarin QuendralEngine PkgConfig::SNDFILE PkgConfig::SDL2 GTest::gtest
         FUZZ_OPTIONS -detect_leaks=0)
 endif()
 
@@ -21,11 +19,8 @@ endif()
 if(QUENDRAL_BENCHMARKS AND TARGET QuendralSylvarin)
     add_executable(PlayerFrameBenchmark
         ${CMAKE_CURRENT_LIST_DIR}/PlayerFrameBenchmark.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/PlayerFrameBenchmarkGl.cpp
-        ${PLAYER_CORE_SOURCES} ${PLAYER_DISK3D_SOURCES})
-    target_include_directories(PlayerFrameBenchmark PRIVATE ${CMAKE_SOURCE_DIR}/players/core
-        ${CMAKE_SOURCE_DIR}/players/disk3d ${SIDPLAY_INCLUDE_DIR})
+        ${CMAKE_CURRENT_LIST_DIR}/PlayerFrameBenchmarkGl.cpp)
     target_compile_definitions(PlayerFrameBenchmark PRIVATE QUENDRAL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    target_link_libraries(PlayerFrameBenchmark PRIVATE QuendralSylvarin QuendralEngine ${SIDPLAY_LIBRARY}
+    target_link_libraries(PlayerFrameBenchmark PRIVATE ${QUENDRAL_DISK3D_OBJECTS} QuendralSylvarin QuendralEngine
         PkgConfig::SNDFILE PkgConfig::SDL2 PkgConfig::EPOXY)
 endif()

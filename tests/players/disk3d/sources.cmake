@@ -1,5 +1,4 @@
 set(PLAYER_DISK3D_TEST_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/PlayerFixtures.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EffectFixtures.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlayerSceneEffectsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GridEffectsTest.cpp

@@ -1,15 +1,8 @@
-# The intro player's start-up on its config.xml; it compiles its foundation and platform parts
-# in, as its program does.
-if(PLAYER_INTRO_SOURCES)
+# The intro player's start-up on its config.xml; it takes its foundation and platform objects,
+# as its program does.
+if(TARGET QuendralPlayerIntro)
     quendral_fuzz_target(IntroConfig
-        SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/IntroConfigFuzz.cpp ${CMAKE_SOURCE_DIR}/tests/platform/audio/AudioFixtures.cpp
-            ${CMAKE_SOURCE_DIR}/tests/TestSupport.cpp ${PLAYER_INTRO_SOURCES} ${PLAYER_CORE_SOURCES}
-            ${ENGINE_FOUNDATION_INTRO_SOURCES} ${PLATFORM_WIN32_SOURCES} ${PLATFORM_AUDIO_SOURCES}
-        INCLUDES ${CMAKE_SOURCE_DIR}/players/core ${CMAKE_SOURCE_DIR}/players/intro ${CMAKE_SOURCE_DIR}/players/disk3d
-            ${QUENDRAL_ENGINE_INCLUDES} ${QUENDRAL_PLATFORM_INCLUDES} ${SIDPLAY_INCLUDE_DIR}
-            ${CMAKE_SOURCE_DIR}/tests/platform/audio
-        LIBS PkgConfig::SDL2 PkgConfig::OPENMPT PkgConfig::SNDFILE PkgConfig::TINYXML PkgConfig::FREETYPE
-            PkgConfig::FONTCONFIG ${SIDPLAY_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS} GTest::gtest
-        DEFINITIONS QUENDRAL_STATIC_BUILD
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/IntroConfigFuzz.cpp
+        LIBS QuendralAudioFixtures QuendralTestSupport ${QUENDRAL_INTRO_OBJECTS} GTest::gtest
         FUZZ_OPTIONS -detect_leaks=0)
 endif()

@@ -1191,12 +1191,12 @@ TEST_F(CQuake3BspOnScreen, BatchedFramesShowWhatFaceByFaceDrawingShows)
 TEST_F(CQuake3BspOnScreen, FacesAtEqualDepthShowWhatFaceByFaceDrawingShows)
 {
     // Faces that cover one another at equal depth, met in this order: a liquid of three stages
-    // (texture, lightmap filter, additive glow) whose blends turn culling off, with a face back
+    // (texture, lightmap filter, additive glow) that culls nothing, with a face back
     // to back with its first one and two neighbours sharing an edge; a one-stage shader that
     // culls nothing, back to back with a face of another shader met between its two faces; and
     // images of the default shader, one laid over a face of another image met between. Face
     // by face the later face of each pair shows, with its stages applied once.
-    const char* script = "textures/test/lava\n{\n\t{\n\t\tmap textures/test/checker.tga\n\t}\n"
+    const char* script = "textures/test/lava\n{\n\tcull none\n\t{\n\t\tmap textures/test/checker.tga\n\t}\n"
                          "\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"
                          "\t{\n\t\tmap textures/test/glow.tga\n\t\tblendFunc add\n\t}\n}\n"
                          "textures/test/flag\n{\n\tcull none\n\t{\n\t\tmap textures/test/checker.tga\n\t}\n}\n"

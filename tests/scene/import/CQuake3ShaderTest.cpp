@@ -141,18 +141,23 @@ TEST_F(CQuake3ShaderScriptTest, ScriptsSetShaderAndStageStates)
          [](CQuake3Shader* s, CQuake3ShaderScriptTest*) {
              EXPECT_EQ(RenderState(s->m_RenderState, D3DRS_CULLMODE), (DWORD)D3DCULL_CCW);
          }},
-        {"blending in the first stage sorts late",
+        {"blending in the first stage sorts late and keeps the culling",
          "textures/a\n{\n\t{\n\t\tmap $lightmap\n\t\tblendFunc GL_ONE gl_one\n\t}\n}\n",
          [](CQuake3Shader* s, CQuake3ShaderScriptTest*) {
              ASSERT_EQ(s->m_Stages.size(), 1u);
              CQuake3ShaderStage* stage = s->m_Stages[0];
              EXPECT_EQ(s->m_Sort, 9);
-             EXPECT_EQ(RenderState(s->m_RenderState, D3DRS_CULLMODE), (DWORD)D3DCULL_NONE);
+             EXPECT_EQ(RenderState(s->m_RenderState, D3DRS_CULLMODE), (DWORD)D3DCULL_CCW);
              EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_ALPHABLENDENABLE), (DWORD)TRUE);
              EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_ZWRITEENABLE), (DWORD)FALSE);
              EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_SRCBLEND), (DWORD)D3DBLEND_ONE);
              EXPECT_EQ(RenderState(stage->m_RenderState, D3DRS_DESTBLEND), (DWORD)D3DBLEND_ONE);
              EXPECT_EQ(stage->m_Texture, nullptr);
+         }},
+        {"blending after a cull keyword keeps that culling",
+         "textures/a\n{\n\tcull back\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tblendFunc add\n\t}\n}\n",
+         [](CQuake3Shader* s, CQuake3ShaderScriptTest*) {
+             EXPECT_EQ(RenderState(s->m_RenderState, D3DRS_CULLMODE), (DWORD)D3DCULL_CW);
          }},
         {"blending in a later stage keeps the sort",
          "textures/a\n{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tblendfunc gl_dst_alpha GL_ZERO\n\t\tdepthwrite\n\t}\n}\n",

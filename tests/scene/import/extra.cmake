@@ -27,9 +27,9 @@ if(TARGET QuendralSylvarin)
             set(corpus CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/${target})
         endif()
         quendral_fuzz_target(${target}
-            SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/${target}Fuzz.cpp ${CMAKE_SOURCE_DIR}/tests/TestSupport.cpp
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/${target}Fuzz.cpp
             INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${QUENDRAL_SCENE_INCLUDES}
-            LIBS QuendralSylvarin QuendralEngine GTest::gtest
+            LIBS QuendralTestSupport QuendralSylvarin QuendralEngine GTest::gtest
             FUZZ_OPTIONS -detect_leaks=0
             ${corpus})
     endforeach()
