@@ -1352,7 +1352,14 @@ HRESULT STDMETHODCALLTYPE CDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE Primiti
     }
     UINT count = VertexCount(PrimitiveType, PrimitiveCount);
     UINT indexSize = ib->m_Format == D3DFMT_INDEX32 ? 4 : 2;
-    if ((size_t)(StartIndex + count) * indexSize > ib->m_Data.size())
+    // The end of the range in 64 bits, so that neither the count nor the sum wraps into the buffer.
+    uint64_t primitives = PrimitiveCount;
+    uint64_t wanted = PrimitiveType == D3DPT_TRIANGLELIST ? 3 * primitives
+                      : PrimitiveType == D3DPT_LINELIST   ? 2 * primitives
+                      : PrimitiveType == D3DPT_LINESTRIP  ? primitives + 1
+                      : PrimitiveType == D3DPT_POINTLIST  ? primitives
+                                                          : primitives + 2;
+    if (((uint64_t)StartIndex + wanted) * indexSize > ib->m_Data.size())
     {
         return D3DERR_INVALIDCALL;
     }

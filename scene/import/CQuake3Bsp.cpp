@@ -173,7 +173,8 @@ CQuake3Bsp::CQuake3Bsp()
       m_PatchFaces(nullptr), m_LeafFaces(nullptr), m_VisibilityVectorCount(0), m_VisibilityVectorBytes(0),
       m_Visibility(nullptr), m_MeshVertices(nullptr), m_Device(nullptr), m_VertexBuffer(nullptr),
       m_IndexBuffer(nullptr), m_DrawnFaces(nullptr), m_DrawnFaceWords(0), m_Frustum(new CFrustum()),
-      m_Loaded(false), m_BatchVertexBuffer(nullptr), m_BatchIndexBuffer(nullptr)
+      m_Loaded(false), m_TextureBudget(DefaultTextureBudget), m_TextureBytes(0), m_BatchVertexBuffer(nullptr),
+      m_BatchIndexBuffer(nullptr)
 {
     memset(&m_WarmUpBatch, 0, sizeof(m_WarmUpBatch));
     memset(m_Textures, 0, sizeof(m_Textures));
@@ -243,13 +244,56 @@ bool CQuake3Bsp::FindTexture(CString& name, CString& path, bool& alpha)
     return false;
 }
 
+CTexture* CQuake3Bsp::LoadBudgetedTexture(const char* path, bool alpha)
+{
+    if (!m_Device || !path)
+        return nullptr;
+    // An image the level holds already costs nothing more; once the budget is spent nothing
+    // else is read.
+    for (CTexture* counted : m_CountedTextures)
+    {
+        const char* name = counted->GetFileName();
+        if (name && _stricmp(name, path) == 0)
+        {
+            counted->AddRef();
+            return counted;
+        }
+    }
+    if (m_TextureBytes > m_TextureBudget)
+        return nullptr;
+    CTexture* texture = nullptr;
+    if (m_Device->LoadTexture(&texture, path, nullptr, alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
+                              D3DPOOL_MANAGED, D3DX_DEFAULT, 7, D3DX_DEFAULT) != 0)
+        return nullptr;
+    for (CTexture* counted : m_CountedTextures)
+    {
+        if (counted == texture)
+            return texture;
+    }
+    unsigned long long bytes = 0;
+    IDirect3DTexture8* d3dTexture = *texture;
+    for (DWORD level = 0; d3dTexture && level < d3dTexture->GetLevelCount(); ++level)
+    {
+        D3DSURFACE_DESC desc;
+        if (SUCCEEDED(d3dTexture->GetLevelDesc(level, &desc)))
+            bytes += 4ull * desc.Width * desc.Height;
+    }
+    m_TextureBytes += bytes;
+    if (m_TextureBytes > m_TextureBudget)
+    {
+        texture->Release();
+        return nullptr;
+    }
+    m_CountedTextures.push_back(texture);
+    return texture;
+}
+
 bool CQuake3Bsp::CreateTexture(unsigned& slot, const char* path, bool alpha)
 {
     if (slot >= TextureSlotCount || !m_Device)
         return false;
-    CTexture* texture = nullptr;
-    if (m_Device->LoadTexture(&texture, path, nullptr, alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
-                              D3DPOOL_MANAGED, D3DX_DEFAULT, 7, D3DX_DEFAULT) != 0)
+    CTexture* texture = LoadBudgetedTexture(path, alpha);
+    if (!texture)
         return false;
     // Slot 511 may already hold the default texture.
     if (m_Textures[slot])
@@ -533,7 +577,7 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
         if (bytes > 0)
             memcpy(m_Visibility, &image[visibility.offset + 8], static_cast<size_t>(bytes));
     }
-    if (!CheckRecords())
+    if (!CheckRecords(image.size()))
         return false;
 
     // Level textures: a script shader of the same name, else an image file. The first entry of
@@ -647,10 +691,13 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
     return true;
 }
 
-bool CQuake3Bsp::CheckRecords() const
+bool CQuake3Bsp::CheckRecords(unsigned long long fileSize) const
 {
-    // Patch pieces of all faces, each face counted even when faces share a control grid.
+    // Patch pieces of all faces, each face counted even when faces share a control grid, and
+    // the triangles of all faces, each face counted even when faces share their vertices.
     long long patchPieces = 0;
+    unsigned long long triangles = 0;
+    const unsigned long long maxTriangles = fileSize + ExtraTriangles;
     for (int i = 0; i < m_FaceCount; ++i)
     {
         const SQuake3Face& f = m_Faces[i];
@@ -670,7 +717,18 @@ bool CQuake3Bsp::CheckRecords() const
             patchPieces += pieces;
             if (pieces < 1 || patchPieces > CQuake3PatchFace::MaxLevelPieces)
                 return false;
+            triangles += 2ull * PatchLevel * PatchLevel * static_cast<unsigned long long>(pieces);
         }
+        else if (f.MeshVertexCount > 0)
+        {
+            triangles += static_cast<unsigned long long>(f.MeshVertexCount) / 3;
+        }
+        else if (f.Type == SQuake3Face::FacePolygon && f.VertexCount > 2)
+        {
+            triangles += static_cast<unsigned long long>(f.VertexCount) - 2;
+        }
+        if (triangles > maxTriangles)
+            return false;
         if (f.Type == SQuake3Face::FaceMesh || (f.Type == SQuake3Face::FacePolygon && f.MeshVertexCount != 0))
         {
             if (!InRange(f.FirstMeshVertex, f.MeshVertexCount, m_MeshVertexCount))
@@ -850,6 +908,8 @@ void CQuake3Bsp::Destroy()
         delete info;
     m_ShaderInfo.clear();
     ClearScriptFiles();
+    m_TextureBytes = 0;
+    m_CountedTextures.clear();
     m_Device = nullptr;
 }
 }

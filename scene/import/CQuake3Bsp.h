@@ -164,7 +164,16 @@ public:
         TextureSlotCount = 1024,
         SortPassCount = 17,
         PatchLevel = 8,
-        LightmapSize = 128
+        LightmapSize = 128,
+        // A level's triangles (faces that name the same vertices counting each time): at most
+        // one per byte of the file beside this many; real levels hold a tenth of that.
+        ExtraTriangles = 65536,
+        // Draws of one frame, a batch drawing once per stage: some ten times what real levels
+        // ask.
+        MaxDraws = 32768,
+        // Texture memory a level loads (every mip level of each distinct image): a few times
+        // what real levels take. Images past it are not loaded.
+        DefaultTextureBudget = 96 << 20
     };
 
     CQuake3Bsp();
@@ -191,6 +200,9 @@ protected:
     // base/dir/name.jpg, else .tga (alpha when 32-bit); false when neither opens.
     bool FindTexture(Kernal::CString& name, Kernal::CString& path, bool& alpha);
     bool CreateTexture(unsigned& slot, const char* path, bool alpha);
+    // A level or stage texture through the device's cache, counted once against the texture
+    // budget; null when it does not load or would pass the budget.
+    Kernal::CTexture* LoadBudgetedTexture(const char* path, bool alpha);
     void CreateLightmapTexture(unsigned& slot, unsigned char* rgb, int width, int height);
     // Doubles the brightness keeping the hue, and stores the pixels blue, green, red.
     void ChangeGamma(unsigned char* rgb, int byteCount, float factor);
@@ -280,6 +292,11 @@ protected:
     // Set by a LoadBsp that returned true, cleared by Destroy.
     bool m_Loaded;
 
+    // The texture memory the level may load, what its distinct textures take, and those.
+    unsigned long long m_TextureBudget;
+    unsigned long long m_TextureBytes;
+    std::vector<Kernal::CTexture*> m_CountedTextures;
+
     struct SScriptFile;
     std::vector<SScriptFile*> m_ScriptFiles;
 
@@ -311,7 +328,10 @@ private:
     // The faces of each batch, batch after batch; without pairs no face moves before another.
     void GroupFaces(const std::vector<int> passFaces[], const std::vector<std::pair<int, int>>* pairs,
                     std::vector<std::vector<int>>& groups) const;
-    // The batches of every pass and their buffers; false when a buffer cannot be made.
+    // The draws of a frame of these groups: one per stage of each.
+    size_t CountDraws(const std::vector<std::vector<int>>& groups) const;
+    // The batches of every pass and their buffers; false when a buffer cannot be made or a frame
+    // would take more than MaxDraws draws.
     bool BuildBatches();
     void DestroyBatches();
     // Draws every batch once through its shader, away from the host's target, with the host's
@@ -319,7 +339,9 @@ private:
     void WarmUp();
     // Each batch through its shader, or the warm-up's triangle in its place when given.
     void DrawBatches(float time, float second, const SQuake3Batch* warmUp = nullptr);
-    bool CheckRecords() const;
+    // False for records that point outside the level or whose triangles pass the bound for a
+    // file of fileSize bytes.
+    bool CheckRecords(unsigned long long fileSize) const;
     bool BuildPatches();
     void ClearScriptFiles();
     // The reader over a file's lines from line first, with depth 0; names, when given, learns

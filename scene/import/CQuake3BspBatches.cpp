@@ -62,17 +62,26 @@ unsigned DrawnSides(DWORD cullMode, bool windingAlongNormal)
 // positive, the distance along it, and the corners projected onto the two other axes.
 struct SFlatTriangle
 {
-    int Pass;
-    int Axis;
     double Distance;
     int Face;
-    unsigned Sides;
-    double Normal[3];
-    double U[3];
-    double V[3];
-    double MinU, MaxU, MinV, MaxV;
-    double Extent;
+    unsigned char Pass;
+    unsigned char Axis;
+    unsigned char Sides;
+    float Normal[3];
+    float U[3];
+    float V[3];
+    float MinU, MaxU, MinV, MaxV;
+    float Extent;
 };
+
+// What a face's batch shares: its shader and the texture slots the shader takes from it.
+typedef std::tuple<CQuake3Shader*, int, int> SBatchKey;
+
+SBatchKey BatchKey(CQuake3Shader* shader, const SQuake3Face& f)
+{
+    return SBatchKey(shader, shader->m_Stages.empty() ? f.Texture : -1,
+                     TakesFaceLightmap(shader) ? CQuake3Bsp::LightmapSlot + f.Lightmap : -1);
+}
 
 // Whether the insides of two triangles of one plane overlap by more than tolerance along every
 // axis that could separate them; triangles that only share an edge do not.
@@ -83,8 +92,8 @@ bool InsidesOverlap(const SFlatTriangle& a, const SFlatTriangle& b, double toler
     {
         for (int e = 0; e < 3; ++e)
         {
-            double x = t->V[e] - t->V[(e + 1) % 3];
-            double y = t->U[(e + 1) % 3] - t->U[e];
+            double x = static_cast<double>(t->V[e]) - t->V[(e + 1) % 3];
+            double y = static_cast<double>(t->U[(e + 1) % 3]) - t->U[e];
             double length = sqrt(x * x + y * y);
             if (!(length > 0.0))
                 continue;
@@ -93,10 +102,10 @@ bool InsidesOverlap(const SFlatTriangle& a, const SFlatTriangle& b, double toler
             double low[2], high[2];
             for (int k = 0; k < 2; ++k)
             {
-                low[k] = high[k] = both[k]->U[0] * x + both[k]->V[0] * y;
+                low[k] = high[k] = static_cast<double>(both[k]->U[0]) * x + static_cast<double>(both[k]->V[0]) * y;
                 for (int c = 1; c < 3; ++c)
                 {
-                    double p = both[k]->U[c] * x + both[k]->V[c] * y;
+                    double p = static_cast<double>(both[k]->U[c]) * x + static_cast<double>(both[k]->V[c]) * y;
                     low[k] = std::min(low[k], p);
                     high[k] = std::max(high[k], p);
                 }
@@ -257,9 +266,13 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
 {
     // Two faces of a pass meet at equal depth where a triangle of each lies in one plane, their
     // insides overlap and some viewpoint sees both drawn: back-to-back faces of a shader that
-    // does not cull, or faces laid over each other. Triangles are sorted by plane, and those of
-    // one plane swept along one axis.
+    // does not cull, or faces laid over each other. Only faces that may move matter, those of
+    // shaders that draw in any order, and of them not two of one batch and one stage, which
+    // one draw keeps in their order. Triangles are sorted by plane, and those of one plane
+    // swept along one axis.
     pairs.clear();
+    std::map<SBatchKey, int> keys;
+    std::vector<int> faceKey(static_cast<size_t>(m_FaceCount), -1);
     std::vector<SFlatTriangle> flat;
     std::vector<uint32_t> indices;
     double largestExtent = 0.0, largestDistance = 0.0;
@@ -267,7 +280,12 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
     {
         for (int face : passFaces[pass])
         {
-            DWORD cull = m_Shaders[m_Faces[face].Texture]->m_RenderState.Get(D3DRS_CULLMODE);
+            CQuake3Shader* shader = m_Shaders[m_Faces[face].Texture];
+            if (!DrawsInAnyOrder(shader))
+                continue;
+            const int key = keys.emplace(BatchKey(shader, m_Faces[face]), static_cast<int>(keys.size())).first->second;
+            faceKey[static_cast<size_t>(face)] = shader->m_Stages.size() > 1 ? -1 - key : key;
+            const DWORD cull = shader->m_RenderState.Get(D3DRS_CULLMODE);
             indices.clear();
             AppendFaceTriangles(face, patchFirstVertex, indices);
             for (size_t i = 0; i + 2 < indices.size(); i += 3)
@@ -287,22 +305,24 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
                 if (!(length > 0.0) || !isfinite(length))
                     continue;
                 SFlatTriangle t;
-                t.Pass = pass;
+                t.Pass = static_cast<unsigned char>(pass);
                 t.Face = face;
-                t.Axis = 0;
+                int axis = 0;
                 for (int k = 1; k < 3; ++k)
                 {
-                    if (fabs(n[k]) > fabs(n[t.Axis]))
-                        t.Axis = k;
+                    if (fabs(n[k]) > fabs(n[axis]))
+                        axis = k;
                 }
-                const bool along = n[t.Axis] > 0.0;
+                t.Axis = static_cast<unsigned char>(axis);
+                const bool along = n[axis] > 0.0;
+                double unit[3];
                 for (int k = 0; k < 3; ++k)
-                    t.Normal[k] = (along ? n[k] : -n[k]) / length;
-                t.Sides = DrawnSides(cull, along);
-                t.Distance = t.Normal[0] * p[0][0] + t.Normal[1] * p[0][1] + t.Normal[2] * p[0][2];
-                const int ua = (t.Axis + 1) % 3, va = (t.Axis + 2) % 3;
+                    unit[k] = (along ? n[k] : -n[k]) / length, t.Normal[k] = static_cast<float>(unit[k]);
+                t.Sides = static_cast<unsigned char>(DrawnSides(cull, along));
+                t.Distance = unit[0] * p[0][0] + unit[1] * p[0][1] + unit[2] * p[0][2];
+                const int ua = (axis + 1) % 3, va = (axis + 2) % 3;
                 for (int c = 0; c < 3; ++c)
-                    t.U[c] = p[c][ua], t.V[c] = p[c][va];
+                    t.U[c] = static_cast<float>(p[c][ua]), t.V[c] = static_cast<float>(p[c][va]);
                 t.MinU = std::min({t.U[0], t.U[1], t.U[2]});
                 t.MaxU = std::max({t.U[0], t.U[1], t.U[2]});
                 t.MinV = std::min({t.V[0], t.V[1], t.V[2]});
@@ -310,7 +330,7 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
                 t.Extent = std::max(t.MaxU - t.MinU, t.MaxV - t.MinV);
                 if (!isfinite(t.Distance) || !isfinite(t.Extent))
                     continue;
-                largestExtent = std::max(largestExtent, t.Extent);
+                largestExtent = std::max(largestExtent, static_cast<double>(t.Extent));
                 largestDistance = std::max(largestDistance, fabs(t.Distance));
                 flat.push_back(t);
             }
@@ -323,9 +343,10 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
     // with the rounding of single-precision positions.
     auto planeTolerance = [](double extent, double distance) { return 1e-4 * extent + 1e-6 * distance + 1e-6; };
     const double window = planeTolerance(largestExtent, largestDistance);
-    // The search stops when it would cost more than a few comparisons per triangle; the caller
-    // then keeps every face in its place.
-    const size_t budget = 64 * flat.size() + (1u << 20);
+    // The search stops when it would cost more than a few comparisons per triangle, or find
+    // more pairs than a few per face; the caller then keeps every face in its place.
+    const size_t budget = 16 * flat.size() + (1u << 20);
+    const size_t mostPairs = 4 * static_cast<size_t>(m_FaceCount) + (1u << 16);
     size_t work = 0;
     std::vector<const SFlatTriangle*> plane;
     for (size_t first = 0; first < flat.size();)
@@ -343,6 +364,7 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
         for (size_t i = 0; i < plane.size(); ++i)
         {
             const SFlatTriangle& a = *plane[i];
+            const int aKey = faceKey[static_cast<size_t>(a.Face)];
             for (size_t j = i + 1; j < plane.size() && plane[j]->MinU < a.MaxU; ++j)
             {
                 if (++work > budget)
@@ -351,17 +373,31 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
                     return false;
                 }
                 const SFlatTriangle& b = *plane[j];
-                if (a.Face == b.Face || !(a.Sides & b.Sides) || b.MinV >= a.MaxV || a.MinV >= b.MaxV)
+                if (a.Face == b.Face || (aKey >= 0 && aKey == faceKey[static_cast<size_t>(b.Face)]) ||
+                    !(a.Sides & b.Sides) || b.MinV >= a.MaxV || a.MinV >= b.MaxV)
                     continue;
                 const double extent = std::max(a.Extent, b.Extent);
                 const double distance = std::max(fabs(a.Distance), fabs(b.Distance));
                 if (fabs(a.Distance - b.Distance) > planeTolerance(extent, distance))
                     continue;
-                const double cosine = a.Normal[0] * b.Normal[0] + a.Normal[1] * b.Normal[1] + a.Normal[2] * b.Normal[2];
+                const double cosine = static_cast<double>(a.Normal[0]) * b.Normal[0] +
+                                      static_cast<double>(a.Normal[1]) * b.Normal[1] +
+                                      static_cast<double>(a.Normal[2]) * b.Normal[2];
                 if (cosine < 1.0 - 1e-5)
                     continue;
-                if (InsidesOverlap(a, b, 1e-3 * std::min(a.Extent, b.Extent) + 1e-6 * distance))
-                    pairs.emplace_back(std::min(a.Face, b.Face), std::max(a.Face, b.Face));
+                if (!InsidesOverlap(a, b, 1e-3 * std::min(a.Extent, b.Extent) + 1e-6 * distance))
+                    continue;
+                pairs.emplace_back(std::min(a.Face, b.Face), std::max(a.Face, b.Face));
+                if (pairs.size() > mostPairs)
+                {
+                    std::sort(pairs.begin(), pairs.end());
+                    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+                    if (pairs.size() > mostPairs / 2)
+                    {
+                        pairs.clear();
+                        return false;
+                    }
+                }
             }
         }
     }
@@ -390,7 +426,7 @@ void CQuake3Bsp::GroupFaces(const std::vector<int> passFaces[], const std::vecto
         }
     }
     std::vector<long> groupOf(static_cast<size_t>(m_FaceCount), -1);
-    typedef std::tuple<CQuake3Shader*, int, int> SKey;
+    typedef SBatchKey SKey;
     for (int pass = 0; pass < SortPassCount; ++pass)
     {
         std::map<SKey, size_t> segment;
@@ -400,8 +436,7 @@ void CQuake3Bsp::GroupFaces(const std::vector<int> passFaces[], const std::vecto
         {
             const SQuake3Face& f = m_Faces[face];
             CQuake3Shader* shader = m_Shaders[f.Texture];
-            SKey key(shader, shader->m_Stages.empty() ? f.Texture : -1,
-                     TakesFaceLightmap(shader) ? LightmapSlot + f.Lightmap : -1);
+            SKey key = BatchKey(shader, f);
             const bool oneStage = shader->m_Stages.size() <= 1;
             // The last group this face must not be drawn before.
             long after = pairs ? -1 : static_cast<long>(groups.size()) - 1;
@@ -433,6 +468,14 @@ void CQuake3Bsp::GroupFaces(const std::vector<int> passFaces[], const std::vecto
     }
 }
 
+size_t CQuake3Bsp::CountDraws(const std::vector<std::vector<int>>& groups) const
+{
+    size_t draws = 0;
+    for (const std::vector<int>& group : groups)
+        draws += std::max<size_t>(1, m_Shaders[m_Faces[group[0]].Texture]->m_Stages.size());
+    return draws;
+}
+
 bool CQuake3Bsp::BuildBatches()
 {
     DestroyBatches();
@@ -441,10 +484,18 @@ bool CQuake3Bsp::BuildBatches()
     GatherDrawVertices(vertices, patchFirstVertex);
     std::vector<int> passFaces[SortPassCount];
     PassFaces(patchFirstVertex, passFaces);
+    // Faces that meet at equal depth only ever add batches: a level whose frame would pass the
+    // most draws without them is refused before they are looked for.
     std::vector<std::pair<int, int>> pairs;
-    const bool pairsKnown = FindEqualDepthPairs(vertices, patchFirstVertex, passFaces, pairs);
     std::vector<std::vector<int>> groups;
+    GroupFaces(passFaces, &pairs, groups);
+    if (CountDraws(groups) > MaxDraws)
+        return false;
+    const bool pairsKnown = FindEqualDepthPairs(vertices, patchFirstVertex, passFaces, pairs);
+    groups.clear();
     GroupFaces(passFaces, pairsKnown ? &pairs : nullptr, groups);
+    if (CountDraws(groups) > MaxDraws)
+        return false;
 
     std::vector<uint32_t> indices;
     for (const std::vector<int>& group : groups)
@@ -498,7 +549,10 @@ bool CQuake3Bsp::BuildBatches()
 
     const bool wide = vertices.size() > 0x10000;
     IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
-    UINT bytes = static_cast<UINT>(indices.size() * (wide ? 4 : 2));
+    const unsigned long long size = static_cast<unsigned long long>(indices.size()) * (wide ? 4 : 2);
+    if (size > UINT32_MAX || vertices.size() > UINT32_MAX)
+        return false;
+    const UINT bytes = static_cast<UINT>(size);
     if (FAILED(device->CreateIndexBuffer(bytes, D3DUSAGE_WRITEONLY, wide ? D3DFMT_INDEX32 : D3DFMT_INDEX16,
                                          D3DPOOL_DEFAULT, &m_BatchIndexBuffer)))
     {

@@ -140,7 +140,9 @@ public:
     {
         SurfaceNoDraw = 0x800,
         DefaultSort = 3,
-        BlendSort = 9
+        BlendSort = 9,
+        // Level tools write at most this many stages to a shader.
+        MaxStages = 8
     };
 
     CQuake3Shader();

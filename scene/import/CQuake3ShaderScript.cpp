@@ -203,11 +203,7 @@ CTexture* CQuake3Bsp::LoadStageTexture(const CString& name)
     bool alpha = false;
     if (!m_Device || !FindTexture(textureName, path, alpha))
         return nullptr;
-    CTexture* texture = nullptr;
-    if (m_Device->LoadTexture(&texture, path, nullptr, alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
-                              D3DPOOL_MANAGED, D3DX_DEFAULT, 7, D3DX_DEFAULT) != 0)
-        return nullptr;
-    return texture;
+    return LoadBudgetedTexture(path, alpha);
 }
 
 bool CQuake3Bsp::LoadShaderFileInfo(const char* file)
@@ -268,7 +264,8 @@ bool CQuake3Bsp::LoadShaderFile(const char* fileName, bool informationOnly, cons
         return false;
     SScriptFile* script = new SScriptFile;
     script->File = fileName;
-    script->Lines.reserve(file.GetSize() / 8 + 16);
+    // A kept line takes two bytes of the file at least, so the lines never outgrow this.
+    script->Lines.reserve(file.GetSize() / 2 + 16);
     CString line;
     unsigned begin;
     unsigned end;
@@ -318,7 +315,8 @@ void CQuake3Bsp::ParseShaderLines(const std::vector<CString>& lines, size_t firs
         const CString& line = lines[n];
         if (ShaderLineOpensBlock(line))
         {
-            if (!informationOnly && depth == 1 && shader)
+            // Stages past the most a shader has are read and left out.
+            if (!informationOnly && depth == 1 && shader && shader->m_Stages.size() < CQuake3Shader::MaxStages)
             {
                 stage = new CQuake3ShaderStage();
                 shader->m_Stages.push_back(stage);

@@ -82,8 +82,12 @@ TEST_F(D3D8Resources, IndexedDrawsAddTheBaseVertexAndAppendsSeeNewData)
     vb->Unlock();
     ASSERT_EQ(m_Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 8, 2), D3D_OK);
     EXPECT_EQ(Pixel(5, 5), 0xff0000ffu);
-    // Drawing past the indices is refused.
+    // Drawing past the indices is refused, also where the start and the count would wrap round
+    // to a range inside them in 32 bits.
     EXPECT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 3, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0xFFFFFFFAu, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 0x55555557u), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 0, 0xFFFFFFFFu), D3DERR_INVALIDCALL);
     m_Device->SetStreamSource(0, nullptr, 0);
     m_Device->SetIndices(nullptr, 0);
     EXPECT_EQ(vb->Release(), 0u);

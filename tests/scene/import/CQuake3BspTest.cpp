@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits.h>
+#include <math.h>
 #include <string.h>
 
 #include <string>
@@ -341,7 +342,7 @@ TEST_F(CQuake3BspRecorded, ScriptShadersComeFromTheFirstFileThatNamesThem)
 TEST_F(CQuake3BspRecorded, AShaderNamedByEveryTextureEntryIsParsedOnce)
 {
     // 512 entries, in two cases, name a shader of many stages whose images are missing; one
-    // parse gives one shader in the list, and each stage image is looked up once.
+    // parse gives one shader in the list, of the first eight stages.
     Quake3LevelWriter::Level data = TinyLevel();
     data.textures.clear();
     for (int i = 0; i < 512; ++i)
@@ -356,14 +357,14 @@ TEST_F(CQuake3BspRecorded, AShaderNamedByEveryTextureEntryIsParsedOnce)
     level.SetBaseDir(m_Dir.c_str());
     ASSERT_TRUE(level.LoadBsp("level.bsp", "scripts/many.shader", nullptr));
     ASSERT_EQ(level.m_ShaderList.size(), 1u);
-    EXPECT_EQ(level.m_ShaderList[0]->m_Stages.size(), 50u);
+    EXPECT_EQ(level.m_ShaderList[0]->m_Stages.size(), static_cast<size_t>(CQuake3Shader::MaxStages));
     for (int i = 0; i < CLevelProbe::MaxTextures; ++i)
         ASSERT_EQ(level.m_Shaders[i], level.m_ShaderList[0]) << i;
     // Every face but the billboard still draws through it, once per stage: a blended shader of
     // many stages keeps its faces apart, four polygons and meshes and the patch, one list each.
     m_Recorder.m_Calls.clear();
     level.RenderLevel(CVector(0, 0, 0), 0.0f, 0.0f);
-    EXPECT_EQ(Draws().size(), 50u * 5u);
+    EXPECT_EQ(Draws().size(), CQuake3Shader::MaxStages * 5u);
 }
 
 TEST_F(CQuake3BspRecorded, AVertexBufferThatCannotBeLockedFailsTheLoad)
@@ -404,21 +405,25 @@ TEST_F(CQuake3BspRecorded, PatchCostStaysWithinTheGridAndLevelBounds)
     // The tiny level's patch face becomes faces on one w x h grid; grids wider than level
     // compilers write are refused, and the pieces of all faces, shared grid or not, count
     // against the level's budget before any piece is built.
+    // A file of the whole budget's triangles is padded with lightmaps to the size that lets it
+    // hold them.
     struct Case
     {
         const char* name;
         int width;
         int height;
         int faces;
+        int lightmaps;
         bool loads;
     } cases[] = {
-        {"65 x 65", 65, 65, 1, true},
-        {"67 x 3", 67, 3, 1, false},
-        {"3 x 67", 3, 67, 1, false},
-        {"even sides drop their last row and column", 64, 4, 1, true},
-        {"the whole budget on one shared grid", 65, 65, 8, true},
-        {"one face past the budget", 65, 65, 9, false},
-        {"33 faces on one 33 x 33 grid", 33, 33, 33, false},
+        {"65 x 65", 65, 65, 1, 0, true},
+        {"67 x 3", 67, 3, 1, 0, false},
+        {"3 x 67", 3, 67, 1, 0, false},
+        {"even sides drop their last row and column", 64, 4, 1, 0, true},
+        {"the whole budget on one shared grid", 65, 65, 8, 19, true},
+        {"one face past the budget", 65, 65, 9, 24, false},
+        {"33 faces on one 33 x 33 grid", 33, 33, 33, 0, false},
+        {"8 faces on one 65 x 65 grid: more triangles than the file's bytes", 65, 65, 8, 0, false},
     };
     using Quendral::Sylvarin::CQuake3PatchFace;
     for (const Case& c : cases)
@@ -432,6 +437,7 @@ TEST_F(CQuake3BspRecorded, PatchCostStaysWithinTheGridAndLevelBounds)
         patch.firstVertex = first, patch.vertexCount = c.width * c.height;
         patch.patchWidth = c.width, patch.patchHeight = c.height;
         const Quake3LevelWriter::Face shared = patch;
+        data.lightmaps.resize(static_cast<size_t>(c.lightmaps), std::vector<uint8_t>(128 * 128 * 3, 0));
         for (int f = 1; f < c.faces; ++f)
         {
             data.leafFaces.push_back(static_cast<int>(data.faces.size()));
@@ -520,6 +526,92 @@ TEST_F(CQuake3BspRecorded, HostileFilesFailWithoutTouchingMemoryOutside)
     level.SetBaseDir(m_Dir.c_str());
     EXPECT_FALSE(level.LoadBsp("short.bsp", nullptr, nullptr));
     EXPECT_FALSE(level.LoadBsp("missing.bsp", nullptr, nullptr));
+}
+
+TEST_F(CQuake3BspRecorded, TrianglesAndDrawsStayWithinTheFilesBounds)
+{
+    // Faces that all name one mesh-vertex range, or one fan's vertices, count each time: a level
+    // holds at most one triangle per byte of its file beside a fixed allowance, refused before
+    // any buffer is made. A frame draws each batch once per stage, at most MaxDraws times.
+    const char* script = "textures/test/blend\n{\n"
+                         "\t{\n\t\tmap $lightmap\n\t\tblendFunc add\n\t}\n\t{\n\t\tmap $lightmap\n\t}\n"
+                         "\t{\n\t}\n\t{\n\t}\n\t{\n\t}\n\t{\n\t}\n\t{\n\t}\n\t{\n\t}\n}\n";
+    struct Case
+    {
+        const char* name;
+        int meshVertices;
+        int fanVertices;
+        int faces;
+        bool loads;
+    } cases[] = {
+        // 3,000 mesh vertices: 1,000 triangles a face, some 12 KB of file beside 104 bytes a face.
+        {"50 faces on one mesh range", 3000, 0, 50, true},
+        {"100 faces on one mesh range", 3000, 0, 100, false},
+        // 2,000 vertices: 1,998 triangles a fan, some 88 KB of file.
+        {"30 fans on one outline", 0, 2000, 30, true},
+        {"90 fans on one outline", 0, 2000, 90, false},
+        // Faces of the blended eight-stage shader, each its own batch: eight draws a face.
+        {"4,096 blended faces of eight stages", 0, 3, CLevelProbe::MaxDraws / 8, true},
+        {"4,097 blended faces of eight stages", 0, 3, CLevelProbe::MaxDraws / 8 + 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Quake3LevelWriter::Level data;
+        data.textures = {"textures/test/blend"};
+        for (int v = 0; v < std::max(3, c.fanVertices); ++v)
+        {
+            float a = 6.2831853f * v / std::max(3, c.fanVertices);
+            data.vertices.push_back(MakeVertex(cosf(a), sinf(a), 0));
+        }
+        for (int m = 0; m < c.meshVertices; ++m)
+            data.meshVertices.push_back(m % 3);
+        for (int f = 0; f < c.faces; ++f)
+        {
+            Quake3LevelWriter::Face face;
+            face.type = c.meshVertices ? 3 : 1;
+            face.vertexCount = static_cast<int>(data.vertices.size());
+            face.meshVertexCount = c.meshVertices;
+            // Lightmaps that differ between neighbours keep each face its own batch.
+            face.lightmap = f % 2 - 1;
+            data.faces.push_back(face);
+            data.leafFaces.push_back(f);
+        }
+        data.planes.push_back({{0, 0, 1}, 0});
+        data.nodes.push_back({0, -1, -1});
+        data.leaves.push_back({0, {0, 0, 0}, {1, 1, 1}, 0, c.faces});
+        WriteFiles(m_Dir, data, false);
+        TestSupport::WriteFile(m_Dir + "/scripts/blend.shader", script, strlen(script));
+        m_Recorder.m_Calls.clear();
+        CLevelProbe level;
+        level.SetBaseDir(m_Dir.c_str());
+        EXPECT_EQ(level.LoadBsp("level.bsp", "scripts/blend.shader", nullptr), c.loads);
+        EXPECT_EQ(level.m_Shaders[0] ? level.m_Shaders[0]->m_Stages.size() : 8u, 8u);
+        if (!c.loads && c.fanVertices != 3)
+            EXPECT_TRUE(m_Recorder.Calls("CreateIndexBuffer").empty());
+    }
+}
+
+TEST_F(CQuake3BspRecorded, ShadersKeepAtMostEightStages)
+{
+    // Stages past the eighth are read and left out: the ninth's blend does not reach the shader.
+    std::string script = "textures/test/blend\n{\n";
+    for (int s = 0; s < 8; ++s)
+        script += "\t{\n\t\tmap $lightmap\n\t}\n";
+    for (int s = 0; s < 20000; ++s)
+        script += "\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n";
+    script += "\tcull back\n}\n";
+    WriteFiles(m_Dir, TinyLevel(), false);
+    TestSupport::WriteFile(m_Dir + "/scripts/test.shader", script.data(), script.size());
+    CLevelProbe level;
+    level.SetBaseDir(m_Dir.c_str());
+    ASSERT_TRUE(level.LoadBsp("level.bsp", "scripts/test.shader", nullptr));
+    CQuake3Shader* shader = level.m_Shaders[2];
+    ASSERT_EQ(shader->m_Stages.size(), static_cast<size_t>(CQuake3Shader::MaxStages));
+    for (auto* stage : shader->m_Stages)
+        EXPECT_EQ(stage->m_RenderState.Get(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(FALSE));
+    // The shader's own keywords after the stages still count.
+    EXPECT_EQ(shader->m_RenderState.Get(D3DRS_CULLMODE), static_cast<DWORD>(D3DCULL_CW));
 }
 
 TEST(CQuake3Bsp, LightmapsDoubleKeepingHueAndSwapRedAndBlue)
@@ -1162,6 +1254,56 @@ TEST_F(CQuake3BspOnScreen, FacesAtEqualDepthShowWhatFaceByFaceDrawingShows)
     // face and its neighbours, after them its back face; each shader's faces around the face
     // between them.
     EXPECT_EQ(level->m_Batches.size(), 8u);
+    level->Release();
+}
+
+TEST_F(CQuake3BspOnScreen, TexturesStayWithinTheLevelsBudget)
+{
+    // 64 x 64 images of seven mip levels take 21,844 bytes each; a budget of 50,000 holds two.
+    // The first is named again, by a level texture and a stage, and counts once; the third
+    // passes the budget and is let go; nothing after it is read.
+    const unsigned imageBytes = 4 * (4096 + 1024 + 256 + 64 + 16 + 4 + 1);
+    const char* script = "textures/test/staged\n{\n\t{\n\t\tmap textures/test/image0.tga\n\t}\n"
+                         "\t{\n\t\tmap textures/test/image4.tga\n\t}\n}\n";
+    TestSupport::WriteFile(m_Dir + "/scripts/budget.shader", script, strlen(script));
+    Quake3LevelWriter::Level data;
+    for (int i = 0; i < 5; ++i)
+    {
+        Write(m_Dir + "/textures/test/image" + std::to_string(i) + ".tga",
+              Quake3LevelWriter::SolidTga(64, 64, 24, static_cast<uint8_t>(40 * i), 100, 200));
+        data.textures.push_back("textures/test/image" + std::to_string(i));
+    }
+    data.textures.insert(data.textures.begin() + 2, "textures/test/image0");
+    data.textures.push_back("textures/test/staged");
+    Quad(data, -0.9f, -0.9f, 0.9f, 0.9f, 0.5f);
+    Quake3LevelWriter::Face face;
+    face.type = 1, face.vertexCount = 4;
+    data.faces.push_back(face);
+    OneLeaf(data);
+    Write(m_Dir + "/level.bsp", data.Write());
+    CLevelProbe* level = new CLevelProbe();
+    level->SetBaseDir(m_Dir.c_str());
+    level->m_TextureBudget = 50000;
+    ASSERT_TRUE(level->LoadBsp("level.bsp", "scripts/budget.shader", nullptr));
+    // Slots: image0, image1, image0 again, image2, image3, image4, the staged shader.
+    EXPECT_NE(level->m_Textures[0], nullptr);
+    EXPECT_NE(level->m_Textures[1], nullptr);
+    EXPECT_EQ(level->m_Textures[2], level->m_Textures[0]);
+    for (int slot = 3; slot < 6; ++slot)
+        EXPECT_EQ(level->m_Textures[slot], nullptr) << slot;
+    ASSERT_EQ(level->m_Shaders[6]->m_Stages.size(), 2u);
+    EXPECT_EQ(level->m_Shaders[6]->m_Stages[0]->m_Texture, level->m_Textures[0]);
+    EXPECT_EQ(level->m_Shaders[6]->m_Stages[1]->m_Texture, nullptr);
+    EXPECT_EQ(level->m_TextureBytes, 3ull * imageBytes);
+    level->Release();
+
+    // With the default budget every image loads.
+    level = new CLevelProbe();
+    level->SetBaseDir(m_Dir.c_str());
+    ASSERT_TRUE(level->LoadBsp("level.bsp", "scripts/budget.shader", nullptr));
+    for (int slot = 0; slot < 6; ++slot)
+        EXPECT_NE(level->m_Textures[slot], nullptr) << slot;
+    EXPECT_EQ(level->m_TextureBytes, 5ull * imageBytes);
     level->Release();
 }
 

@@ -1,7 +1,8 @@
 // Hostile level files against the loader's bounds: patch faces that share one control grid,
-// patch faces on overlapping grids, one patch of an oversized grid, and one shader named by
-// every texture entry; with an ordinary level of many small patches and the most patch pieces a
-// level may hold beside them. Each form runs
+// patch faces on overlapping grids, one patch of an oversized grid, one shader named by every
+// texture entry, faces that share one mesh range or fan, a shader of a million stages, a level
+// of a draw per face and one image named many ways; with an ordinary level of many small
+// patches and the most patch pieces a level may hold beside them. Each form runs
 // in a process of its own (the program runs itself with the form's name), so that its peak
 // memory is its own: load time, first-frame time, peak resident size and what the level kept.
 // Run under a display (xvfb-run).
@@ -11,6 +12,7 @@
 #include "CVector.h"
 #include "Quake3LevelWriter.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -179,19 +181,144 @@ Level OrdinaryPatches()
     return level;
 }
 
+// 4,000 mesh faces that all name one range of 30,000 mesh vertices over 360 vertices.
+Level SharedMeshRange()
+{
+    Level level;
+    level.textures.push_back("textures/hostile/wall");
+    for (int v = 0; v < 360; ++v)
+        level.vertices.push_back(MakeVertex(0.01f * (v % 20), 0.01f * (v / 20), 0.001f * (v % 7)));
+    for (int m = 0; m < 30000; ++m)
+        level.meshVertices.push_back((m * 7 + m / 3) % 360);
+    Quake3LevelWriter::Face face;
+    face.type = 3;
+    face.vertexCount = 360;
+    face.meshVertexCount = 30000;
+    for (int f = 0; f < 4000; ++f)
+        level.faces.push_back(face);
+    OneLeaf(level);
+    return level;
+}
+
+// 4,000 polygon faces that all name one fan of 3,000 vertices.
+Level SharedFan()
+{
+    Level level;
+    level.textures.push_back("textures/hostile/wall");
+    for (int v = 0; v < 3000; ++v)
+        level.vertices.push_back(MakeVertex(cosf(v * 0.002f), sinf(v * 0.002f), 0));
+    Quake3LevelWriter::Face face;
+    face.type = 1;
+    face.vertexCount = 3000;
+    for (int f = 0; f < 4000; ++f)
+        level.faces.push_back(face);
+    OneLeaf(level);
+    return level;
+}
+
+// One quad of the shader of many stages.
+Level OneStagedFace()
+{
+    Level level;
+    level.textures.push_back("textures/hostile/stages");
+    for (int i = 0; i < 4; ++i)
+        level.vertices.push_back(MakeVertex(i & 1 ? 1.0f : 0.0f, i & 2 ? 1.0f : 0.0f, 0));
+    Quake3LevelWriter::Face face;
+    face.type = 1;
+    face.vertexCount = 4;
+    level.faces.push_back(face);
+    OneLeaf(level);
+    return level;
+}
+
+// A 4 MB script: one shader of 1,000,000 empty stages.
+void ManyStagesFiles(const std::string& dir)
+{
+    std::string text = "textures/hostile/stages\n{\n";
+    text.reserve(4u << 20);
+    for (int s = 0; s < 1000000; ++s)
+        text += "{\n}\n";
+    text += "}\n";
+    Put(dir + "/scripts/hostile.shader", text.data(), text.size());
+}
+
+// 33,000 faces of a blended shader whose neighbours' lightmaps differ: a batch each.
+Level ManyDraws()
+{
+    Level level;
+    level.textures.push_back("textures/hostile/glow");
+    for (int i = 0; i < 4; ++i)
+        level.vertices.push_back(MakeVertex(i & 1 ? 1.0f : 0.0f, i & 2 ? 1.0f : 0.0f, 0));
+    Quake3LevelWriter::Face face;
+    face.type = 1;
+    face.vertexCount = 4;
+    for (int f = 0; f < 33000; ++f)
+    {
+        face.lightmap = f % 2 - 1;
+        level.faces.push_back(face);
+    }
+    OneLeaf(level);
+    return level;
+}
+
+void GlowFiles(const std::string& dir)
+{
+    std::string text = "textures/hostile/glow\n{\n\t{\n\t\tmap $lightmap\n\t\tblendFunc add\n\t}\n}\n";
+    Put(dir + "/scripts/hostile.shader", text.data(), text.size());
+}
+
+// One 2048 x 2048 image named 24 ways ("textures/./big", "textures/././big", ...), each way
+// its own entry in the device's cache: the level's texture budget stops it.
+Level ManyNamesOfOneImage()
+{
+    Level level;
+    std::string name = "textures/big";
+    for (int i = 0; i < 24; ++i)
+    {
+        level.textures.push_back(name);
+        name.insert(9, "./");
+    }
+    for (int i = 0; i < 4; ++i)
+        level.vertices.push_back(MakeVertex(i & 1 ? 1.0f : 0.0f, i & 2 ? 1.0f : 0.0f, 0));
+    Quake3LevelWriter::Face face;
+    face.type = 1;
+    face.vertexCount = 4;
+    for (int i = 0; i < 24; ++i)
+    {
+        face.texture = i;
+        level.faces.push_back(face);
+    }
+    OneLeaf(level);
+    return level;
+}
+
+void BigImageFiles(const std::string& dir)
+{
+    mkdir((dir + "/textures").c_str(), 0755);
+    std::vector<uint8_t> tga = Quake3LevelWriter::CheckerTga(2048, 2048, 24, 0xFF806040u, 0xFF204080u, 64);
+    Put(dir + "/textures/big.tga", tga.data(), tga.size());
+}
+
 struct SForm
 {
     const char* name;
     Level (*make)();
+    // Files beside the level in place of the shared-shader script.
+    void (*files)(const std::string& dir);
 };
 
 const SForm Forms[] = {
-    {"ordinary-patches", OrdinaryPatches},
-    {"whole-budget", WholeBudget},
-    {"shared-grid", SharedGrid},
-    {"overlapping-grids", OverlappingGrids},
-    {"huge-patch", HugePatch},
-    {"shared-shader", SharedShader},
+    {"ordinary-patches", OrdinaryPatches, nullptr},
+    {"whole-budget", WholeBudget, nullptr},
+    {"shared-grid", SharedGrid, nullptr},
+    {"overlapping-grids", OverlappingGrids, nullptr},
+    {"huge-patch", HugePatch, nullptr},
+    {"shared-shader", SharedShader, nullptr},
+    {"shared-mesh-range", SharedMeshRange, nullptr},
+    {"shared-fan", SharedFan, nullptr},
+    {"many-stages", OneStagedFace, ManyStagesFiles},
+    {"many-draws", ManyDraws, GlowFiles},
+    {"one-image-24-names", ManyNamesOfOneImage, BigImageFiles},
 };
 
 // Writes the form's files, loads the level on a device and draws one frame.
@@ -202,8 +329,15 @@ int RunForm(const SForm& form)
     mkdir((dir + "/scripts").c_str(), 0755);
     std::vector<uint8_t> bytes = form.make().Write();
     Put(dir + "/level.bsp", bytes.data(), bytes.size());
-    std::string script = SharedShaderScript();
-    Put(dir + "/scripts/hostile.shader", script.data(), script.size());
+    if (form.files)
+    {
+        form.files(dir);
+    }
+    else
+    {
+        std::string script = SharedShaderScript();
+        Put(dir + "/scripts/hostile.shader", script.data(), script.size());
+    }
     size_t fileBytes = bytes.size();
     bytes = std::vector<uint8_t>();
 
@@ -219,8 +353,10 @@ int RunForm(const SForm& form)
     CProbe* level = new CProbe();
     level->SetBaseDir(dir.c_str());
     double start = Now();
+    clock_t cpuStart = clock();
     bool loaded = level->LoadBsp("level.bsp", "scripts/hostile.shader", nullptr);
     double load = Now() - start;
+    double loadCpu = static_cast<double>(clock() - cpuStart) / CLOCKS_PER_SEC;
     int pieces = 0;
     for (int i = 0; i < level->m_PatchFaceCount; ++i)
         pieces += level->m_PatchFaces[i].m_PieceCount;
@@ -237,8 +373,9 @@ int RunForm(const SForm& form)
         d3d->Present(nullptr, nullptr, nullptr, nullptr);
         frame = Now() - start;
     }
-    printf("%-18s file %8.1f KB  %-7s load %8.1f ms  first frame %8.1f ms  pieces %7d  shaders %4zu",
-           form.name, fileBytes / 1024.0, loaded ? "loaded" : "refused", load * 1e3, frame * 1e3, pieces, shaders);
+    printf("%-18s file %8.1f KB  %-7s load %8.1f ms (cpu %8.1f ms)  first frame %8.1f ms  pieces %7d  shaders %4zu",
+           form.name, fileBytes / 1024.0, loaded ? "loaded" : "refused", load * 1e3, loadCpu * 1e3, frame * 1e3,
+           pieces, shaders);
     fflush(stdout);
     level->Release();
     device.Close();

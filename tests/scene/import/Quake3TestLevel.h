@@ -44,6 +44,8 @@ public:
     using CQuake3Bsp::m_ShaderInfo;
     using CQuake3Bsp::m_ShaderList;
     using CQuake3Bsp::m_Shaders;
+    using CQuake3Bsp::m_TextureBudget;
+    using CQuake3Bsp::m_TextureBytes;
     using CQuake3Bsp::m_TextureCount;
     using CQuake3Bsp::m_Textures;
     using CQuake3Bsp::m_VertexCount;

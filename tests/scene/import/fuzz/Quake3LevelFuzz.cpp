@@ -38,6 +38,30 @@ void SharedGrid(Level& l, int width, int height, int faces)
         ++l.leaves.back().leafFaceCount;
     }
 }
+
+// Faces that all name one mesh-vertex range of meshVertices entries, or without them one fan
+// of fanVertices vertices.
+void SharedRange(Level& l, int meshVertices, int fanVertices, int faces)
+{
+    l.lightmaps.clear();
+    Quake3LevelWriter::Face face;
+    face.firstVertex = static_cast<int>(l.vertices.size());
+    face.firstMeshVertex = static_cast<int>(l.meshVertices.size());
+    const int vertices = fanVertices ? fanVertices : 3;
+    for (int v = 0; v < vertices; ++v)
+        l.vertices.push_back(Quake3TestLevel::SceneVertex(0.001f * v, 0.5f - 0.0001f * v * v, 0.5f));
+    for (int m = 0; m < meshVertices; ++m)
+        l.meshVertices.push_back(m % 3);
+    face.type = meshVertices ? 3 : 1;
+    face.vertexCount = vertices;
+    face.meshVertexCount = meshVertices;
+    for (int f = 0; f < faces; ++f)
+    {
+        l.leafFaces.push_back(static_cast<int>(l.faces.size()));
+        l.faces.push_back(face);
+        ++l.leaves.back().leafFaceCount;
+    }
+}
 }
 
 namespace FuzzSupport
@@ -70,6 +94,39 @@ void WriteSeeds(const std::string& dir)
         {"shared-grid.bsp", [](Level& l) { SharedGrid(l, 33, 33, 400); }},
         {"widest-grid.bsp", [](Level& l) { SharedGrid(l, 65, 3, 2); }},
         {"too-wide-grid.bsp", [](Level& l) { SharedGrid(l, 67, 3, 1); }},
+        // Faces that name one range of 30,000 mesh vertices, or one fan of 3,000 vertices, far
+        // more triangles than the file's bytes.
+        {"shared-mesh-range.bsp", [](Level& l) { SharedRange(l, 30000, 0, 20); }},
+        {"shared-fan.bsp", [](Level& l) { SharedRange(l, 0, 3000, 80); }},
+        // Blended faces whose lightmaps differ from their neighbours': a batch, so a draw, each.
+        {"many-draws.bsp",
+         [](Level& l) {
+             l.lightmaps.clear();
+             Quake3LevelWriter::Face blended = l.faces[5];
+             for (int f = 0; f < 33000; ++f)
+             {
+                 blended.lightmap = f % 2 - 1;
+                 l.leafFaces.push_back(static_cast<int>(l.faces.size()));
+                 l.faces.push_back(blended);
+                 ++l.leaves.back().leafFaceCount;
+             }
+         }},
+        // One image named sixteen ways.
+        {"one-image-many-names.bsp",
+         [](Level& l) {
+             l.lightmaps.clear();
+             std::string name = "textures/test/red";
+             for (int n = 0; n < 16; ++n)
+             {
+                 name.insert(9, "./");
+                 l.textures.push_back(name);
+                 Quake3LevelWriter::Face face = l.faces[0];
+                 face.texture = static_cast<int>(l.textures.size()) - 1;
+                 l.leafFaces.push_back(static_cast<int>(l.faces.size()));
+                 l.faces.push_back(face);
+                 ++l.leaves.back().leafFaceCount;
+             }
+         }},
     };
     for (const Seed& seed : seeds)
     {

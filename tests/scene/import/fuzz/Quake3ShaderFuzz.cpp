@@ -72,5 +72,11 @@ void WriteSeeds(const std::string& dir)
     for (int n = 0; n < 200; ++n)
         many += n & 1 ? "TEXTURES/TEST/MANY\n{\n}\n" : "textures/test/many\n{\n}\n";
     WriteSeed(dir, "shared-shader.shader", many);
+    // Far more stages than a shader keeps.
+    std::string stages = "textures/test/blend\n{\n";
+    for (int s = 0; s < 20000; ++s)
+        stages += "\t{\n\t}\n";
+    stages += "}\n";
+    WriteSeed(dir, "many-stages.shader", stages);
 }
 }
