@@ -115,22 +115,38 @@ void D3D8GL_FreeBlock(void* block, size_t bytes)
         void* dropped[MaxKept];
         size_t droppedSizes[MaxKept];
         size_t drops = 0;
+        bool keep = false;
         {
             std::lock_guard<std::mutex> guard(kept.lock);
-            while (kept.count > 0 && (kept.count == MaxKept || kept.bytes + size > D3D8GL_KeptBlockLimit))
+            // The oldest go to make room, unless that would leave fewer bytes kept.
+            size_t evicted = 0;
+            size_t oldest = 0;
+            while (oldest < kept.count &&
+                   (kept.count - oldest == MaxKept || kept.bytes - evicted + size > D3D8GL_KeptBlockLimit))
             {
-                dropped[drops] = kept.blocks[0].block;
-                droppedSizes[drops++] = kept.blocks[0].size;
-                kept.RemoveAt(0);
+                evicted += kept.blocks[oldest++].size;
             }
-            kept.blocks[kept.count++] = {block, size};
-            kept.bytes += size;
+            keep = evicted <= size;
+            if (keep)
+            {
+                for (; drops < oldest; ++drops)
+                {
+                    dropped[drops] = kept.blocks[0].block;
+                    droppedSizes[drops] = kept.blocks[0].size;
+                    kept.RemoveAt(0);
+                }
+                kept.blocks[kept.count++] = {block, size};
+                kept.bytes += size;
+            }
         }
         for (size_t i = 0; i < drops; ++i)
         {
             munmap(dropped[i], droppedSizes[i]);
         }
-        return;
+        if (keep)
+        {
+            return;
+        }
     }
     munmap(block, size);
 }

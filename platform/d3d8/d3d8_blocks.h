@@ -4,9 +4,10 @@
 // Memory for pixels: surfaces' system copies and the engine's image buffers. Blocks of
 // D3D8GL_LargeBlockBytes or more are mapped on their own from a boundary of that size and asked
 // for on huge pages, as every fresh 4 KB page costs a fault. A freed large block is kept for the
-// next block of its size, up to D3D8GL_KeptBlockLimit bytes in all (the oldest goes first), so a
-// burst of loads and releases does not map and fault its memory again; D3D8GL_TrimBlocks gives
-// the kept blocks back. Smaller blocks are the heap's.
+// next block of its size, up to D3D8GL_KeptBlockLimit bytes in all, so a burst of loads and
+// releases does not map and fault its memory again; to make room the oldest go, where that drops
+// no more bytes than it keeps. D3D8GL_TrimBlocks gives the kept blocks back. Smaller blocks are
+// the heap's.
 #include <stddef.h>
 
 #include <platform_export.h>
