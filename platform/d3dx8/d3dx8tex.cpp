@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include <emmintrin.h>
+
 namespace
 {
 UINT PixelBytes(D3DFORMAT format)
@@ -237,7 +239,33 @@ void Halve(const BYTE* src, UINT srcPitch, UINT srcWidth, UINT srcHeight, BYTE* 
         {
             // Two channels per word, each sum at most 4 x 255.
             DWORD alpha = format == D3DFMT_X8R8G8B8 ? 0xff000000u : 0;
-            for (UINT x = 0; x < width; ++x)
+            UINT x = 0;
+            if (dx == 1)
+            {
+                // Four texels at a time, in 16-bit lanes: the same sums and rounding.
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i two = _mm_set1_epi16(2);
+                const __m128i alphas = _mm_set1_epi32((int)alpha);
+                for (; x + 4 <= width; x += 4)
+                {
+                    __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + (size_t)x * 8));
+                    __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + (size_t)x * 8 + 16));
+                    __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + (size_t)x * 8));
+                    __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + (size_t)x * 8 + 16));
+                    // Texels 0-1, 2-3, 4-5 and 6-7 of both rows, summed per channel.
+                    __m128i s0 = _mm_add_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(b0, zero));
+                    __m128i s1 = _mm_add_epi16(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(b0, zero));
+                    __m128i s2 = _mm_add_epi16(_mm_unpacklo_epi8(a1, zero), _mm_unpacklo_epi8(b1, zero));
+                    __m128i s3 = _mm_add_epi16(_mm_unpackhi_epi8(a1, zero), _mm_unpackhi_epi8(b1, zero));
+                    __m128i lo = _mm_add_epi16(_mm_unpacklo_epi64(s0, s1), _mm_unpackhi_epi64(s0, s1));
+                    __m128i hi = _mm_add_epi16(_mm_unpacklo_epi64(s2, s3), _mm_unpackhi_epi64(s2, s3));
+                    lo = _mm_srli_epi16(_mm_add_epi16(lo, two), 2);
+                    hi = _mm_srli_epi16(_mm_add_epi16(hi, two), 2);
+                    __m128i texels = _mm_or_si128(_mm_packus_epi16(lo, hi), alphas);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (size_t)x * 4), texels);
+                }
+            }
+            for (; x < width; ++x)
             {
                 size_t a = (size_t)(x << dx) * 4;
                 size_t b = a + (size_t)dx * 4;

@@ -315,7 +315,7 @@ TEST_F(D3dx8Tex, HalvedLevelsGiveTheResamplingPathsBytes)
     {
         UINT width, height;
     } sizes[] = {{8, 8}, {16, 4}, {4, 16}, {1, 8}, {8, 1}, {2, 1}, {1, 2}, {2, 2}, {5, 3}, {7, 7}, {3, 1}, {1, 5},
-        {12, 10}};
+        {12, 10}, {34, 6}};
     struct Filter
     {
         DWORD given, resampled; // as given to the mipmap filter, and the filter it stands for
