@@ -783,24 +783,37 @@ TEST(CQuake3Bsp, TinyLevelDrawsItsFacesOnScreen)
     d3d->SetTransform(D3DTS_WORLD, &identity);
     d3d->SetTransform(D3DTS_VIEW, &identity);
     d3d->SetTransform(D3DTS_PROJECTION, &identity);
-    d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    d3d->BeginScene();
-    level->RenderLevel(CVector(0, 0, 0), 0.0f, 0.0f);
-    d3d->EndScene();
-
-    IDirect3DSurface8* target = nullptr;
-    d3d->GetRenderTarget(&target);
-    ASSERT_NE(target, nullptr);
-    D3DLOCKED_RECT locked;
-    std::vector<DWORD> pixels;
-    ASSERT_TRUE(SUCCEEDED(target->LockRect(&locked, nullptr, D3DLOCK_READONLY)));
-    for (unsigned y = 0; y < 64; ++y)
-    {
-        const DWORD* row = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
-        pixels.insert(pixels.end(), row, row + 64);
-    }
-    target->UnlockRect();
-    target->Release();
+    auto frame = [&](bool faceByFace) {
+        d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        d3d->BeginScene();
+        if (faceByFace)
+            level->RenderFaceByFace(0.0f);
+        else
+            level->RenderLevel(CVector(0, 0, 0), 0.0f, 0.0f);
+        d3d->EndScene();
+        std::vector<DWORD> read;
+        IDirect3DSurface8* target = nullptr;
+        d3d->GetRenderTarget(&target);
+        D3DLOCKED_RECT locked;
+        if (!target || FAILED(target->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+        {
+            ADD_FAILURE() << "no render target";
+            if (target)
+                target->Release();
+            return read;
+        }
+        for (unsigned y = 0; y < 64; ++y)
+        {
+            const DWORD* row =
+                reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
+            read.insert(read.end(), row, row + 64);
+        }
+        target->UnlockRect();
+        target->Release();
+        return read;
+    };
+    std::vector<DWORD> pixels = frame(false);
+    ASSERT_EQ(pixels.size(), 64u * 64u);
 
     // Polygon: red x the doubled lightmap (200, 100, 50). Mesh: glass blue x the default
     // texture standing in for its lightmap. Patch: green x the default texture. The hidden
@@ -811,6 +824,18 @@ TEST(CQuake3Bsp, TinyLevelDrawsItsFacesOnScreen)
     EXPECT_EQ(Pixel(pixels, 64, 1, 1), 0u);
     // The blended pass adds the lightmap over the polygon.
     EXPECT_TRUE(Near(Pixel(pixels, 64, 16, 56), 0xFF6432u, 8)) << std::hex << Pixel(pixels, 64, 16, 56);
+
+    // Face by face, from the index buffers its first frame makes over the same vertices, every
+    // pixel is the same, in that frame and the next.
+    for (int again = 0; again < 2; ++again)
+    {
+        std::vector<DWORD> faceByFace = frame(true);
+        ASSERT_EQ(faceByFace.size(), pixels.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            differing += (faceByFace[i] & 0xFFFFFFu) != (pixels[i] & 0xFFFFFFu);
+        EXPECT_EQ(differing, 0u) << again;
+    }
 
     level->Release();
     device.Close();
