@@ -3,12 +3,12 @@
 #include "CFile.h"
 
 #include <crt.h>
+#include <d3d8_blocks.h>
 
 #include <setjmp.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <new>
@@ -43,39 +43,21 @@ bool SizeAccepted(unsigned width, unsigned height, uint64_t maxPixels)
     return pixels <= MaxImagePixels && pixels <= maxPixels;
 }
 
-// Blocks of this size or more are mapped on their own, from a boundary of it, asking for huge
-// pages: every fresh 4 KB page costs a fault.
-const size_t HugePage = size_t(2) << 20;
-const size_t SmallPage = 4096;
-
-size_t MappedBytes(size_t bytes)
-{
-    return (bytes + SmallPage - 1) / SmallPage * SmallPage;
-}
-
+// Large blocks are the pixel memory of the Direct3D layer: on huge pages, and kept for reuse
+// once freed until TrimSharedImageBuffers.
 unsigned char* AllocateBlock(size_t bytes)
 {
-    if (bytes < HugePage)
+    if (bytes < D3D8GL_LargeBlockBytes)
         return Allocate(bytes);
-    size_t size = MappedBytes(bytes);
-    void* mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return nullptr;
-    uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-    uintptr_t aligned = (start + HugePage - 1) / HugePage * HugePage;
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    munmap(reinterpret_cast<void*>(aligned + size), start + HugePage - aligned);
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-    return reinterpret_cast<unsigned char*>(aligned);
+    return static_cast<unsigned char*>(D3D8GL_AllocateBlock(bytes));
 }
 
 void FreeBlock(unsigned char* block, size_t bytes)
 {
-    if (bytes < HugePage)
+    if (bytes < D3D8GL_LargeBlockBytes)
         Free(block);
-    else if (block != nullptr)
-        munmap(block, MappedBytes(bytes));
+    else
+        D3D8GL_FreeBlock(block, bytes);
 }
 
 // A block that is kept between uses and only grows; nothing in it is filled.
@@ -902,6 +884,7 @@ void ReleaseSharedImageBuffers()
 {
     Shared().file.Release();
     Shared().image.Release();
+    D3D8GL_TrimBlocks();
 }
 
 size_t SharedImageBufferBytes()
@@ -918,6 +901,8 @@ void TrimSharedImageBuffers()
         shared.file.Release();
     if (shared.image.Capacity() > kept)
         shared.image.Release();
+    // The large blocks that released textures and buffers left for reuse go back too.
+    D3D8GL_TrimBlocks();
 }
 
 long WriteJpegFile(const char* path, const unsigned char* rgb, unsigned width, unsigned height, unsigned quality)

@@ -1,11 +1,10 @@
 // Surfaces, 2D and cube textures, vertex and index buffers.
 #include "d3d8_internal.h"
 
-#include <cstdlib>
+#include "d3d8_blocks.h"
+
 #include <cstring>
 #include <new>
-
-#include <sys/mman.h>
 
 namespace D3D8GL
 {
@@ -13,55 +12,11 @@ namespace D3D8GL
 namespace
 {
 const GLuint ScratchUnit = 15;
-
-// Blocks of this size or more are mapped on their own, from a boundary of it, asking for huge
-// pages: every fresh 4 KB page costs a fault, which for a 4096 x 4096 level would be 16384 of them.
-// Mapped apart, they leave the heap's reuse of the driver's blocks as it is.
-const size_t HugePage = size_t(2) << 20;
-const size_t SmallPage = 4096;
-
-size_t MappedBytes(size_t bytes)
-{
-    return (bytes + SmallPage - 1) / SmallPage * SmallPage;
-}
-
-void* AllocatePixels(size_t bytes)
-{
-    if (bytes < HugePage)
-    {
-        return malloc(bytes > 0 ? bytes : 1);
-    }
-    size_t size = MappedBytes(bytes);
-    void* mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-    {
-        return nullptr;
-    }
-    uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-    uintptr_t aligned = (start + HugePage - 1) / HugePage * HugePage;
-    if (aligned > start)
-    {
-        munmap(mapped, aligned - start);
-    }
-    if (start + HugePage > aligned)
-    {
-        munmap(reinterpret_cast<void*>(aligned + size), start + HugePage - aligned);
-    }
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(aligned);
-}
 } // namespace
 
 void SystemCopyDeleter::operator()(BYTE* bits) const
 {
-    if (bytes < HugePage)
-    {
-        free(bits);
-    }
-    else if (bits)
-    {
-        munmap(bits, MappedBytes(bytes));
-    }
+    D3D8GL_FreeBlock(bits, bytes);
 }
 
 namespace
@@ -246,7 +201,7 @@ BYTE* CSurface::Bits(bool overwrite)
     if (!m_Bits)
     {
         size_t bytes = (size_t)Pitch() * m_Height;
-        m_Bits = std::unique_ptr<BYTE, SystemCopyDeleter>(static_cast<BYTE*>(AllocatePixels(bytes)),
+        m_Bits = std::unique_ptr<BYTE, SystemCopyDeleter>(static_cast<BYTE*>(D3D8GL_AllocateBlock(bytes)),
                                                           SystemCopyDeleter{bytes});
         if (!m_Bits)
         {
@@ -439,14 +394,22 @@ void CBaseTexture::CreateGL(UINT width, UINT height)
     glGenTextures(1, &m_Texture);
     glActiveTexture(GL_TEXTURE0 + ScratchUnit);
     glBindTexture(m_Target, m_Texture);
-    // The whole chain at once where the driver can: storage made level by level is made again,
-    // and copied, when the texture is first drawn.
-    if (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage"))
+    glTexParameteri(m_Target, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(m_Target, GL_TEXTURE_MAX_LEVEL, m_Levels - 1);
+    // 32-bit levels are stored as their locks lay them out (blue, green, red, alpha bytes), so the
+    // driver copies each upload as it is instead of converting every pixel. Only an unsized format
+    // given with data of that layout asks for such storage, and only glTexImage2D takes one; made
+    // from level 0 up, the driver makes the whole chain at the first call.
+    bool asLocked = info.format == GL_BGRA && info.type == GL_UNSIGNED_INT_8_8_8_8_REV;
+    // Else the whole chain at once where the driver can: storage made level by level in a format
+    // of the driver's choosing may be made again, and copied, when the texture is first drawn.
+    if (!asLocked && (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage")))
     {
         glTexStorage2D(m_Target, (GLsizei)m_Levels, info.internalFormat, (GLsizei)width, (GLsizei)height);
     }
     else
     {
+        GLint internalFormat = asLocked ? GL_RGBA : (GLint)info.internalFormat;
         for (UINT level = 0; level < m_Levels; ++level)
         {
             UINT w = width >> level ? width >> level : 1;
@@ -455,12 +418,10 @@ void CBaseTexture::CreateGL(UINT width, UINT height)
             for (int face = 0; face < faces; ++face)
             {
                 GLenum target = IsCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
-                glTexImage2D(target, level, info.internalFormat, w, h, 0, info.format, info.type, nullptr);
+                glTexImage2D(target, level, internalFormat, w, h, 0, info.format, info.type, nullptr);
             }
         }
     }
-    glTexParameteri(m_Target, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(m_Target, GL_TEXTURE_MAX_LEVEL, m_Levels - 1);
     ApplySwizzle(m_Target, m_Format);
     glBindTexture(m_Target, 0);
     m_Device->TrackTexture(this);

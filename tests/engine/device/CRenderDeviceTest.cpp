@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "TextureImage.h"
 
+#include <d3d8_blocks.h>
 #include <d3dx8.h>
 #include <gtest/gtest.h>
 
@@ -990,8 +991,9 @@ TEST_F(CRenderDeviceTextureTest, EveryLevelIsTheImageLoadedAndFiltered)
     }
 }
 
-// The loads of a burst reuse the buffers a large image grew; the host's next message pump ends
-// the burst and they go back, down to what usual loads take.
+// The loads of a burst reuse the buffers a large image grew and the large levels of the textures
+// released; the host's next message pump ends the burst and they go back, down to what usual
+// loads take.
 TEST_F(CRenderDeviceTextureTest, LargeBuffersLastTheBurstOfLoads)
 {
     const unsigned large = 1280;
@@ -1017,9 +1019,20 @@ TEST_F(CRenderDeviceTextureTest, LargeBuffersLastTheBurstOfLoads)
         load(name);
         EXPECT_EQ(Quendral::Kernal::SharedImageBufferBytes(), held) << name;
     }
+    // The released textures' large levels are kept for the next loads of their size.
+    const size_t levelBytes = static_cast<size_t>(large) * large * 4;
     m_Device.ReleaseAllTextures();
+    size_t kept = D3D8GL_KeptBlockBytes();
+    EXPECT_GE(kept, 2 * levelBytes);
+    EXPECT_LE(kept, D3D8GL_KeptBlockLimit);
+    load("large2.tga");
+    EXPECT_EQ(D3D8GL_KeptBlockBytes(), kept - levelBytes);
+    EXPECT_EQ(Quendral::Kernal::SharedImageBufferBytes(), held);
+    m_Device.ReleaseAllTextures();
+    EXPECT_EQ(D3D8GL_KeptBlockBytes(), kept);
     m_Device.UpdateMsg();
     EXPECT_LE(Quendral::Kernal::SharedImageBufferBytes(), usual);
+    EXPECT_EQ(D3D8GL_KeptBlockBytes(), 0u);
     // Usual loads keep their buffers across the pump.
     load("colour.tga");
     held = Quendral::Kernal::SharedImageBufferBytes();

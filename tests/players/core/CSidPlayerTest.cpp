@@ -4,13 +4,17 @@
 #include <chrono>
 #include <dlfcn.h>
 #include <math.h>
+#include <mutex>
 #include <random>
 #include <stdlib.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include <mmsystem.h>
+
+#include "audio_mixer.h"
 
 #include "CBassPlayer.h"
 #include "CPlaylist.h"
@@ -58,6 +62,111 @@ double DirectRms(double frequency)
         sum += samples[i] / 32768.0 * (samples[i] / 32768.0);
     return sqrt(sum / (samples.size() - samples.size() / 5));
 }
+
+// The mixer runs only when the test renders, for the life of the guard.
+struct ManualMixing
+{
+    ManualMixing()
+    {
+        AudioMixer::SetManual(true);
+    }
+    ~ManualMixing()
+    {
+        AudioMixer::SetManual(false);
+    }
+};
+
+// The output of a manual mixer, rendered block by block on a thread of its own. While Pace, a
+// block is mixed only once the SID ring holds three buffers (the feeder may be writing one of
+// them; the other two hold more than a block takes): a feeder that a busy machine holds back
+// delays the output rather than leaving a gap in it. While Free the output runs at about twice
+// real time whatever is queued (a pause, a stop); Hold mixes nothing.
+class PacedOutput
+{
+public:
+    enum Mode
+    {
+        Hold,
+        Pace,
+        Free
+    };
+
+    explicit PacedOutput(const CSidPlayer* player) : m_Player(player), m_Mode(Hold), m_Run(true)
+    {
+        m_Thread = std::thread([this] { Run(); });
+    }
+    ~PacedOutput()
+    {
+        Finish();
+    }
+
+    void SetMode(Mode mode)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Mode = mode;
+    }
+
+    long Frames()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return static_cast<long>(m_Pcm.size() / 2);
+    }
+
+    // Waits until seconds more of output are mixed; false when the output stalls.
+    bool PlayFor(double seconds)
+    {
+        const long target = Frames() + static_cast<long>(seconds * kRate);
+        std::chrono::steady_clock::time_point begin = std::chrono::steady_clock::now();
+        while (Frames() < target)
+        {
+            if (Seconds(begin) > 60.0)
+                return false;
+            Wait(2);
+        }
+        return true;
+    }
+
+    // Ends the thread; the output mixed so far, interleaved stereo.
+    std::vector<float> Finish()
+    {
+        m_Run = false;
+        if (m_Thread.joinable())
+            m_Thread.join();
+        return m_Pcm;
+    }
+
+private:
+    void Run()
+    {
+        std::vector<float> block(AudioFixtures::kDeviceBlockFrames * AudioMixer::kOutputChannels);
+        while (m_Run)
+        {
+            Mode mode;
+            bool mixed = false;
+            {
+                std::lock_guard<std::mutex> lock(m_Lock);
+                mode = m_Mode;
+                if (mode == Free || (mode == Pace && m_Player->GetQueuedBuffers() >= 3))
+                {
+                    AudioMixer::Render(block.data(), static_cast<int>(AudioFixtures::kDeviceBlockFrames));
+                    m_Pcm.insert(m_Pcm.end(), block.begin(), block.end());
+                    mixed = true;
+                }
+            }
+            if (!mixed)
+                Wait(1);
+            else if (mode == Free)
+                Wait(12);
+        }
+    }
+
+    const CSidPlayer* m_Player;
+    Mode m_Mode;
+    std::atomic<bool> m_Run;
+    std::mutex m_Lock;
+    std::vector<float> m_Pcm;
+    std::thread m_Thread;
+};
 
 // Resets of any wave-out handle in this program: the SID back end resets its device only when
 // queued sound did not finish within the close bound.
@@ -110,7 +219,7 @@ TEST(CSidPlayerTest, VolumeWords)
 // The first pass fills all eight buffers in ring order; the next fills only those played.
 TEST(CSidPlayerTest, FillBuffersRefillsDoneHeadersInRingOrder)
 {
-    AudioFixtures::UseDiskOutput();
+    ManualMixing manual;
     CSidPlayer player;
     ASSERT_EQ(player.Init(), 0);
     ASSERT_TRUE(player.OpenWaveOut());
@@ -120,62 +229,80 @@ TEST(CSidPlayerTest, FillBuffersRefillsDoneHeadersInRingOrder)
     ASSERT_EQ(log.m_Buffers.size(), 8u);
     for (size_t i = 1; i < 8; ++i)
         EXPECT_EQ(static_cast<unsigned char*>(log.m_Buffers[i]) - static_cast<unsigned char*>(log.m_Buffers[i - 1]), 2048);
-    // Buffers still queued are not filled again; a busy machine may have played one meanwhile.
+    // Buffers still queued are not filled again.
     player.FillBuffers(RecordFill);
-    EXPECT_LT(log.m_Buffers.size(), 16u);
-    size_t filled = log.m_Buffers.size();
-    for (int waited = 0; waited < 3000 && log.m_Buffers.size() == filled; waited += 10)
-    {
-        Wait(10);
-        player.FillBuffers(RecordFill);
-    }
-    ASSERT_GT(log.m_Buffers.size(), 8u);
-    ASSERT_LT(log.m_Buffers.size(), 16u);
+    EXPECT_EQ(log.m_Buffers.size(), 8u);
+    // Half of the first buffer played: it is still queued.
+    std::vector<float> out(2 * 1024);
+    AudioMixer::Render(out.data(), 1024);
+    player.FillBuffers(RecordFill);
+    EXPECT_EQ(log.m_Buffers.size(), 8u);
+    // All of it (1024 samples, two output frames each): only it is filled again.
+    AudioMixer::Render(out.data(), 1024);
+    player.FillBuffers(RecordFill);
+    ASSERT_EQ(log.m_Buffers.size(), 9u);
     EXPECT_EQ(log.m_Buffers[8], log.m_Buffers[0]);
+    // Render the ring out so the close finds nothing queued.
+    for (int i = 0; i < 16 && player.GetQueuedBuffers() > 0; ++i)
+        AudioMixer::Render(out.data(), 1024);
+    EXPECT_EQ(player.GetQueuedBuffers(), 0);
     player.CloseWaveOut();
     EXPECT_EQ(player.GetWaveOut(), nullptr);
     g_Log = nullptr;
 }
 
 // The tune sounds at its pitch; a second tune replaces the first with one feeder; pause
-// falls silent after the queued sound and resumes; stop ends it.
+// falls silent after the queued sound and resumes; stop ends it. The output is rendered by the
+// test, paced by the feeder, so only the player's own silences show in it.
 TEST(CSidPlayerTest, PlayPauseReplaceAndStop)
 {
-    std::string out = AudioFixtures::UseDiskOutput();
+    ManualMixing manual;
     std::string dir = TestSupport::TempDir();
+    // Where an action reached the output: the first frame it can show at, allowing for the 10 ms
+    // windows of FirstSound and FirstSilence.
+    const long window = kRate / 100;
     AudioFixtures::Moment pause;
+    std::vector<float> pcm;
     {
         CPlaylist playlist;
         ASSERT_EQ(playlist.Init(), 0);
         ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "low.sid", AudioFixtures::PsidTone(440.0)).c_str()), 0);
         ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "high.sid", AudioFixtures::PsidTone(880.0)).c_str()), 0);
+        PacedOutput output(playlist.GetSidPlayer());
         playlist.Play(0);
         playlist.GetEntry(0)->SetVolume(1.0f);
         EXPECT_EQ(CSidPlayer::GetCurrentSong(), playlist.GetEntry(0)->GetMedia());
         HANDLE first = CSidPlayer::GetFeederThread();
         ASSERT_NE(first, nullptr);
-        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.7));
-        pause = AudioFixtures::Begin(out);
+        output.SetMode(PacedOutput::Pace);
+        ASSERT_TRUE(output.PlayFor(0.7));
+        pause.m_First = output.Frames() - window;
         playlist.TogglePause(0);
-        AudioFixtures::End(out, pause);
+        output.SetMode(PacedOutput::Free);
+        pause.m_Last = output.Frames() + window;
         EXPECT_TRUE(CSidPlayer::IsPaused());
-        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.9));
+        ASSERT_TRUE(output.PlayFor(0.9));
+        output.SetMode(PacedOutput::Pace);
         playlist.TogglePause(0);
         EXPECT_FALSE(CSidPlayer::IsPaused());
-        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.6));
+        ASSERT_TRUE(output.PlayFor(0.6));
+        // The first tune's queued sound plays out while the second replaces it.
+        output.SetMode(PacedOutput::Free);
         playlist.Play(1);
         playlist.GetEntry(1)->SetVolume(1.0f);
+        output.SetMode(PacedOutput::Pace);
         EXPECT_NE(CSidPlayer::GetFeederThread(), nullptr);
         EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_FAILED) << "the first feeder's handle is closed";
-        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.7));
+        ASSERT_TRUE(output.PlayFor(0.7));
         // Pause, then stop: the next Play clears the flag.
         playlist.TogglePause(1);
+        output.SetMode(PacedOutput::Free);
         playlist.Stop(1);
         EXPECT_EQ(CSidPlayer::GetFeederThread(), nullptr);
         EXPECT_EQ(playlist.GetSidPlayer()->GetWaveOut(), nullptr);
-        ASSERT_TRUE(AudioFixtures::PlayFor(out, 0.3));
+        ASSERT_TRUE(output.PlayFor(0.3));
+        pcm = output.Finish();
     }
-    std::vector<float> pcm = AudioFixtures::ReadStereo(out);
     long start = AudioFixtures::FirstSound(pcm, 0, 0.02, kRate);
     ASSERT_GE(start, 0);
     EXPECT_NEAR(AudioFixtures::Frequency(pcm, 0, start + kRate / 10, kRate / 4, kRate), 440.0, 10.0);
@@ -192,12 +319,12 @@ TEST(CSidPlayerTest, PlayPauseReplaceAndStop)
     EXPECT_NEAR(AudioFixtures::Frequency(pcm, 0, resume + 1000, kRate / 10, kRate), 440.0, 10.0);
     // The second tune follows the first's queued sound: 880 Hz, and never 440 Hz again.
     long high = -1;
-    const long window = kRate / 10;
-    for (long i = resume; i + window < static_cast<long>(pcm.size() / 2); i += window / 2)
+    const long span = kRate / 10;
+    for (long i = resume; i + span < static_cast<long>(pcm.size() / 2); i += span / 2)
     {
-        if (AudioFixtures::Rms(pcm, 0, i, window) < 0.02)
+        if (AudioFixtures::Rms(pcm, 0, i, span) < 0.02)
             continue;
-        double f = AudioFixtures::Frequency(pcm, 0, i, window, kRate);
+        double f = AudioFixtures::Frequency(pcm, 0, i, span, kRate);
         if (high < 0 && fabs(f - 880.0) < 15.0)
             high = i;
         if (high >= 0)
