@@ -76,6 +76,36 @@ void HoldPointer()
     // Kept open: the lock ends with the program.
     held = lock >= 0 && flock(lock, LOCK_EX) == 0;
 }
+
+CFifo::CFifo(const std::string& path) : m_Path(path), m_Made(false), m_Opened(false), m_Stop(false)
+{
+    m_Made = mkfifo(path.c_str(), 0600) == 0;
+    if (!m_Made)
+        return;
+    m_Watch = std::thread([this] {
+        while (!m_Stop)
+        {
+            // Without a reader this fails at once (ENXIO); with one it ends the reader's wait,
+            // and closing at once gives the reader the end of the data.
+            int fd = open(m_Path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+            {
+                m_Opened = true;
+                close(fd);
+            }
+            usleep(10000);
+        }
+    });
+}
+
+CFifo::~CFifo()
+{
+    m_Stop = true;
+    if (m_Watch.joinable())
+        m_Watch.join();
+    if (m_Made)
+        remove(m_Path.c_str());
+}
 }
 
 // The leak checker reads the project's suppressions even when a runner passes no LSAN_OPTIONS.

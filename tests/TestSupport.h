@@ -1,7 +1,9 @@
 #ifndef QUENDRAL_TEST_SUPPORT_H
 #define QUENDRAL_TEST_SUPPORT_H
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace TestSupport
@@ -18,6 +20,28 @@ bool WriteFile(const std::string& path, const void* data, size_t size);
 // that moves the pointer or presses its buttons calls it first, so parallel test programs on
 // one X server never move it under each other.
 void HoldPointer();
+
+// A FIFO made at the path, removed again at the end. An open that waits for a writer on it
+// would wait for ever; so while it lives, a thread opens it for writing whenever a reader has
+// it open, which lets such an open return, and WasOpened tells that it happened.
+class CFifo
+{
+public:
+    explicit CFifo(const std::string& path);
+    ~CFifo();
+    bool Made() const { return m_Made; }
+    bool WasOpened() const { return m_Opened; }
+
+private:
+    CFifo(const CFifo&) = delete;
+    CFifo& operator=(const CFifo&) = delete;
+
+    std::string m_Path;
+    bool m_Made;
+    std::atomic<bool> m_Opened;
+    std::atomic<bool> m_Stop;
+    std::thread m_Watch;
+};
 }
 
 #endif

@@ -15,6 +15,8 @@
 
 #include <stdio.h>
 
+#include <vector>
+
 using namespace Quendral::Kernal;
 using namespace Quendral::Sylvarin;
 
@@ -25,17 +27,26 @@ CScene* m_RotballScene = nullptr;
 CScene* m_ReflectionScene = nullptr;
 CScene* m_BlobbScene = nullptr;
 
-// Parent and child hold each other, so the hierarchy comes apart before the scene goes.
-void Detach(CNode* node)
+// Parent and child hold each other, so the hierarchy comes apart before the scene goes. One
+// node may hold thousands of children, so entries leave from the back; the walk keeps its own
+// list of nodes still to undo, each with a reference, in place of recursing per level.
+void Detach(CNode* root)
 {
-    node->SetTarget(nullptr);
-    while (node->GetChildCount())
+    std::vector<CNode*> pending(1, root);
+    root->AddRef();
+    while (!pending.empty())
     {
-        CNode* child = node->GetChild(0);
-        child->AddRef();
-        node->RemoveChild(0u);
-        Detach(child);
-        child->Release();
+        CNode* node = pending.back();
+        pending.pop_back();
+        node->SetTarget(nullptr);
+        while (unsigned count = node->GetChildCount())
+        {
+            CNode* child = node->GetChild(count - 1);
+            child->AddRef();
+            node->RemoveChild(count - 1);
+            pending.push_back(child);
+        }
+        node->Release();
     }
 }
 

@@ -355,7 +355,7 @@ private:
     void ClearScriptFiles();
     // The reader over a file's lines from line first, with depth 0; names, when given, learns
     // the line of each shader name.
-    void ParseShaderLines(const std::vector<Kernal::CString>& lines, size_t first, const char* fileName,
+    void ParseShaderLines(const SScriptFile& script, size_t first, const char* fileName,
                           bool informationOnly, const char* shaderName, SScriptFile* names = nullptr);
     // What shader names are looked up by: the name in lower case.
     static std::string ShaderNameKey(const char* name);

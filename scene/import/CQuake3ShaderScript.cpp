@@ -5,7 +5,6 @@
 #include "CQuake3Shader.h"
 #include "CRenderDevice.h"
 #include "CTexture.h"
-#include "CTokenizer.h"
 
 #include <d3dx8.h>
 #include <windows.h>
@@ -85,14 +84,14 @@ bool Is(const CString& token, const char* word)
     return _stricmp(token, word) == 0;
 }
 
-float TokenAtof(const CString& line, int n)
+float TokenAtof(const char* line, int n)
 {
     CString token;
     GetShaderToken(line, n, token);
     return static_cast<float>(atof(token));
 }
 
-float TokenAsFloat(const CString& line, int n)
+float TokenAsFloat(const char* line, int n)
 {
     CString token;
     GetShaderToken(line, n, token);
@@ -100,33 +99,40 @@ float TokenAsFloat(const CString& line, int n)
 }
 }
 
-bool ShaderLineOpensBlock(const CString& line)
+bool ShaderLineOpensBlock(const char* line)
 {
     return strchr(line, '{') != nullptr;
 }
 
-bool ShaderLineClosesBlock(const CString& line)
+bool ShaderLineClosesBlock(const char* line)
 {
     return strchr(line, '}') != nullptr;
 }
 
-void GetShaderToken(const CString& line, int n, CString& token)
+void GetShaderToken(const char* line, int n, CString& token)
 {
     token.Clear();
     if (n < 0)
         return;
-    Kernal::CTokenizer tokenizer(line, " \t");
-    for (int i = 0; i <= n; ++i)
+    const char* p = line;
+    for (int i = 0;; ++i)
     {
-        if (!tokenizer.Next(token))
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (*p == 0)
+            return;
+        const char* start = p;
+        while (*p && *p != ' ' && *p != '\t')
+            ++p;
+        if (i == n)
         {
-            token.Clear();
+            token.Assign(start, static_cast<unsigned>(p - start));
             return;
         }
     }
 }
 
-int FindShaderKeyword(const CString& line, const char* list)
+int FindShaderKeyword(const char* line, const char* list)
 {
     const char* p = line;
     while (*p == ' ' || *p == '\t')
@@ -216,14 +222,53 @@ bool CQuake3Bsp::LoadShader(const char* file, const char* shaderName)
     return true;
 }
 
-// One script file's lines as the reader takes them, read once per load.
+// One script file's lines as the reader takes them, read once per load: the file's bytes in
+// one block, each kept line cut to its range in place and ended by a zero byte.
 struct CQuake3Bsp::SScriptFile
 {
     CString File;
-    std::vector<CString> Lines;
+    std::vector<char> Text;
+    // Where each kept line starts in Text.
+    std::vector<unsigned> Lines;
     // The line of each shader name at depth 0, by the name in lower case; the first wins.
     std::unordered_map<std::string, size_t> Names;
+
+    const char* Line(size_t n) const { return Text.data() + Lines[n]; }
+    // Splits Text into lines as CFile::ReadString does (a line ends at CR LF, LF, CR or a zero
+    // byte) and keeps the range of those that hold more than a comment and blanks.
+    void CutLines();
 };
+
+void CQuake3Bsp::SScriptFile::CutLines()
+{
+    char* text = Text.data();
+    const unsigned size = static_cast<unsigned>(Text.size() - 1);
+    // One entry for each line end at most, so the list is allocated once.
+    size_t ends = 1;
+    for (unsigned i = 0; i < size; ++i)
+        ends += text[i] == '\n' || text[i] == '\r' || text[i] == 0;
+    Lines.reserve(ends);
+    unsigned start = 0;
+    while (start < size)
+    {
+        unsigned stop = start;
+        while (stop < size && text[stop] != '\r' && text[stop] != '\n' && text[stop] != 0)
+            ++stop;
+        unsigned next = stop + 1;
+        if (stop < size && text[stop] == '\r' && next < size && text[next] == '\n')
+            ++next;
+        text[stop] = 0;
+        unsigned begin;
+        unsigned end;
+        // Empty lines and comments do nothing in the reader; they are not kept.
+        if (ShaderLineRange(text + start, stop - start, begin, end) && begin != end)
+        {
+            text[start + end] = 0;
+            Lines.push_back(start + begin);
+        }
+        start = next;
+    }
+}
 
 void CQuake3Bsp::ClearScriptFiles()
 {
@@ -254,7 +299,7 @@ bool CQuake3Bsp::LoadShaderFile(const char* fileName, bool informationOnly, cons
             {
                 auto found = script->Names.find(ShaderNameKey(shaderName));
                 if (found != script->Names.end())
-                    ParseShaderLines(script->Lines, found->second, fileName, false, shaderName);
+                    ParseShaderLines(*script, found->second, fileName, false, shaderName);
             }
             return true;
         }
@@ -264,27 +309,14 @@ bool CQuake3Bsp::LoadShaderFile(const char* fileName, bool informationOnly, cons
         return false;
     SScriptFile* script = new SScriptFile;
     script->File = fileName;
-    // A kept line takes two bytes of the file at least, so the lines never outgrow this.
-    script->Lines.reserve(file.GetSize() / 2 + 16);
-    CString line;
-    unsigned begin;
-    unsigned end;
-    while (!file.Eof())
-    {
-        file.ReadString(line);
-        // Empty lines and comments do nothing in the reader; they are not kept.
-        if (!ShaderLineRange(line, line.Size(), begin, end) || begin == end)
-            continue;
-        if (begin == 0 && end == line.Size())
-        {
-            script->Lines.push_back(line);
-            continue;
-        }
-        script->Lines.emplace_back();
-        script->Lines.back().Assign(static_cast<const char*>(line) + begin, end - begin);
-    }
+    // The bytes read, then a zero byte that ends the last line.
+    script->Text.resize(static_cast<size_t>(file.GetSize()) + 1);
+    unsigned read = file.Read(script->Text.data(), file.GetSize());
     file.Close();
-    ParseShaderLines(script->Lines, 0, fileName, informationOnly, shaderName, script);
+    script->Text.resize(static_cast<size_t>(read) + 1);
+    script->Text[read] = 0;
+    script->CutLines();
+    ParseShaderLines(*script, 0, fileName, informationOnly, shaderName, script);
     if (!informationOnly)
     {
         delete script;
@@ -303,16 +335,16 @@ bool CQuake3Bsp::LoadShaderFile(const char* fileName, bool informationOnly, cons
     return true;
 }
 
-void CQuake3Bsp::ParseShaderLines(const std::vector<CString>& lines, size_t first, const char* fileName,
+void CQuake3Bsp::ParseShaderLines(const SScriptFile& script, size_t first, const char* fileName,
                                   bool informationOnly, const char* shaderName, SScriptFile* names)
 {
     int depth = 0;
     CQuake3Shader* shader = nullptr;
     CQuake3ShaderStage* stage = nullptr;
     CString token;
-    for (size_t n = first; n < lines.size(); ++n)
+    for (size_t n = first; n < script.Lines.size(); ++n)
     {
-        const CString& line = lines[n];
+        const char* line = script.Line(n);
         if (ShaderLineOpensBlock(line))
         {
             // Stages past the most a shader has are read and left out.
@@ -333,7 +365,8 @@ void CQuake3Bsp::ParseShaderLines(const std::vector<CString>& lines, size_t firs
             --depth;
             continue;
         }
-        if (line.Size() < 2)
+        // Kept lines are never empty; one of a single byte does nothing.
+        if (line[1] == 0)
             continue;
         if (depth == 0)
         {

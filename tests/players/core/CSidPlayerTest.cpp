@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <math.h>
 #include <mutex>
+#include <pthread.h>
 #include <random>
 #include <stdlib.h>
 #include <string>
@@ -184,6 +185,47 @@ MMRESULT WINAPI waveOutReset(HWAVEOUT hwo)
 
 namespace
 {
+// Sleeps of the test's own thread, counted. While g_HoldSleeps is set, a sleep of any other
+// thread (the SID feeder between its cycles) is held here, with g_SleepHeld set, until it is
+// cleared, or until a bound against a hang passes, which ends the holding.
+const pthread_t g_TestThread = pthread_self();
+std::atomic<int> g_TestSleeps(0);
+std::atomic<bool> g_HoldSleeps(false);
+std::atomic<bool> g_SleepHeld(false);
+
+// Waits until flag has the value; false after the bound against a hang.
+bool WaitFor(const std::atomic<bool>& flag, bool value)
+{
+    for (int waited = 0; flag.load() != value; waited += 1)
+    {
+        if (waited >= 30000)
+            return false;
+        Wait(1);
+    }
+    return true;
+}
+}
+
+// Counts or holds, then passes on to the thread layer, where the sleep is a safe point.
+void WINAPI Sleep(DWORD milliseconds)
+{
+    typedef void(WINAPI * SleepFunction)(DWORD);
+    static SleepFunction next = reinterpret_cast<SleepFunction>(dlsym(RTLD_NEXT, "Sleep"));
+    if (pthread_equal(pthread_self(), g_TestThread))
+        ++g_TestSleeps;
+    else if (g_HoldSleeps.load())
+    {
+        g_SleepHeld = true;
+        if (!WaitFor(g_HoldSleeps, false))
+            g_HoldSleeps = false;
+        g_SleepHeld = false;
+    }
+    if (next)
+        next(milliseconds);
+}
+
+namespace
+{
 struct FillLog
 {
     std::vector<void*> m_Buffers;
@@ -359,17 +401,19 @@ TEST(CSidPlayerTest, UnplayableTuneAndIdleControls)
     EXPECT_EQ(CSidPlayer::GetFeederThread(), nullptr);
     EXPECT_EQ(playlist.GetSidPlayer()->GetWaveOut(), nullptr);
     song->Release();
-    std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
+    // Nothing waits: no sleep for a feeder or for queued sound.
+    const int sleeps = g_TestSleeps.load();
     for (int i = 0; i < 50; ++i)
     {
         playlist.TogglePause(0);
         playlist.Stop(0);
     }
-    EXPECT_LT(Seconds(t), 0.5);
+    EXPECT_EQ(g_TestSleeps.load(), sleeps);
     EXPECT_FALSE(CSidPlayer::IsPaused());
 }
 
-// Pausing never waits for a feeder cycle: the feeder sleeps outside the lock.
+// Pausing never waits for a feeder cycle: the feeder sleeps outside the lock. Each toggle is
+// made while the feeder is held in its sleep, and returns while it is still held.
 TEST(CSidPlayerTest, PauseIsPromptWhileTheFeederRuns)
 {
     AudioFixtures::UseDiskOutput();
@@ -378,15 +422,23 @@ TEST(CSidPlayerTest, PauseIsPromptWhileTheFeederRuns)
     ASSERT_EQ(playlist.Init(), 0);
     ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "a.sid", AudioFixtures::PsidTone(440.0)).c_str()), 0);
     playlist.Play(0);
-    double worst = 0.0;
-    for (int i = 0; i < 50; ++i)
+    struct LetGo
     {
-        std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
+        ~LetGo()
+        {
+            g_HoldSleeps = false;
+        }
+    } letGo;
+    for (bool paused : {true, false})
+    {
+        g_HoldSleeps = true;
+        ASSERT_TRUE(WaitFor(g_SleepHeld, true)) << "the feeder sleeps";
         playlist.TogglePause(0);
-        worst = std::max(worst, Seconds(t));
-        Wait(7);
+        EXPECT_TRUE(g_SleepHeld.load()) << "the toggle waited for the feeder's sleep";
+        EXPECT_EQ(CSidPlayer::IsPaused(), paused);
+        g_HoldSleeps = false;
+        ASSERT_TRUE(WaitFor(g_SleepHeld, false));
     }
-    EXPECT_LT(worst, 0.05);
     g_Resets = 0;
     playlist.Stop(0);
     // The queued sound plays out first, within the close bound.

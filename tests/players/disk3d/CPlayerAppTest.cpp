@@ -600,6 +600,54 @@ TEST(CPlayerAppTest, HostileConfigurationsDoNotStopThePlayer)
     }
 }
 
+TEST(CPlayerAppTest, TunesThatAreFifosAreToldAndLeftWithoutWaiting)
+{
+    // A FIFO in the tune list at start-up is left out with its reason.
+    {
+        CPlayerSession session;
+        TestSupport::CFifo fifo(session.Tree().Path("albums/pipe.wav"));
+        ASSERT_TRUE(fifo.Made());
+        ::testing::internal::CaptureStderr();
+        long started = session.Start(CPlayerTree::Config(
+            "", "<skin>" + CPlayerTree::StandardSkin() + "</skin>",
+            "<tune file=\"pipe.wav\" title=\"Pipe\" length=\"59:00\"/>" + CPlayerTree::StandardTunes()));
+        std::string told = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(started, 0);
+        EXPECT_FALSE(fifo.WasOpened());
+        EXPECT_NE(told.find("albums/pipe.wav: the tune could not be opened: the file cannot be read: it is not a "
+                            "regular file (a pipe, socket or device)"),
+                  std::string::npos)
+            << told;
+        ASSERT_EQ(session.App()->GetPlaylist().GetCount(), 3u);
+        EXPECT_STREQ(Title(session.App(), 0), "First, tone");
+    }
+    // A tune replaced by a FIFO while the player runs: the switch to it tells why it does not
+    // play and moves on, and Esc still ends the player.
+    {
+        CPlayerSession session;
+        ASSERT_EQ(session.Start(StandardConfig()), 0);
+        CPlayerApp* app = session.App();
+        RunFrames(app, 2);
+        ASSERT_EQ(remove(session.Tree().Path("albums/two.wav").c_str()), 0);
+        TestSupport::CFifo fifo(session.Tree().Path("albums/two.wav"));
+        ASSERT_TRUE(fifo.Made());
+        ::testing::internal::CaptureStderr();
+        PushKey(session.Window(), SDL_SCANCODE_N, SDLK_n);
+        RunFrames(app, 3);
+        std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(fifo.WasOpened());
+        EXPECT_NE(told.find("albums/two.wav: the tune cannot be played: the file cannot be read: it is not a "
+                            "regular file (a pipe, socket or device); the player moves on"),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(app->GetCurrentIndex(), 2u);
+        EXPECT_FALSE(app->IsQuitting());
+        PushKey(session.Window(), SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        RunFrames(app, 1);
+        EXPECT_TRUE(app->IsQuitting());
+    }
+}
+
 TEST(CPlayerAppTest, StartupProblemsAreToldOnStandardError)
 {
     const std::string config = StandardConfig();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -66,6 +67,7 @@ TEST(PlayerProgramsTest, EveryStartupFailureSaysWhatIsMissingAndWhere)
     {
         Everything,
         NoConfig,
+        ConfigFifo,
         NoCover,
         CoverNotAnImage,
         NoEffects,
@@ -82,6 +84,9 @@ TEST(PlayerProgramsTest, EveryStartupFailureSaysWhatIsMissingAndWhere)
         {"3D: no config.xml", QUENDRAL_MUSICDISK, NoConfig, Unseen,
          {"@/config.xml: the file cannot be opened for reading; the player ends", "skins/stdskin/album_cover.jpg",
           Readme, "musicdisk.nfo"}},
+        // Nothing ever writes to it: an open that waited for a writer would hold the player.
+        {"3D: config.xml a FIFO", QUENDRAL_MUSICDISK, ConfigFifo, Unseen,
+         {"@/config.xml: the file cannot be opened for reading; the player ends"}},
         {"3D: no album cover", QUENDRAL_MUSICDISK, NoCover, Unseen,
          {"@/skins/stdskin/album_cover.jpg: the album cover is missing or is not an image; the player ends",
           Readme}},
@@ -105,6 +110,8 @@ TEST(PlayerProgramsTest, EveryStartupFailureSaysWhatIsMissingAndWhere)
           "; the player ends"}},
         {"intro: no config.xml", QUENDRAL_MUSICDISKINTRO, NoConfig, Unseen,
          {"@/config.xml: the file cannot be opened for reading; the player ends", Readme, "musicdisk.nfo"}},
+        {"intro: config.xml a FIFO", QUENDRAL_MUSICDISKINTRO, ConfigFifo, Unseen,
+         {"@/config.xml: the file cannot be opened for reading; the player ends"}},
         {"intro: no audio output", QUENDRAL_MUSICDISKINTRO, Everything,
          "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=nosuchdriver",
          {"the audio output cannot be started: no sound device answers", "; the player ends"}},
@@ -117,8 +124,10 @@ TEST(PlayerProgramsTest, EveryStartupFailureSaysWhatIsMissingAndWhere)
     {
         SCOPED_TRACE(c.name);
         CPlayerTree tree;
-        if (c.prepare != NoConfig)
+        if (c.prepare != NoConfig && c.prepare != ConfigFifo)
             tree.WriteStandardConfig();
+        if (c.prepare == ConfigFifo)
+            ASSERT_EQ(mkfifo(tree.Path("config.xml").c_str(), 0600), 0);
         if (c.prepare == NoCover)
             remove(tree.Path("skins/stdskin/album_cover.jpg").c_str());
         if (c.prepare == CoverNotAnImage)

@@ -40,6 +40,49 @@ TEST(PlayerSceneEffects, EachSceneMustLoad)
     device.Close();
 }
 
+TEST(PlayerSceneEffects, WideAndDeepScenesComeApartWhenReleased)
+{
+    // Null objects all parented to and aimed at the last of them, then a chain as deep as the
+    // import allows: releasing the scene undoes every link, and the leak check at exit sees
+    // every node go.
+    const int wide = 3000;
+    const int deep = Quendral::Sylvarin::CImportLws::MaxDepth;
+    std::string text = "LWSC\r\n3\r\n\r\n";
+    char item[16];
+    for (int i = 0; i < wide + deep; ++i)
+    {
+        text += "AddNullObject N" + std::to_string(i) + "\r\n\r\n";
+        if (i + 1 < wide)
+        {
+            snprintf(item, sizeof(item), "1%07X", wide - 1);
+            text += std::string("ParentItem ") + item + "\r\nTargetItem " + item + "\r\n\r\n";
+        }
+        else if (i > wide)
+        {
+            snprintf(item, sizeof(item), "1%07X", i - 1);
+            text += std::string("ParentItem ") + item + "\r\n\r\n";
+        }
+    }
+    Quendral::Kernal::CRenderDevice device;
+    Quendral::Kernal::CRenderMode mode;
+    mode.width = 32;
+    mode.height = 32;
+    ASSERT_EQ(device.Open(&mode, "scenes", nullptr), 0);
+    char previous[4096] = {};
+    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+    std::string dir = TestSupport::TempDir();
+    PlayerFixtures::WriteEmptyEffectScenes(dir);
+    ASSERT_TRUE(TestSupport::WriteFile(dir + "/effects/rotball/rotball.lws", text.data(), text.size()));
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    EXPECT_TRUE(InitRotballEffect());
+    RenderRotballEffect(1.0f, 0.02f);
+    // Loading again releases the first scene.
+    EXPECT_TRUE(InitRotballEffect());
+    ExitSceneEffects();
+    EXPECT_EQ(chdir(previous), 0);
+    device.Close();
+}
+
 TEST(PlayerSceneEffects, ReflectionFlashesWhiteEverySecondFromThreeSeconds)
 {
     CEffectWindow window(64, 48);

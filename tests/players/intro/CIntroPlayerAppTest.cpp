@@ -266,6 +266,50 @@ TEST_F(IntroApp, TuneWithoutALengthMovesOnAtItsOwnEnd)
     }
 }
 
+TEST_F(IntroApp, TunesThatAreFifosAreToldAndLeftWithoutWaiting)
+{
+    // A FIFO in the tune list at start-up is left out with its reason.
+    {
+        TestSupport::CFifo fifo(m_Dir + "/tunes/pipe.wav");
+        ASSERT_TRUE(fifo.Made());
+        WriteConfig(Tune("pipe.wav", "pipe", "59:00") + Tune("one.wav", "one", "59:00"));
+        ::testing::internal::CaptureStderr();
+        CIntroPlayerApp* app = Start();
+        std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(fifo.WasOpened());
+        EXPECT_NE(told.find("tunes/pipe.wav: the tune could not be opened: the file cannot be read: it is not a "
+                            "regular file (a pipe, socket or device)"),
+                  std::string::npos)
+            << told;
+        ASSERT_EQ(app->GetPlaylist().GetCount(), 1u);
+        EXPECT_STREQ(app->GetPlaylist().GetEntry(0)->GetTitle(), "one");
+        m_App->Release();
+        m_App = nullptr;
+    }
+    // A tune replaced by a FIFO while the intro runs: the switch to it tells why it does not
+    // play and moves on, and Esc still ends the intro.
+    WriteConfig(Tune("one.wav", "one", "59:00") + Tune("two.wav", "two", "59:00") + Tune("three.wav", "three", "59:00"));
+    CIntroPlayerApp* app = Start();
+    app->Frame();
+    ASSERT_EQ(remove("tunes/two.wav"), 0);
+    TestSupport::CFifo fifo(m_Dir + "/tunes/two.wav");
+    ASSERT_TRUE(fifo.Made());
+    ::testing::internal::CaptureStderr();
+    Key('N');
+    for (int i = 0; i < 3; ++i)
+        app->Frame();
+    std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fifo.WasOpened());
+    EXPECT_NE(told.find("tunes/two.wav: the tune cannot be played: the file cannot be read: it is not a regular "
+                        "file (a pipe, socket or device); the player moves on"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(app->GetCurrentIndex(), 2u);
+    EXPECT_FALSE(app->IsQuitting());
+    Key(VK_ESCAPE);
+    EXPECT_TRUE(app->IsQuitting());
+}
+
 TEST_F(IntroApp, ConfigurationAfterADeclarationOrComment)
 {
     // As editors write it: a declaration and a comment before the root element.

@@ -445,8 +445,9 @@ bool ConvertScene(const char* path)
     {
         CNode* node = scene->GetHelper(i);
         node->SetTarget(nullptr);
+        // From the back: the last object holds every other as its child.
         while (node->GetChildCount())
-            node->RemoveChild(0u);
+            node->RemoveChild(node->GetChildCount() - 1);
     }
     scene->Release();
     return true;

@@ -52,9 +52,9 @@ void ConvertScene(const std::vector<unsigned char>& file)
             node->SetTarget(nullptr);
             while (node->GetChildCount())
             {
-                CNode* child = node->GetChild(0);
+                CNode* child = node->GetChild(node->GetChildCount() - 1);
                 child->AddRef();
-                node->RemoveChild(0u);
+                node->RemoveChild(node->GetChildCount() - 1);
                 nodes.push_back(child);
                 child->Release();
             }
