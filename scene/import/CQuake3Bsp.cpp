@@ -171,9 +171,9 @@ CQuake3Bsp::CQuake3Bsp()
       m_Faces(nullptr), m_Nodes(nullptr), m_Leaves(nullptr), m_Planes(nullptr), m_Models(nullptr),
       m_Brushes(nullptr), m_BrushSides(nullptr), m_LightVolumes(nullptr), m_Effects(nullptr),
       m_PatchFaces(nullptr), m_LeafFaces(nullptr), m_VisibilityVectorCount(0), m_VisibilityVectorBytes(0),
-      m_Visibility(nullptr), m_MeshVertices(nullptr), m_Device(nullptr), m_VertexBuffer(nullptr),
-      m_IndexBuffer(nullptr), m_DrawnFaces(nullptr), m_DrawnFaceWords(0), m_Frustum(new CFrustum()),
-      m_Loaded(false), m_TextureBudget(DefaultTextureBudget), m_TextureBytes(0), m_BatchVertexBuffer(nullptr),
+      m_Visibility(nullptr), m_MeshVertices(nullptr), m_Device(nullptr), m_IndexBuffer(nullptr),
+      m_PatchStrips(nullptr), m_DrawnFaces(nullptr), m_DrawnFaceWords(0), m_Frustum(new CFrustum()),
+      m_Loaded(false), m_FaceByFaceState(0), m_TextureBudget(DefaultTextureBudget), m_TextureBytes(0), m_BatchVertexBuffer(nullptr),
       m_BatchIndexBuffer(nullptr)
 {
     memset(&m_WarmUpBatch, 0, sizeof(m_WarmUpBatch));
@@ -641,38 +641,8 @@ bool CQuake3Bsp::LoadLevel(const char* fileName, const char* shaderScripts, cons
     m_DrawnFaces = new DWORD[m_DrawnFaceWords];
     memset(m_DrawnFaces, 0, sizeof(DWORD) * m_DrawnFaceWords);
 
-    DWORD format = CQuake3Vertex::Format;
-    if (m_Device->CreateStaticVertexBuffer(&m_VertexBuffer, format, static_cast<unsigned>(m_VertexCount),
-                                           D3DPOOL_DEFAULT, true, false) != 0)
-    {
-        m_VertexBuffer = nullptr;
-        return false;
-    }
-    CQuake3Vertex* vertices = static_cast<CQuake3Vertex*>(m_VertexBuffer->Lock());
-    if (!vertices)
-        return false;
-    for (int i = 0; i < m_VertexCount; ++i)
-        vertices[i] = DrawOrder(m_Vertices[i]);
-    m_VertexBuffer->Unlock();
-
-    if (m_MeshVertexCount > 0)
-    {
-        IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
-        if (FAILED(device->CreateIndexBuffer(static_cast<UINT>(m_MeshVertexCount) * 2, D3DUSAGE_WRITEONLY,
-                                             D3DFMT_INDEX16, D3DPOOL_DEFAULT, &m_IndexBuffer)))
-        {
-            m_IndexBuffer = nullptr;
-            return false;
-        }
-        BYTE* data = nullptr;
-        if (FAILED(m_IndexBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD)) || !data)
-            return false;
-        unsigned short* indices = reinterpret_cast<unsigned short*>(data);
-        for (int i = 0; i < m_MeshVertexCount; ++i)
-            indices[i] = static_cast<unsigned short>(m_MeshVertices[i]);
-        m_IndexBuffer->Unlock();
-    }
-
+    // The level's buffers are the batches'; the face-by-face drawing makes its own indices when
+    // it is first used.
     if (!BuildPatches())
         return false;
 
@@ -815,6 +785,90 @@ bool CQuake3Bsp::BuildPatches()
     return true;
 }
 
+template <class T> IDirect3DIndexBuffer8* CQuake3Bsp::MakeIndexBuffer(const T* indices, size_t count, bool wide)
+{
+    const unsigned long long bytes = static_cast<unsigned long long>(count) * (wide ? 4 : 2);
+    if (!indices || count == 0 || bytes > UINT32_MAX)
+        return nullptr;
+    IDirect3DIndexBuffer8* buffer = nullptr;
+    if (FAILED(CRenderDevice::GetDirect3DDevice()->CreateIndexBuffer(
+            static_cast<UINT>(bytes), D3DUSAGE_WRITEONLY, wide ? D3DFMT_INDEX32 : D3DFMT_INDEX16, D3DPOOL_DEFAULT,
+            &buffer)) ||
+        !buffer)
+        return nullptr;
+    BYTE* data = nullptr;
+    if (FAILED(buffer->Lock(0, 0, &data, D3DLOCK_DISCARD)) || !data)
+    {
+        buffer->Release();
+        return nullptr;
+    }
+    if (wide)
+    {
+        uint32_t* out = reinterpret_cast<uint32_t*>(data);
+        for (size_t i = 0; i < count; ++i)
+            out[i] = static_cast<uint32_t>(indices[i]);
+    }
+    else
+    {
+        unsigned short* out = reinterpret_cast<unsigned short*>(data);
+        for (size_t i = 0; i < count; ++i)
+            out[i] = static_cast<unsigned short>(indices[i]);
+    }
+    buffer->Unlock();
+    return buffer;
+}
+
+template IDirect3DIndexBuffer8* CQuake3Bsp::MakeIndexBuffer<int>(const int*, size_t, bool);
+template IDirect3DIndexBuffer8* CQuake3Bsp::MakeIndexBuffer<uint32_t>(const uint32_t*, size_t, bool);
+
+bool CQuake3Bsp::PrepareFaceByFace()
+{
+    if (m_FaceByFaceState != 0)
+        return m_FaceByFaceState > 0;
+    m_FaceByFaceState = -1;
+    // Where each patch face's pieces begin in the level's vertex buffer; a level without batches
+    // has no buffer yet and makes it here.
+    std::vector<CQuake3Vertex> vertices;
+    std::vector<unsigned> patchFirstVertex;
+    GatherDrawVertices(vertices, patchFirstVertex);
+    for (int k = 0; k < m_PatchFaceCount; ++k)
+        m_PatchFaces[k].m_FirstVertex = patchFirstVertex[static_cast<size_t>(k)];
+    if (!m_BatchVertexBuffer && !vertices.empty())
+    {
+        if (m_Device->CreateStaticVertexBuffer(&m_BatchVertexBuffer, CQuake3Vertex::Format,
+                                               static_cast<unsigned>(vertices.size()), D3DPOOL_DEFAULT, true,
+                                               false) != 0)
+        {
+            m_BatchVertexBuffer = nullptr;
+            return false;
+        }
+        void* data = m_BatchVertexBuffer->Lock();
+        if (!data)
+            return false;
+        memcpy(data, vertices.data(), sizeof(CQuake3Vertex) * vertices.size());
+        m_BatchVertexBuffer->Unlock();
+    }
+    if (m_MeshVertexCount > 0 &&
+        !(m_IndexBuffer = MakeIndexBuffer(m_MeshVertices, static_cast<size_t>(m_MeshVertexCount), false)))
+        return false;
+    // Every piece is tessellated at one level, so one piece's strips serve them all.
+    for (int k = 0; k < m_PatchFaceCount && !m_PatchStrips; ++k)
+    {
+        const CQuake3PatchFace& patch = m_PatchFaces[k];
+        for (int p = 0; p < patch.m_PieceCount && !m_PatchStrips; ++p)
+        {
+            const CQuake3Patch& piece = patch.m_Pieces[p];
+            if (!piece.m_Indices)
+                continue;
+            if (!(m_PatchStrips = MakeIndexBuffer(
+                      piece.m_Indices, static_cast<size_t>(2 * piece.m_Level * (piece.m_Level + 1)), false)))
+                return false;
+        }
+    }
+    m_FaceByFaceState = 1;
+    return true;
+}
+
 int CQuake3Bsp::FindLeaf(const CVector& point)
 {
     if (m_NodeCount == 0)
@@ -887,12 +941,13 @@ void CQuake3Bsp::Destroy()
     m_LeafFaceCount = m_PlaneCount = m_MeshVertexCount = m_ModelCount = m_BrushCount = m_BrushSideCount = 0;
     m_LightVolumeCount = m_EffectCount = m_PatchFaceCount = 0;
     m_VisibilityVectorCount = m_VisibilityVectorBytes = 0;
-    if (m_VertexBuffer)
-        m_VertexBuffer->Release();
-    m_VertexBuffer = nullptr;
-    if (m_IndexBuffer)
-        m_IndexBuffer->Release();
-    m_IndexBuffer = nullptr;
+    for (IDirect3DIndexBuffer8** buffer : {&m_IndexBuffer, &m_PatchStrips})
+    {
+        if (*buffer)
+            (*buffer)->Release();
+        *buffer = nullptr;
+    }
+    m_FaceByFaceState = 0;
     DestroyBatches();
     for (CTexture*& texture : m_Textures)
     {

@@ -153,8 +153,9 @@ struct SQuake3Batch
     bool MeetsItself;
 };
 
-// A Quake 3 level: loaded from a base directory, drawn whole in seventeen sort passes, each
-// face through the shader of its texture.
+// A Quake 3 level: loaded from a base directory and drawn whole, pass after pass of seventeen
+// sort passes. The load groups each pass's faces into batches that share a shader and its
+// textures; a frame draws each batch through that shader, once per stage.
 class SYLVARIN_API CQuake3Bsp : public Kernal::CRefCounter
 {
 public:
@@ -189,8 +190,8 @@ public:
     // the default texture may be null. Call on an empty level.
     bool LoadBsp(const char* file, const char* shaderScripts, const char* defaultTexture);
     bool LoadDefaultTexture(const char* name);
-    // Draws every face once per pass; the position does not cull. Nothing unless the last
-    // load succeeded.
+    // Draws the batches; each face once, in its shader's pass. The position does not cull.
+    // Nothing unless the last load succeeded.
     void RenderLevel(const Kernal::CVector& position, float time, float second);
     void UpdateFrustum();
     // Frees what LoadBsp built; the frustum stays.
@@ -216,10 +217,10 @@ protected:
     // first, each face once.
     void LeafFaceOrder(std::vector<int>& order) const;
     // One face through its shader when the pass is sort: the drawing of a pass face by face,
-    // which RenderLevel does in batches.
+    // which RenderLevel does in batches. The first call makes the index buffers it draws with.
     void RenderFace(int face, unsigned sort);
-    // The triangles of the batch when one is given, else the face's own from the level's buffers
-    // (or its patch).
+    // The triangles of the batch when one is given, else the face's own: a fan, its mesh
+    // vertices or its patch's strips over the level's vertex buffer.
     void DrawFaceGeometry(int face, const SQuake3Batch* batch = nullptr);
     // Texture slot 512 + the face's lightmap index; may be empty.
     Kernal::CTexture* GetFaceLightmap(int face);
@@ -272,11 +273,14 @@ protected:
 
     Kernal::CRenderDevice* m_Device;
 
-    Kernal::CVertexBuffer* m_VertexBuffer;
+    // The face-by-face drawing's 16-bit indices, made when RenderFace is first called: the
+    // mesh vertices, and the strips of one patch piece that every piece shares.
     IDirect3DIndexBuffer8* m_IndexBuffer;
+    IDirect3DIndexBuffer8* m_PatchStrips;
 
     Kernal::CTexture* m_Textures[TextureSlotCount];
 
+    // The faces a pass walked face by face has drawn, bit f for face f.
     DWORD* m_DrawnFaces;
     int m_DrawnFaceWords;
 
@@ -297,6 +301,8 @@ protected:
 
     // Set by a LoadBsp that returned true, cleared by Destroy.
     bool m_Loaded;
+    // The face-by-face drawing's buffers: not made yet (0), made (1), or failed (-1).
+    int m_FaceByFaceState;
 
     // The texture memory the level may load, what its distinct textures take, and those.
     unsigned long long m_TextureBudget;
@@ -310,8 +316,8 @@ protected:
     std::vector<SQuake3Batch> m_Batches;
     // For each face, whether triangles of its own meet at equal depth (all true when unknown).
     std::vector<bool> m_FaceMeetsItself;
-    // The level's vertices followed by the patches' (the level's buffer when there are no
-    // patches), and the batches' triangle lists.
+    // The level's one vertex buffer: its vertices followed by the patches' (both drawings take
+    // them from it), and the batches' triangle lists.
     Kernal::CVertexBuffer* m_BatchVertexBuffer;
     IDirect3DIndexBuffer8* m_BatchIndexBuffer;
     // A triangle of one vertex, drawn in place of each batch while warming up without a target.
@@ -322,10 +328,11 @@ private:
     CQuake3Bsp& operator=(const CQuake3Bsp&);
     bool LoadLevel(const char* file, const char* shaderScripts, const char* defaultTexture);
     static CQuake3Vertex DrawOrder(const SQuake3Vertex& v);
-    // A face's triangles as a list of indices into the batches' vertex buffer.
+    // A face's triangles as a list of indices into the level's vertex buffer.
     void AppendFaceTriangles(int face, const std::vector<unsigned>& patchFirstVertex,
                              std::vector<uint32_t>& indices) const;
-    // The batches' vertices: the level's, then the patches' (where each patch face's begin).
+    // The vertex buffer's vertices: the file's, then the patches' (where each patch face's
+    // begin).
     void GatherDrawVertices(std::vector<CQuake3Vertex>& vertices, std::vector<unsigned>& patchFirstVertex) const;
     // The faces each pass draws, in the order the passes meet them.
     void PassFaces(const std::vector<unsigned>& patchFirstVertex, std::vector<int> passFaces[]) const;
@@ -352,6 +359,11 @@ private:
     // file of fileSize bytes.
     bool CheckRecords(unsigned long long fileSize) const;
     bool BuildPatches();
+    // The buffers of the face-by-face drawing, on its first use; false when they cannot be made.
+    bool PrepareFaceByFace();
+    // A write-only index buffer of count indices (32-bit when wide, else their low 16 bits);
+    // null when it cannot be made or filled.
+    template <class T> static IDirect3DIndexBuffer8* MakeIndexBuffer(const T* indices, size_t count, bool wide);
     void ClearScriptFiles();
     // The reader over a file's lines from line first, with depth 0; names, when given, learns
     // the line of each shader name.

@@ -545,54 +545,23 @@ bool CQuake3Bsp::BuildBatches()
     m_WarmUpBatch.MeetsItself = false;
     indices.insert(indices.end(), 3, 0);
 
-    if (vertices.size() == static_cast<size_t>(m_VertexCount))
+    if (vertices.size() > UINT32_MAX)
+        return false;
+    DWORD format = CQuake3Vertex::Format;
+    if (m_Device->CreateStaticVertexBuffer(&m_BatchVertexBuffer, format, static_cast<unsigned>(vertices.size()),
+                                           D3DPOOL_DEFAULT, true, false) != 0)
     {
-        m_BatchVertexBuffer = m_VertexBuffer;
-        m_BatchVertexBuffer->AddRef();
+        m_BatchVertexBuffer = nullptr;
+        return false;
     }
-    else
-    {
-        DWORD format = CQuake3Vertex::Format;
-        if (m_Device->CreateStaticVertexBuffer(&m_BatchVertexBuffer, format, static_cast<unsigned>(vertices.size()),
-                                               D3DPOOL_DEFAULT, true, false) != 0)
-        {
-            m_BatchVertexBuffer = nullptr;
-            return false;
-        }
-        void* data = m_BatchVertexBuffer->Lock();
-        if (!data)
-            return false;
-        memcpy(data, vertices.data(), sizeof(CQuake3Vertex) * vertices.size());
-        m_BatchVertexBuffer->Unlock();
-    }
+    void* data = m_BatchVertexBuffer->Lock();
+    if (!data)
+        return false;
+    memcpy(data, vertices.data(), sizeof(CQuake3Vertex) * vertices.size());
+    m_BatchVertexBuffer->Unlock();
 
-    const bool wide = vertices.size() > 0x10000;
-    IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
-    const unsigned long long size = static_cast<unsigned long long>(indices.size()) * (wide ? 4 : 2);
-    if (size > UINT32_MAX || vertices.size() > UINT32_MAX)
-        return false;
-    const UINT bytes = static_cast<UINT>(size);
-    if (FAILED(device->CreateIndexBuffer(bytes, D3DUSAGE_WRITEONLY, wide ? D3DFMT_INDEX32 : D3DFMT_INDEX16,
-                                         D3DPOOL_DEFAULT, &m_BatchIndexBuffer)))
-    {
-        m_BatchIndexBuffer = nullptr;
-        return false;
-    }
-    BYTE* data = nullptr;
-    if (FAILED(m_BatchIndexBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD)) || !data)
-        return false;
-    if (wide)
-    {
-        memcpy(data, indices.data(), bytes);
-    }
-    else
-    {
-        unsigned short* narrow = reinterpret_cast<unsigned short*>(data);
-        for (size_t i = 0; i < indices.size(); ++i)
-            narrow[i] = static_cast<unsigned short>(indices[i]);
-    }
-    m_BatchIndexBuffer->Unlock();
-    return true;
+    m_BatchIndexBuffer = MakeIndexBuffer(indices.data(), indices.size(), vertices.size() > 0x10000);
+    return m_BatchIndexBuffer != nullptr;
 }
 
 bool CQuake3Bsp::MeetsItself(int face, const SQuake3Batch* batch) const

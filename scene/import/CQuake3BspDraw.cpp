@@ -111,14 +111,16 @@ void CQuake3Bsp::RenderLevel(const CVector& position, float time, float second)
 
 void CQuake3Bsp::RenderFace(int face, unsigned sort)
 {
-    if (face < 0 || face >= m_FaceCount)
+    if (!m_Loaded || face < 0 || face >= m_FaceCount)
         return;
     const SQuake3Face& f = m_Faces[face];
     CQuake3Shader* shader = m_Shaders[f.Texture];
     if (!shader || shader->m_Sort != static_cast<int>(sort) || (shader->m_SurfaceFlags & CQuake3Shader::SurfaceNoDraw))
         return;
+    if (!PrepareFaceByFace() || !m_BatchVertexBuffer)
+        return;
     IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
-    m_VertexBuffer->Bind(0);
+    m_BatchVertexBuffer->Bind(0);
     if ((f.Type == SQuake3Face::FaceMesh || f.Type == SQuake3Face::FacePolygon) && f.MeshVertexCount > 0 &&
         m_IndexBuffer)
         device->SetIndices(m_IndexBuffer, static_cast<UINT>(f.FirstVertex));
@@ -159,7 +161,7 @@ void CQuake3Bsp::DrawFaceGeometry(int face, const SQuake3Batch* batch)
         break;
     case SQuake3Face::FacePatch:
         if (m_PatchFaces && f.PatchFace >= 0 && f.PatchFace < m_PatchFaceCount)
-            m_PatchFaces[f.PatchFace].Render();
+            m_PatchFaces[f.PatchFace].Render(m_PatchStrips);
         break;
     default:
         break;

@@ -1,7 +1,6 @@
 #include "CQuake3Patch.h"
 
 #include "CRenderDevice.h"
-#include "CVertexBuffer.h"
 
 #include <string.h>
 
@@ -34,8 +33,7 @@ CQuake3Vertex CQuake3Vertex::operator*(float s) const
 }
 
 CQuake3Patch::CQuake3Patch()
-    : m_Level(0), m_Vertices(nullptr), m_Indices(nullptr), m_Face(nullptr), m_VertexBuffer(nullptr),
-      m_IndexBuffer(nullptr)
+    : m_Level(0), m_Vertices(nullptr), m_Indices(nullptr), m_Face(nullptr)
 {
     memset(static_cast<void*>(m_Controls), 0, sizeof(m_Controls));
 }
@@ -51,12 +49,6 @@ void CQuake3Patch::Free()
     m_Vertices = nullptr;
     delete[] m_Indices;
     m_Indices = nullptr;
-    if (m_VertexBuffer)
-        m_VertexBuffer->Release();
-    m_VertexBuffer = nullptr;
-    if (m_IndexBuffer)
-        m_IndexBuffer->Release();
-    m_IndexBuffer = nullptr;
 }
 
 bool CQuake3Patch::Tessellate(int level)
@@ -99,58 +91,18 @@ bool CQuake3Patch::Tessellate(int level)
             m_Indices[2 * k + 1] = r * (L + 1) + p;
         }
     }
-    return CreateBuffers();
-}
-
-bool CQuake3Patch::CreateBuffers()
-{
-    CRenderDevice* device = CRenderDevice::GetRenderDevice();
-    if (!device || !m_Vertices || !m_Indices)
-        return false;
-    const int L = m_Level;
-    const unsigned indexCount = 2 * L * (L + 1);
-    const unsigned vertexCount = (L + 1) * (L + 1);
-    if (FAILED(CRenderDevice::GetDirect3DDevice()->CreateIndexBuffer(indexCount * 2, D3DUSAGE_WRITEONLY,
-                                                                       D3DFMT_INDEX16, D3DPOOL_DEFAULT,
-                                                                       &m_IndexBuffer)))
-    {
-        m_IndexBuffer = nullptr;
-        return false;
-    }
-    BYTE* data = nullptr;
-    if (SUCCEEDED(m_IndexBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD)) && data)
-    {
-        unsigned short* indices = reinterpret_cast<unsigned short*>(data);
-        for (unsigned i = 0; i < indexCount; ++i)
-            indices[i] = static_cast<unsigned short>(m_Indices[i]);
-        m_IndexBuffer->Unlock();
-    }
-    DWORD format = CQuake3Vertex::Format;
-    if (device->CreateStaticVertexBuffer(&m_VertexBuffer, format, vertexCount, D3DPOOL_DEFAULT, true, false) != 0)
-    {
-        m_VertexBuffer = nullptr;
-        return false;
-    }
-    void* vertices = m_VertexBuffer->Lock();
-    if (vertices)
-    {
-        memcpy(vertices, m_Vertices, sizeof(CQuake3Vertex) * vertexCount);
-        m_VertexBuffer->Unlock();
-    }
     return true;
 }
 
-void CQuake3Patch::Render()
+void CQuake3Patch::Render(IDirect3DIndexBuffer8* strips, unsigned firstVertex) const
 {
-    if (!m_VertexBuffer || !m_IndexBuffer)
+    if (!strips || !m_Vertices || m_Level < 1)
         return;
     IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
     const unsigned L = static_cast<unsigned>(m_Level);
-    device->SetIndices(m_IndexBuffer, 0);
-    m_VertexBuffer->Bind(0);
+    device->SetIndices(strips, firstVertex);
     for (unsigned r = 0; r < L; ++r)
         device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, r * (L + 1), 2 * (L + 1), 2 * r * (L + 1), 2 * L);
-    device->SetIndices(nullptr, 0);
 }
 
 int CQuake3PatchFace::CountPieces(int width, int height)
@@ -160,17 +112,27 @@ int CQuake3PatchFace::CountPieces(int width, int height)
     return ((width - 1) / 2) * ((height - 1) / 2);
 }
 
-CQuake3PatchFace::CQuake3PatchFace() : m_Width(0), m_Height(0), m_PieceCount(0), m_Pieces(nullptr) {}
+CQuake3PatchFace::CQuake3PatchFace() : m_Width(0), m_Height(0), m_PieceCount(0), m_Pieces(nullptr), m_FirstVertex(0)
+{
+}
 
 CQuake3PatchFace::~CQuake3PatchFace()
 {
     delete[] m_Pieces;
 }
 
-void CQuake3PatchFace::Render()
+void CQuake3PatchFace::Render(IDirect3DIndexBuffer8* strips) const
 {
+    unsigned first = m_FirstVertex;
     for (int i = 0; i < m_PieceCount; ++i)
-        m_Pieces[i].Render();
+    {
+        const CQuake3Patch& piece = m_Pieces[i];
+        if (!piece.m_Vertices)
+            continue;
+        piece.Render(strips, first);
+        first += static_cast<unsigned>((piece.m_Level + 1) * (piece.m_Level + 1));
+    }
+    CRenderDevice::GetDirect3DDevice()->SetIndices(nullptr, 0);
 }
 }
 }

@@ -9,11 +9,6 @@
 
 namespace Quendral
 {
-namespace Kernal
-{
-class CVertexBuffer;
-}
-
 namespace Sylvarin
 {
 struct SQuake3Face;
@@ -39,26 +34,26 @@ public:
     CQuake3Vertex operator*(float s) const;
 };
 
-// One biquadratic Bezier piece of a patch face, with its own buffers once tessellated.
+// One biquadratic Bezier piece of a patch face. Its vertices are drawn from the level's vertex
+// buffer, its strips from an index buffer that every piece of its level shares.
 class SYLVARIN_API CQuake3Patch
 {
 public:
     CQuake3Patch();
     ~CQuake3Patch();
 
-    // (level + 1)^2 vertices and level strips of 2 (level + 1) indices, then the buffers.
+    // (level + 1)^2 vertices and level strips of 2 (level + 1) indices; false for a level
+    // below 1.
     bool Tessellate(int level);
-    bool CreateBuffers();
-    // Draws the strips; leaves no index buffer bound.
-    void Render();
+    // Draws the strips of strips (a piece's index array) over the vertices from firstVertex of
+    // the vertex buffer bound.
+    void Render(IDirect3DIndexBuffer8* strips, unsigned firstVertex) const;
 
     CQuake3Vertex m_Controls[9];
     int m_Level;
     CQuake3Vertex* m_Vertices;
     int* m_Indices;
     const SQuake3Face* m_Face;
-    Kernal::CVertexBuffer* m_VertexBuffer;
-    IDirect3DIndexBuffer8* m_IndexBuffer;
 
 private:
     CQuake3Patch(const CQuake3Patch&);
@@ -87,12 +82,16 @@ public:
     CQuake3PatchFace();
     ~CQuake3PatchFace();
 
-    void Render();
+    // The pieces in order, their vertices one after another from m_FirstVertex; leaves no
+    // index buffer bound.
+    void Render(IDirect3DIndexBuffer8* strips) const;
 
     int m_Width;
     int m_Height;
     int m_PieceCount;
     CQuake3Patch* m_Pieces;
+    // Where the pieces' vertices begin in the level's vertex buffer.
+    unsigned m_FirstVertex;
 
 private:
     CQuake3PatchFace(const CQuake3PatchFace&);

@@ -445,23 +445,90 @@ TEST_F(CQuake3BspRecorded, PatchCostStaysWithinTheGridAndLevelBounds)
             data.faces.push_back(shared);
             ++data.leaves.back().leafFaceCount;
         }
-        // The tiny level's own pieces: the tessellated vertices of one piece make one buffer.
-        const unsigned pieceBytes = 81 * 44;
         m_Recorder.m_Calls.clear();
         CLevelProbe level;
         EXPECT_EQ(Load(level, data), c.loads) << c.name;
-        int pieceBuffers = 0;
-        for (const FakeCall& call : m_Recorder.Calls("CreateVertexBuffer"))
-            pieceBuffers += call.a == pieceBytes;
+        // The pieces tessellated, and the level's one vertex buffer: the file's vertices and 81
+        // for each piece. A refused level tessellates nothing and makes no buffer.
+        int pieces = 0;
+        for (int k = 0; level.m_PatchFaces && k < level.m_PatchFaceCount; ++k)
+        {
+            for (int p = 0; p < level.m_PatchFaces[k].m_PieceCount; ++p)
+                pieces += level.m_PatchFaces[k].m_Pieces[p].m_Vertices != nullptr;
+        }
         int expected = c.loads ? c.faces * ((c.width - 1) / 2) * ((c.height - 1) / 2) : 0;
-        EXPECT_EQ(pieceBuffers, expected) << c.name;
-        EXPECT_LE(pieceBuffers, CQuake3PatchFace::MaxLevelPieces) << c.name;
+        EXPECT_EQ(pieces, expected) << c.name;
+        EXPECT_LE(pieces, CQuake3PatchFace::MaxLevelPieces) << c.name;
+        std::vector<FakeCall> vertexBuffers = m_Recorder.Calls("CreateVertexBuffer");
         if (c.loads)
+        {
             EXPECT_EQ(level.m_PatchFaceCount, c.faces) << c.name;
+            ASSERT_EQ(vertexBuffers.size(), 1u) << c.name;
+            EXPECT_EQ(vertexBuffers[0].a, (data.vertices.size() + 81u * static_cast<unsigned>(expected)) * 44u)
+                << c.name;
+        }
+        else
+        {
+            EXPECT_TRUE(vertexBuffers.empty()) << c.name;
+        }
     }
     EXPECT_EQ(CQuake3PatchFace::CountPieces(65, 65), 1024);
     EXPECT_EQ(CQuake3PatchFace::CountPieces(1025, 1025), 0);
     EXPECT_EQ(CQuake3PatchFace::CountPieces(2, 9), 0);
+}
+
+TEST_F(CQuake3BspRecorded, FaceByFaceBuffersAreMadeWhenThatDrawingIsFirstUsed)
+{
+    // A load and batched frames make one vertex buffer (the file's 26 vertices and the patch's
+    // 81) and the batches' indices, nothing more.
+    CLevelProbe level;
+    ASSERT_TRUE(Load(level, TinyLevel()));
+    for (int frame = 0; frame < 2; ++frame)
+        level.RenderLevel(CVector(0, 0, 0), 0.5f * frame, 0.0f);
+    std::vector<FakeCall> vertexBuffers = m_Recorder.Calls("CreateVertexBuffer");
+    ASSERT_EQ(vertexBuffers.size(), 1u);
+    EXPECT_EQ(vertexBuffers[0].a, (26u + 81u) * 44u);
+    std::vector<FakeCall> indexBuffers = m_Recorder.Calls("CreateIndexBuffer");
+    ASSERT_EQ(indexBuffers.size(), 1u);
+    EXPECT_EQ(indexBuffers[0].c, static_cast<DWORD>(D3DFMT_INDEX16));
+
+    // The first face-by-face frame adds the 16-bit mesh vertices and one piece's strips; later
+    // frames add nothing. Each face draws from the same vertex buffer: the patch's strips from
+    // its vertices after the file's, the mesh from its first vertex.
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        m_Recorder.m_Calls.clear();
+        level.RenderFaceByFace(0.0f);
+        EXPECT_TRUE(m_Recorder.Calls("CreateVertexBuffer").empty());
+        std::vector<FakeCall> made = m_Recorder.Calls("CreateIndexBuffer");
+        if (frame == 0)
+        {
+            ASSERT_EQ(made.size(), 2u);
+            EXPECT_EQ(made[0].a, 6u * 2u);
+            EXPECT_EQ(made[1].a, 2u * 8u * 9u * 2u);
+            EXPECT_EQ(made[1].c, static_cast<DWORD>(D3DFMT_INDEX16));
+        }
+        else
+        {
+            EXPECT_TRUE(made.empty());
+        }
+        std::vector<std::string> expected = {"fan 0 2"};
+        for (int r = 0; r < 8; ++r)
+            expected.push_back("strip " + std::to_string(18 * r) + " 16");
+        expected.push_back("list 0 2");
+        expected.push_back("fan 21 2");
+        EXPECT_EQ(Draws(), expected);
+        std::vector<unsigned> bases;
+        for (const FakeCall& call : m_Recorder.Calls("SetIndices"))
+        {
+            if (call.a)
+                bases.push_back(call.b);
+        }
+        EXPECT_EQ(bases, (std::vector<unsigned>{26, 4}));
+        for (const FakeCall& call : m_Recorder.Calls("SetStreamSource"))
+            EXPECT_EQ(call.b, 1u);
+    }
 }
 
 TEST_F(CQuake3BspRecorded, HostileFilesFailWithoutTouchingMemoryOutside)
@@ -717,24 +784,37 @@ TEST(CQuake3Bsp, TinyLevelDrawsItsFacesOnScreen)
     d3d->SetTransform(D3DTS_WORLD, &identity);
     d3d->SetTransform(D3DTS_VIEW, &identity);
     d3d->SetTransform(D3DTS_PROJECTION, &identity);
-    d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    d3d->BeginScene();
-    level->RenderLevel(CVector(0, 0, 0), 0.0f, 0.0f);
-    d3d->EndScene();
-
-    IDirect3DSurface8* target = nullptr;
-    d3d->GetRenderTarget(&target);
-    ASSERT_NE(target, nullptr);
-    D3DLOCKED_RECT locked;
-    std::vector<DWORD> pixels;
-    ASSERT_TRUE(SUCCEEDED(target->LockRect(&locked, nullptr, D3DLOCK_READONLY)));
-    for (unsigned y = 0; y < 64; ++y)
-    {
-        const DWORD* row = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
-        pixels.insert(pixels.end(), row, row + 64);
-    }
-    target->UnlockRect();
-    target->Release();
+    auto frame = [&](bool faceByFace) {
+        d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        d3d->BeginScene();
+        if (faceByFace)
+            level->RenderFaceByFace(0.0f);
+        else
+            level->RenderLevel(CVector(0, 0, 0), 0.0f, 0.0f);
+        d3d->EndScene();
+        std::vector<DWORD> read;
+        IDirect3DSurface8* target = nullptr;
+        d3d->GetRenderTarget(&target);
+        D3DLOCKED_RECT locked;
+        if (!target || FAILED(target->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+        {
+            ADD_FAILURE() << "no render target";
+            if (target)
+                target->Release();
+            return read;
+        }
+        for (unsigned y = 0; y < 64; ++y)
+        {
+            const DWORD* row =
+                reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
+            read.insert(read.end(), row, row + 64);
+        }
+        target->UnlockRect();
+        target->Release();
+        return read;
+    };
+    std::vector<DWORD> pixels = frame(false);
+    ASSERT_EQ(pixels.size(), 64u * 64u);
 
     // Polygon: red x the doubled lightmap (200, 100, 50). Mesh: glass blue x the default
     // texture standing in for its lightmap. Patch: green x the default texture. The hidden
@@ -745,6 +825,18 @@ TEST(CQuake3Bsp, TinyLevelDrawsItsFacesOnScreen)
     EXPECT_EQ(Pixel(pixels, 64, 1, 1), 0u);
     // The blended pass adds the lightmap over the polygon.
     EXPECT_TRUE(Near(Pixel(pixels, 64, 16, 56), 0xFF6432u, 8)) << std::hex << Pixel(pixels, 64, 16, 56);
+
+    // Face by face, from the index buffers its first frame makes over the same vertices, every
+    // pixel is the same, in that frame and the next.
+    for (int again = 0; again < 2; ++again)
+    {
+        std::vector<DWORD> faceByFace = frame(true);
+        ASSERT_EQ(faceByFace.size(), pixels.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            differing += (faceByFace[i] & 0xFFFFFFu) != (pixels[i] & 0xFFFFFFu);
+        EXPECT_EQ(differing, 0u) << again;
+    }
 
     level->Release();
     device.Close();

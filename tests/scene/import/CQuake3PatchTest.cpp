@@ -23,8 +23,9 @@ TEST(CQuake3Patch, TessellationFollowsTheQuadraticSurface)
             v.LightmapCoord = Quendral::Kernal::CVector2(0, 0);
         }
     }
-    // No device: the arrays are built, the buffers are not.
-    EXPECT_FALSE(patch.Tessellate(8));
+    // A piece holds only its arrays, so no device is needed; a level below 1 has no strips.
+    EXPECT_FALSE(patch.Tessellate(0));
+    EXPECT_TRUE(patch.Tessellate(8));
     ASSERT_NE(patch.m_Vertices, nullptr);
     const int L = 8;
     for (int u = 0; u <= L; ++u)
