@@ -148,6 +148,9 @@ struct SQuake3Batch
     unsigned TriangleCount;
     unsigned MinVertex;
     unsigned VertexCount;
+    // A face of the batch has triangles of its own that meet at equal depth: its stages draw
+    // one by one, as each pass blends over the one before on such pixels.
+    bool MeetsItself;
 };
 
 // A Quake 3 level: loaded from a base directory and drawn whole, pass after pass of seventeen
@@ -221,6 +224,9 @@ protected:
     void DrawFaceGeometry(int face, const SQuake3Batch* batch = nullptr);
     // Texture slot 512 + the face's lightmap index; may be empty.
     Kernal::CTexture* GetFaceLightmap(int face);
+    // Whether the face, or a face of the batch when one is given, has triangles of its own that
+    // meet at equal depth.
+    bool MeetsItself(int face, const SQuake3Batch* batch) const;
 
     // A file read for its names keeps its text until Destroy or the end of LoadBsp; shaders are
     // then parsed from that text, starting at their name.
@@ -308,6 +314,8 @@ protected:
 
     // Every pass's batches, pass after pass.
     std::vector<SQuake3Batch> m_Batches;
+    // For each face, whether triangles of its own meet at equal depth (all true when unknown).
+    std::vector<bool> m_FaceMeetsItself;
     // The level's one vertex buffer: its vertices followed by the patches' (both drawings take
     // them from it), and the batches' triangle lists.
     Kernal::CVertexBuffer* m_BatchVertexBuffer;
@@ -329,9 +337,10 @@ private:
     // The faces each pass draws, in the order the passes meet them.
     void PassFaces(const std::vector<unsigned>& patchFirstVertex, std::vector<int> passFaces[]) const;
     // The pairs of faces of one pass that can show at equal depth on one pixel (lower face
-    // first); false when the search would cost too much.
+    // first), and the faces whose own triangles can; false when the search would cost too much.
     bool FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices, const std::vector<unsigned>& patchFirstVertex,
-                             const std::vector<int> passFaces[], std::vector<std::pair<int, int>>& pairs) const;
+                             const std::vector<int> passFaces[], std::vector<std::pair<int, int>>& pairs,
+                             std::vector<bool>& meetsItself) const;
     // The faces of each batch, batch after batch; without pairs no face moves before another.
     void GroupFaces(const std::vector<int> passFaces[], const std::vector<std::pair<int, int>>* pairs,
                     std::vector<std::vector<int>>& groups) const;

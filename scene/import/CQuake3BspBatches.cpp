@@ -262,17 +262,20 @@ void CQuake3Bsp::PassFaces(const std::vector<unsigned>& patchFirstVertex, std::v
 
 bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
                                      const std::vector<unsigned>& patchFirstVertex, const std::vector<int> passFaces[],
-                                     std::vector<std::pair<int, int>>& pairs) const
+                                     std::vector<std::pair<int, int>>& pairs, std::vector<bool>& meetsItself) const
 {
     // Two faces of a pass meet at equal depth where a triangle of each lies in one plane, their
     // insides overlap and some viewpoint sees both drawn: back-to-back faces of a shader that
     // does not cull, or faces laid over each other. Only faces that may move matter, those of
     // shaders that draw in any order, and of them not two of one batch and one stage, which
-    // one draw keeps in their order. Triangles are sorted by plane, and those of one plane
+    // one draw keeps in their order. A face whose stages may draw as one also looks for its own
+    // triangles meeting at equal depth. Triangles are sorted by plane, and those of one plane
     // swept along one axis.
     pairs.clear();
+    meetsItself.assign(static_cast<size_t>(m_FaceCount), false);
     std::map<SBatchKey, int> keys;
     std::vector<int> faceKey(static_cast<size_t>(m_FaceCount), -1);
+    std::vector<bool> selfMatters(static_cast<size_t>(m_FaceCount), false);
     std::vector<SFlatTriangle> flat;
     std::vector<uint32_t> indices;
     double largestExtent = 0.0, largestDistance = 0.0;
@@ -285,6 +288,7 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
                 continue;
             const int key = keys.emplace(BatchKey(shader, m_Faces[face]), static_cast<int>(keys.size())).first->second;
             faceKey[static_cast<size_t>(face)] = shader->m_Stages.size() > 1 ? -1 - key : key;
+            selfMatters[static_cast<size_t>(face)] = shader->CountMergedStages() >= 2;
             const DWORD cull = shader->m_RenderState.Get(D3DRS_CULLMODE);
             indices.clear();
             AppendFaceTriangles(face, patchFirstVertex, indices);
@@ -370,11 +374,15 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
                 if (++work > budget)
                 {
                     pairs.clear();
+                    meetsItself.assign(static_cast<size_t>(m_FaceCount), true);
                     return false;
                 }
                 const SFlatTriangle& b = *plane[j];
-                if (a.Face == b.Face || (aKey >= 0 && aKey == faceKey[static_cast<size_t>(b.Face)]) ||
-                    !(a.Sides & b.Sides) || b.MinV >= a.MaxV || a.MinV >= b.MaxV)
+                const bool self = a.Face == b.Face;
+                if (self ? !selfMatters[static_cast<size_t>(a.Face)] || meetsItself[static_cast<size_t>(a.Face)]
+                         : aKey >= 0 && aKey == faceKey[static_cast<size_t>(b.Face)])
+                    continue;
+                if (!(a.Sides & b.Sides) || b.MinV >= a.MaxV || a.MinV >= b.MaxV)
                     continue;
                 const double extent = std::max(a.Extent, b.Extent);
                 const double distance = std::max(fabs(a.Distance), fabs(b.Distance));
@@ -387,6 +395,11 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
                     continue;
                 if (!InsidesOverlap(a, b, 1e-3 * std::min(a.Extent, b.Extent) + 1e-6 * distance))
                     continue;
+                if (self)
+                {
+                    meetsItself[static_cast<size_t>(a.Face)] = true;
+                    continue;
+                }
                 pairs.emplace_back(std::min(a.Face, b.Face), std::max(a.Face, b.Face));
                 if (pairs.size() > mostPairs)
                 {
@@ -395,6 +408,7 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
                     if (pairs.size() > mostPairs / 2)
                     {
                         pairs.clear();
+                        meetsItself.assign(static_cast<size_t>(m_FaceCount), true);
                         return false;
                     }
                 }
@@ -491,7 +505,7 @@ bool CQuake3Bsp::BuildBatches()
     GroupFaces(passFaces, &pairs, groups);
     if (CountDraws(groups) > MaxDraws)
         return false;
-    const bool pairsKnown = FindEqualDepthPairs(vertices, patchFirstVertex, passFaces, pairs);
+    const bool pairsKnown = FindEqualDepthPairs(vertices, patchFirstVertex, passFaces, pairs, m_FaceMeetsItself);
     groups.clear();
     GroupFaces(passFaces, pairsKnown ? &pairs : nullptr, groups);
     if (CountDraws(groups) > MaxDraws)
@@ -503,8 +517,12 @@ bool CQuake3Bsp::BuildBatches()
         SQuake3Batch batch;
         batch.Face = group[0];
         batch.FirstIndex = static_cast<unsigned>(indices.size());
+        batch.MeetsItself = false;
         for (int face : group)
+        {
             AppendFaceTriangles(face, patchFirstVertex, indices);
+            batch.MeetsItself = batch.MeetsItself || m_FaceMeetsItself[static_cast<size_t>(face)];
+        }
         uint32_t low = UINT32_MAX, high = 0;
         for (size_t i = batch.FirstIndex; i < indices.size(); ++i)
         {
@@ -524,6 +542,7 @@ bool CQuake3Bsp::BuildBatches()
     m_WarmUpBatch.TriangleCount = 1;
     m_WarmUpBatch.MinVertex = 0;
     m_WarmUpBatch.VertexCount = 1;
+    m_WarmUpBatch.MeetsItself = false;
     indices.insert(indices.end(), 3, 0);
 
     if (vertices.size() > UINT32_MAX)
@@ -545,9 +564,18 @@ bool CQuake3Bsp::BuildBatches()
     return m_BatchIndexBuffer != nullptr;
 }
 
+bool CQuake3Bsp::MeetsItself(int face, const SQuake3Batch* batch) const
+{
+    if (batch)
+        return batch->MeetsItself;
+    return face < 0 || static_cast<size_t>(face) >= m_FaceMeetsItself.size() ||
+           m_FaceMeetsItself[static_cast<size_t>(face)];
+}
+
 void CQuake3Bsp::DestroyBatches()
 {
     m_Batches.clear();
+    m_FaceMeetsItself.clear();
     if (m_BatchVertexBuffer)
         m_BatchVertexBuffer->Release();
     m_BatchVertexBuffer = nullptr;

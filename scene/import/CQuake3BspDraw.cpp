@@ -42,6 +42,7 @@ void CQuake3Bsp::DrawBatches(float time, float second, const SQuake3Batch* warmU
         {
             SQuake3Batch stand = *warmUp;
             stand.Face = batch.Face;
+            stand.MeetsItself = batch.MeetsItself;
             shader->DrawBatch(this, stand);
         }
         else

@@ -225,30 +225,42 @@ void CQuake3ShaderStage::Draw(CQuake3Bsp* level, int face, const SQuake3Batch* b
     m_TextureState.Enable(0);
     if (m_Wave)
         device->SetRenderState(D3DRS_TEXTUREFACTOR, m_Wave->m_Color);
+    BindUnit(level, face, 0);
+    if (!(m_Animated && m_CurrentFrame) && !m_Texture)
+    {
+        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    }
+    level->DrawFaceGeometry(face, batch);
+}
+
+void CQuake3ShaderStage::BindUnit(CQuake3Bsp* level, int face, DWORD unit)
+{
+    IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
     if (!m_TexMods.empty() || m_TexCoordSource == TexCoordEnvironment)
     {
-        device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
-        device->SetTransform(D3DTS_TEXTURE0, reinterpret_cast<const D3DMATRIX*>(&m_TextureMatrix));
+        device->SetTextureStageState(unit, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+        device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + unit),
+                             reinterpret_cast<const D3DMATRIX*>(&m_TextureMatrix));
     }
     else
     {
-        device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        device->SetTextureStageState(unit, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
     }
     CTexture* texture = m_Animated && m_CurrentFrame ? m_CurrentFrame : m_Texture;
     if (texture)
     {
-        texture->Bind(0);
+        texture->Bind(unit);
         switch (m_TexCoordSource)
         {
         case TexCoordLightmap:
-            device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 1);
+            device->SetTextureStageState(unit, D3DTSS_TEXCOORDINDEX, 1);
             break;
         case TexCoordEnvironment:
-            device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
-            device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+            device->SetTextureStageState(unit, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
             break;
         default:
-            device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+            device->SetTextureStageState(unit, D3DTSS_TEXCOORDINDEX, 0);
             break;
         }
     }
@@ -256,17 +268,14 @@ void CQuake3ShaderStage::Draw(CQuake3Bsp* level, int face, const SQuake3Batch* b
     {
         CTexture* lightmap = level->GetFaceLightmap(face);
         if (lightmap)
-            lightmap->Bind(0);
+            lightmap->Bind(unit);
         else
-            device->SetTexture(0, nullptr);
-        device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 1);
-        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+            device->SetTexture(unit, nullptr);
+        device->SetTextureStageState(unit, D3DTSS_TEXCOORDINDEX, 1);
     }
-    level->DrawFaceGeometry(face, batch);
 }
 
-CQuake3Shader::CQuake3Shader() : m_Sort(DefaultSort), m_SurfaceFlags(0)
+CQuake3Shader::CQuake3Shader() : m_Sort(DefaultSort), m_SurfaceFlags(0), m_MergedStages(-1)
 {
     m_RenderState.Set(D3DRS_ZWRITEENABLE, TRUE);
     m_RenderState.Set(D3DRS_ALPHABLENDENABLE, FALSE);
@@ -302,12 +311,20 @@ void CQuake3Shader::Draw(CQuake3Bsp* level, int face, const SQuake3Batch* batch)
         return;
     IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
     m_RenderState.Enable();
+    if (m_MergedStages < 0)
+        m_MergedStages = CountMergedStages();
     if (!m_Stages.empty())
     {
+        size_t first = 0;
+        if (m_MergedStages >= 2 && !level->MeetsItself(face, batch))
+        {
+            DrawMerged(level, face, batch);
+            first = static_cast<size_t>(m_MergedStages);
+        }
         device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
         device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-        for (CQuake3ShaderStage* stage : m_Stages)
-            stage->Draw(level, face, batch);
+        for (size_t i = first; i < m_Stages.size(); ++i)
+            m_Stages[i]->Draw(level, face, batch);
         return;
     }
     // Without stages: the level texture modulated by the lightmap.

@@ -108,6 +108,9 @@ public:
     void Draw(CQuake3Bsp* level, int face);
     // The same over the batch's triangles, face standing for its faces; the face's own without one.
     void Draw(CQuake3Bsp* level, int face, const SQuake3Batch* batch);
+    // Binds the stage's texture (or the face's lightmap when it has none) to a texture unit with
+    // its coordinate source and matrix.
+    void BindUnit(CQuake3Bsp* level, int face, DWORD unit);
 
     // The sphere map of the environment source: a camera-space normal (x, y, z, 1) goes to
     // (0.5 + 0.5 x, 0.5 - 0.5 y, 1, 0), a coordinate pair as the modifiers' matrices take
@@ -150,20 +153,30 @@ public:
     ~CQuake3Shader();
 
     void Update(float time, float second);
-    // One drawing per stage, or texture x lightmap without stages; nothing for a no-draw shader.
+    // One drawing per stage, where the leading stages may combine into one drawing over several
+    // texture units; texture x lightmap without stages; nothing for a no-draw shader.
     void DrawFace(CQuake3Bsp* level, int face);
     // The same over the batch's triangles, with the textures of its first face.
     void DrawBatch(CQuake3Bsp* level, const SQuake3Batch& batch);
+    // How many leading stages combine into one drawing over several texture units, each giving
+    // the pixels their passes give: a first stage that writes over what lies behind, then stages
+    // that add to what the stages before left or (one of them) multiply it (filter); none with an
+    // alpha test after the first stage or a colour wave. Below 2, every stage draws on its own.
+    int CountMergedStages();
 
     Kernal::CString m_Name;
     std::vector<CQuake3ShaderStage*> m_Stages;
     Kernal::CRenderState m_RenderState;
     int m_Sort;
     int m_SurfaceFlags;
+    // CountMergedStages, -1 until the first draw; 0 draws every stage on its own.
+    int m_MergedStages;
 
 private:
     CQuake3Shader(const CQuake3Shader&);
     void Draw(CQuake3Bsp* level, int face, const SQuake3Batch* batch);
+    // The leading m_MergedStages stages in one drawing.
+    void DrawMerged(CQuake3Bsp* level, int face, const SQuake3Batch* batch);
     CQuake3Shader& operator=(const CQuake3Shader&);
 };
 }

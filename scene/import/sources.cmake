@@ -13,6 +13,7 @@ set(SCENE_IMPORT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CQuake3BspDraw.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CQuake3Patch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CQuake3Shader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CQuake3ShaderOnePass.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CQuake3ShaderScript.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LightWaveConvert.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CImportLwo.cpp

@@ -8,6 +8,7 @@
 #include "Quake3TestLevel.h"
 #include "TestSupport.h"
 
+#include <d3d8_counters.h>
 #include <d3dx8.h>
 #include <gtest/gtest.h>
 
@@ -1396,6 +1397,170 @@ TEST_F(CQuake3BspOnScreen, TexturesStayWithinTheLevelsBudget)
     for (int slot = 0; slot < 6; ++slot)
         EXPECT_NE(level->m_Textures[slot], nullptr) << slot;
     EXPECT_EQ(level->m_TextureBytes, 5ull * imageBytes);
+    level->Release();
+}
+
+namespace
+{
+// Shaders of every form whose leading stages draw as one, each with how many stages join, and
+// forms that draw stage by stage.
+struct SMergedForm
+{
+    const char* name;
+    const char* body;
+    int merged;
+};
+const SMergedForm MergedForms[] = {
+    {"lit", "\t{\n\t\tmap textures/test/checker.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n", 2},
+    {"litfirst",
+     "\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/test/checker.tga\n\t\tblendFunc GL_DST_COLOR GL_ZERO\n"
+     "\t\ttcmod scroll 0.25 0\n\t}\n", 2},
+    {"litadd",
+     "\t{\n\t\tmap textures/test/checker.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc GL_ZERO GL_SRC_COLOR\n\t}\n"
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc GL_ONE GL_ONE\n\t\ttcGen environment\n\t}\n", 3},
+    {"addlit",
+     "\t{\n\t\tclampmap textures/test/glass.tga\n\t\ttcmod rotate 40\n\t}\n"
+     "\t{\n\t\tmap textures/test/checker.tga\n\t\tblendFunc add\n\t}\n"
+     "\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t\tdepthFunc equal\n\t}\n", 3},
+    {"animlit",
+     "\t{\n\t\tanimMap 2 textures/test/checker.tga textures/test/green.tga\n\t}\n"
+     "\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n", 2},
+    // Twice the destination, and a second product, round differently in one drawing: they
+    // draw on their own after the stages before them.
+    {"litglow",
+     "\t{\n\t\tmap textures/test/checker.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t}\n", 2},
+    {"lightlight",
+     "\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap $lightmap\n\t\ttcGen lightmap\n\t\tblendFunc filter\n\t}\n"
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t\ttcmod scale 2 2\n\t}\n", 2},
+    {"twofilters",
+     "\t{\n\t\tmap textures/test/checker.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc filter\n\t}\n", 2},
+    {"holes", "\t{\n\t\tmap textures/test/holes.tga\n\t\talphaFunc GE128\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n", 0},
+    {"pulse",
+     "\t{\n\t\tmap textures/test/checker.tga\n\t\trgbGen wave sin 0.5 0.5 0 1\n\t}\n"
+     "\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n", 0},
+    {"over", "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc blend\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n", 0},
+    {"lateholes",
+     "\t{\n\t\tmap textures/test/checker.tga\n\t}\n"
+     "\t{\n\t\tmap textures/test/holes.tga\n\t\tblendFunc add\n\t\talphaFunc GT0\n\t}\n", 0},
+};
+}
+
+TEST_F(CQuake3BspOnScreen, MergedStagesShowWhatStageByStageDrawingShows)
+{
+    // Faces of every merged form on a grid, some overlapping at other depths, drawn with the
+    // leading stages in one drawing and with every stage on its own: every pixel within 1 of
+    // the other in each channel, with the lightmaps sampled as the host filters stage 0.
+    std::string script;
+    Quake3LevelWriter::Level data;
+    const size_t forms = sizeof(MergedForms) / sizeof(MergedForms[0]);
+    for (const SMergedForm& form : MergedForms)
+    {
+        script += std::string("textures/test/") + form.name + "\n{\n" + form.body + "}\n";
+        data.textures.push_back(std::string("textures/test/") + form.name);
+    }
+    for (int i = 0; i < 30; ++i)
+    {
+        float x0 = -0.95f + (i % 6) * 0.32f, y0 = -0.95f + (i / 6) * 0.38f;
+        Quake3LevelWriter::Face f;
+        f.type = 1;
+        f.texture = i % static_cast<int>(forms);
+        f.lightmap = i % 3 == 2 ? -1 : i % 2;
+        f.firstVertex = static_cast<int>(data.vertices.size());
+        f.vertexCount = 4;
+        f.firstMeshVertex = static_cast<int>(data.meshVertices.size());
+        f.meshVertexCount = 6;
+        // Every third face reaches over its neighbour, nearer or farther.
+        float grow = i % 3 == 0 ? 0.2f : 0.0f;
+        float x1 = x0 + 0.3f + grow, y1 = y0 + 0.34f + grow, z = 0.4f + 0.05f * (i % 4);
+        // Lightmap coordinates across the screen, a texel or more per pixel.
+        const float corners[4][4] = {{x0, y1, 0, 0}, {x1, y1, 1, 0}, {x1, y0, 1, 1}, {x0, y0, 0, 1}};
+        for (const auto& c : corners)
+            data.vertices.push_back(Quake3LevelWriter::MakeVertex(-c[0], -z, c[1], c[2], c[3],
+                                                                  0.3f + 0.35f * c[0], 0.4f + 0.3f * c[1]));
+        for (int m : {0, 1, 2, 0, 2, 3})
+            data.meshVertices.push_back(m);
+        data.faces.push_back(f);
+    }
+    // A face of the first form whose own triangles overlap: face by face its later stages blend
+    // twice there, which one drawing over several units would not.
+    {
+        Quake3LevelWriter::Face f;
+        f.type = 3;
+        f.texture = 0;
+        f.lightmap = 0;
+        f.firstVertex = static_cast<int>(data.vertices.size());
+        f.vertexCount = 4;
+        f.firstMeshVertex = static_cast<int>(data.meshVertices.size());
+        f.meshVertexCount = 9;
+        Quad(data, -0.2f, -0.2f, 0.3f, 0.3f, 0.3f);
+        for (int m : {0, 1, 2, 0, 2, 3, 0, 1, 3})
+            data.meshVertices.push_back(m);
+        data.faces.push_back(f);
+    }
+    OneLeaf(data);
+    for (int l = 0; l < 2; ++l)
+    {
+        data.lightmaps.push_back(std::vector<uint8_t>());
+        for (int i = 0; i < 128 * 128; ++i)
+            data.lightmaps.back().insert(data.lightmaps.back().end(),
+                                         {static_cast<uint8_t>(l ? 40 : 120 + i % 100), static_cast<uint8_t>(i % 128),
+                                          static_cast<uint8_t>(l ? 110 : 60)});
+    }
+    Write(m_Dir + "/level.bsp", data.Write());
+    TestSupport::WriteFile(m_Dir + "/scripts/merged.shader", script.data(), script.size());
+    WriteManyShaderImages(m_Dir);
+    CLevelProbe* level = new CLevelProbe();
+    level->SetBaseDir(m_Dir.c_str());
+    ASSERT_TRUE(level->LoadBsp("level.bsp", "scripts/merged.shader", "textures/test/white"));
+    for (size_t t = 0; t < forms; ++t)
+    {
+        ASSERT_NE(level->m_Shaders[t], nullptr);
+        EXPECT_EQ(level->m_Shaders[t]->CountMergedStages(), MergedForms[t].merged) << MergedForms[t].name;
+    }
+    SetIdentityTransforms();
+    IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
+    // The device filters every stage linearly; stage 0 alone samples the nearest texel here.
+    d3d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    d3d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    for (float time : {0.3f, 1.7f})
+    {
+        SCOPED_TRACE(time);
+        std::vector<DWORD> frames[2];
+        unsigned long long draws[2] = {};
+        for (int merged = 1; merged >= 0; --merged)
+        {
+            for (size_t t = 0; t < forms; ++t)
+                level->m_Shaders[t]->m_MergedStages = merged ? MergedForms[t].merged : 0;
+            unsigned long long before = D3D8GL_GLCalls("glDrawElementsBaseVertex");
+            d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+            d3d->BeginScene();
+            level->RenderLevel(CVector(0, 0, 0), time, 0.0f);
+            d3d->EndScene();
+            draws[merged] = D3D8GL_GLCalls("glDrawElementsBaseVertex") - before;
+            frames[merged] = ReadTarget();
+        }
+        ASSERT_EQ(frames[0].size(), 64u * 64u);
+        ASSERT_EQ(frames[1].size(), 64u * 64u);
+        int differing = 0;
+        std::vector<DWORD> colours;
+        for (size_t i = 0; i < frames[0].size(); ++i)
+        {
+            differing += !Near(frames[0][i] & 0xFFFFFFu, frames[1][i] & 0xFFFFFFu, 1);
+            colours.push_back(frames[0][i] & 0xFFFFFFu);
+        }
+        EXPECT_EQ(differing, 0);
+        std::sort(colours.begin(), colours.end());
+        EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 40);
+        EXPECT_LT(std::count(frames[0].begin(), frames[0].end(), 0xFF000000u), 64 * 64 / 4);
+        if (D3D8GL_CountsGLCalls())
+        {
+            EXPECT_LT(draws[1], draws[0]);
+        }
+    }
+    d3d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    d3d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
     level->Release();
 }
 

@@ -1,0 +1,108 @@
+// The leading stages of a shader in one drawing: each stage becomes a texture unit, and the
+// blending that would have joined a stage to the stages before becomes that unit's operation.
+// The units keep the passes' pixels: a pass stores its colour in eight bits, and a sum of stored
+// colours or one product of two of them rounds as the passes round it.
+#include "CQuake3Shader.h"
+
+#include "CQuake3Bsp.h"
+#include "CRenderDevice.h"
+
+namespace Quendral
+{
+namespace Sylvarin
+{
+using Kernal::CRenderDevice;
+
+namespace
+{
+// The texture units one drawing may take.
+const size_t MaxUnits = 4;
+
+// The sampler states the merged units take from unit 0, where each pass would have sampled.
+const D3DTEXTURESTAGESTATETYPE SamplerStates[] = {D3DTSS_MAGFILTER, D3DTSS_MINFILTER, D3DTSS_MIPFILTER,
+                                                  D3DTSS_MIPMAPLODBIAS, D3DTSS_MAXMIPLEVEL, D3DTSS_MAXANISOTROPY};
+
+// The unit operation that gives what a later stage's blending gives over the stages before it:
+// filter (destination x source) MODULATE, one plus one ADD; 0 for any other blending.
+DWORD UnitOperation(CQuake3ShaderStage* stage)
+{
+    Kernal::CRenderState& states = stage->m_RenderState;
+    if (!states.Get(D3DRS_ALPHABLENDENABLE))
+        return 0;
+    DWORD src = states.Get(D3DRS_SRCBLEND);
+    DWORD dst = states.Get(D3DRS_DESTBLEND);
+    if ((src == D3DBLEND_DESTCOLOR && dst == D3DBLEND_ZERO) || (src == D3DBLEND_ZERO && dst == D3DBLEND_SRCCOLOR))
+        return D3DTOP_MODULATE;
+    if (src == D3DBLEND_ONE && dst == D3DBLEND_ONE)
+        return D3DTOP_ADD;
+    return 0;
+}
+}
+
+int CQuake3Shader::CountMergedStages()
+{
+    if (m_Stages.size() < 2)
+        return 0;
+    // The first stage writes colour and depth over what lies behind, as the one drawing will;
+    // the later stages then meet exactly the pixels it wrote.
+    CQuake3ShaderStage* first = m_Stages[0];
+    if (first->m_Wave || first->m_RenderState.Get(D3DRS_ALPHABLENDENABLE) ||
+        first->m_RenderState.Get(D3DRS_ALPHATESTENABLE) || !first->m_RenderState.Get(D3DRS_ZWRITEENABLE) ||
+        first->m_RenderState.Get(D3DRS_ZFUNC) != D3DCMP_LESSEQUAL)
+        return 0;
+    size_t count = 1;
+    bool multiplied = false;
+    for (; count < m_Stages.size() && count < MaxUnits; ++count)
+    {
+        CQuake3ShaderStage* stage = m_Stages[count];
+        DWORD operation = UnitOperation(stage);
+        DWORD func = stage->m_RenderState.Get(D3DRS_ZFUNC);
+        if (stage->m_Wave || stage->m_RenderState.Get(D3DRS_ALPHATESTENABLE) || operation == 0 ||
+            (operation == D3DTOP_MODULATE && multiplied) || (func != D3DCMP_LESSEQUAL && func != D3DCMP_EQUAL))
+            break;
+        multiplied = multiplied || operation == D3DTOP_MODULATE;
+    }
+    return count >= 2 ? static_cast<int>(count) : 0;
+}
+
+void CQuake3Shader::DrawMerged(CQuake3Bsp* level, int face, const SQuake3Batch* batch)
+{
+    IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
+    const DWORD units = static_cast<DWORD>(m_MergedStages);
+    // The first stage's depth and blending; normals are normalised when any stage maps them.
+    m_Stages[0]->m_RenderState.Enable();
+    bool normalize = false;
+    for (DWORD unit = 0; unit < units; ++unit)
+        normalize = normalize || m_Stages[unit]->m_RenderState.Get(D3DRS_NORMALIZENORMALS);
+    device->SetRenderState(D3DRS_NORMALIZENORMALS, normalize ? TRUE : FALSE);
+    DWORD sampler[sizeof(SamplerStates) / sizeof(SamplerStates[0])];
+    for (size_t i = 0; i < sizeof(SamplerStates) / sizeof(SamplerStates[0]); ++i)
+        device->GetTextureStageState(0, SamplerStates[i], &sampler[i]);
+    for (DWORD unit = 0; unit < units; ++unit)
+    {
+        CQuake3ShaderStage* stage = m_Stages[unit];
+        stage->m_TextureState.Enable(unit);
+        device->SetTextureStageState(unit, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        if (unit > 0)
+        {
+            for (size_t i = 0; i < sizeof(SamplerStates) / sizeof(SamplerStates[0]); ++i)
+                device->SetTextureStageState(unit, SamplerStates[i], sampler[i]);
+            device->SetTextureStageState(unit, D3DTSS_COLORARG2, D3DTA_CURRENT);
+            device->SetTextureStageState(unit, D3DTSS_COLOROP, UnitOperation(stage));
+            device->SetTextureStageState(unit, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+            device->SetTextureStageState(unit, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        }
+        stage->BindUnit(level, face, unit);
+    }
+    device->SetTextureStageState(units, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device->SetTextureStageState(units, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    level->DrawFaceGeometry(face, batch);
+    // Draws of one unit after this one find the other units off.
+    for (DWORD unit = 1; unit < units; ++unit)
+    {
+        device->SetTextureStageState(unit, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        device->SetTextureStageState(unit, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    }
+}
+}
+}
