@@ -22,6 +22,13 @@ const size_t MaxUnits = 4;
 const D3DTEXTURESTAGESTATETYPE SamplerStates[] = {D3DTSS_MAGFILTER, D3DTSS_MINFILTER, D3DTSS_MIPFILTER,
                                                   D3DTSS_MIPMAPLODBIAS, D3DTSS_MAXMIPLEVEL, D3DTSS_MAXANISOTROPY};
 
+// The states of a later unit the drawing changes besides its operation: the sampler states above
+// and the stage's address modes.
+const D3DTEXTURESTAGESTATETYPE KeptStates[] = {D3DTSS_MAGFILTER,     D3DTSS_MINFILTER,   D3DTSS_MIPFILTER,
+                                               D3DTSS_MIPMAPLODBIAS, D3DTSS_MAXMIPLEVEL, D3DTSS_MAXANISOTROPY,
+                                               D3DTSS_ADDRESSU,      D3DTSS_ADDRESSV};
+const size_t KeptStateCount = sizeof(KeptStates) / sizeof(KeptStates[0]);
+
 // The unit operation that gives what a later stage's blending gives over the stages before it:
 // filter (destination x source) MODULATE, one plus one ADD; 0 for any other blending.
 DWORD UnitOperation(CQuake3ShaderStage* stage)
@@ -78,6 +85,12 @@ void CQuake3Shader::DrawMerged(CQuake3Bsp* level, int face, const SQuake3Batch* 
     DWORD sampler[sizeof(SamplerStates) / sizeof(SamplerStates[0])];
     for (size_t i = 0; i < sizeof(SamplerStates) / sizeof(SamplerStates[0]); ++i)
         device->GetTextureStageState(0, SamplerStates[i], &sampler[i]);
+    // What the later units sampled with before, given back after the drawing: a lightmap drawn on
+    // unit 1 afterwards keeps the host's filters and wrapping.
+    DWORD kept[MaxUnits][KeptStateCount];
+    for (DWORD unit = 1; unit < units; ++unit)
+        for (size_t i = 0; i < KeptStateCount; ++i)
+            device->GetTextureStageState(unit, KeptStates[i], &kept[unit][i]);
     for (DWORD unit = 0; unit < units; ++unit)
     {
         CQuake3ShaderStage* stage = m_Stages[unit];
@@ -102,6 +115,8 @@ void CQuake3Shader::DrawMerged(CQuake3Bsp* level, int face, const SQuake3Batch* 
     {
         device->SetTextureStageState(unit, D3DTSS_COLOROP, D3DTOP_DISABLE);
         device->SetTextureStageState(unit, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        for (size_t i = 0; i < KeptStateCount; ++i)
+            device->SetTextureStageState(unit, KeptStates[i], kept[unit][i]);
     }
 }
 }

@@ -656,7 +656,9 @@ TEST_F(CQuake3BspRecorded, TrianglesAndDrawsStayWithinTheFilesBounds)
         EXPECT_EQ(level.LoadBsp("level.bsp", "scripts/blend.shader", nullptr), c.loads);
         EXPECT_EQ(level.m_Shaders[0] ? level.m_Shaders[0]->m_Stages.size() : 8u, 8u);
         if (!c.loads && c.fanVertices != 3)
+        {
             EXPECT_TRUE(m_Recorder.Calls("CreateIndexBuffer").empty());
+        }
     }
 }
 
@@ -1524,6 +1526,12 @@ TEST_F(CQuake3BspOnScreen, MergedStagesShowWhatStageByStageDrawingShows)
     // The device filters every stage linearly; stage 0 alone samples the nearest texel here.
     d3d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
     d3d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    const D3DTEXTURESTAGESTATETYPE hostStates[] = {D3DTSS_MAGFILTER, D3DTSS_MINFILTER, D3DTSS_ADDRESSU,
+                                                   D3DTSS_ADDRESSV};
+    const DWORD hostValues[] = {D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP};
+    for (DWORD unit = 1; unit < 4; ++unit)
+        for (size_t i = 0; i < 4; ++i)
+            d3d->SetTextureStageState(unit, hostStates[i], hostValues[i]);
     for (float time : {0.3f, 1.7f})
     {
         SCOPED_TRACE(time);
@@ -1559,6 +1567,15 @@ TEST_F(CQuake3BspOnScreen, MergedStagesShowWhatStageByStageDrawingShows)
             EXPECT_LT(draws[1], draws[0]);
         }
     }
+    // The later units sample as the host set them once the merged drawings are done (a clamped
+    // stage among them, unit 0 filtered by the nearest texel).
+    for (DWORD unit = 1; unit < 4; ++unit)
+        for (size_t i = 0; i < 4; ++i)
+        {
+            DWORD value = 0;
+            d3d->GetTextureStageState(unit, hostStates[i], &value);
+            EXPECT_EQ(value, hostValues[i]) << "unit " << unit << ", state " << hostStates[i];
+        }
     d3d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
     d3d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
     level->Release();
