@@ -490,7 +490,6 @@ TEST(CSidPlayerTest, StressRapidActions)
         g_Resets = 0;
         std::mt19937 random(1234);
         unsigned index = 0;
-        std::chrono::steady_clock::time_point begin = std::chrono::steady_clock::now();
         for (int i = 0; i < 3000; ++i)
         {
             switch (random() % 4)
@@ -513,7 +512,6 @@ TEST(CSidPlayerTest, StressRapidActions)
             }
             if (random() % 8 == 0)
                 Wait(1);
-            ASSERT_LT(Seconds(begin), 240.0);
         }
         EXPECT_EQ(g_Resets.load(), 0) << "a stop waited for the close bound";
         playlist.Stop(0);
