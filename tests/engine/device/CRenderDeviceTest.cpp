@@ -967,7 +967,9 @@ TEST_F(CRenderDeviceTextureTest, EveryLevelIsTheImageLoadedAndFiltered)
         level->Release();
         ::operator delete(image);
         if (c.mipLevels != 1)
+        {
             ASSERT_EQ(D3DXFilterTexture(expected, nullptr, D3DX_DEFAULT, c.mipFilter), D3D_OK);
+        }
 
         // Straight into level 0, the shared buffers hold the file alone; through the loader, the
         // image too.

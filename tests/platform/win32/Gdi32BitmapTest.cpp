@@ -323,7 +323,9 @@ TEST(Gdi32Bitmap, ExposedWindowsKeepTheirGdiPicture)
         WindowTest::Pump(30);
         EXPECT_EQ(WindowTest::Only({WM_ERASEBKGND}).size(), c.erased ? 1u : 0u) << c.className;
         if (!c.erased)
+        {
             EXPECT_EQ(GetPixel(dc, 3, 4), RGB(255, 0, 0));
+        }
         DestroyWindow(hwnd);
     }
 }

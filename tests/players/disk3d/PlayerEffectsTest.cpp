@@ -76,6 +76,8 @@ TEST(PlayerEffects, EachEffectStartsUnderAWhiteFade)
         EXPECT_LE(red, s.high) << "at effect time " << GetEffectTime();
         EXPECT_EQ(red, blue);
         if (s.low == 255)
+        {
             EXPECT_EQ(window.LitPixels(254), 96 * 72);
+        }
     }
 }

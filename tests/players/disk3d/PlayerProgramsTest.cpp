@@ -127,13 +127,17 @@ TEST(PlayerProgramsTest, EveryStartupFailureSaysWhatIsMissingAndWhere)
         if (c.prepare != NoConfig && c.prepare != ConfigFifo)
             tree.WriteStandardConfig();
         if (c.prepare == ConfigFifo)
+        {
             ASSERT_EQ(mkfifo(tree.Path("config.xml").c_str(), 0600), 0);
+        }
         if (c.prepare == NoCover)
             remove(tree.Path("skins/stdskin/album_cover.jpg").c_str());
         if (c.prepare == CoverNotAnImage)
             TestSupport::WriteFile(tree.Path("skins/stdskin/album_cover.jpg"), "no picture", 10);
         if (c.prepare == NoEffects)
+        {
             ASSERT_EQ(system(("rm -rf '" + tree.Path("effects") + "'").c_str()), 0);
+        }
         if (c.prepare == NoEffectScene)
             remove(tree.Path("effects/blobb/blobb.lws").c_str());
         TestSupport::WriteFile(tree.Path("alsa.conf"), "", 0);
