@@ -821,6 +821,24 @@ template <class T> IDirect3DIndexBuffer8* CQuake3Bsp::MakeIndexBuffer(const T* i
 template IDirect3DIndexBuffer8* CQuake3Bsp::MakeIndexBuffer<int>(const int*, size_t, bool);
 template IDirect3DIndexBuffer8* CQuake3Bsp::MakeIndexBuffer<uint32_t>(const uint32_t*, size_t, bool);
 
+bool CQuake3Bsp::MakeVertexBuffer(const std::vector<CQuake3Vertex>& vertices)
+{
+    if (vertices.size() > UINT32_MAX)
+        return false;
+    if (m_Device->CreateStaticVertexBuffer(&m_BatchVertexBuffer, CQuake3Vertex::Format,
+                                           static_cast<unsigned>(vertices.size()), D3DPOOL_DEFAULT, true, false) != 0)
+    {
+        m_BatchVertexBuffer = nullptr;
+        return false;
+    }
+    void* data = m_BatchVertexBuffer->Lock();
+    if (!data)
+        return false;
+    memcpy(data, vertices.data(), sizeof(CQuake3Vertex) * vertices.size());
+    m_BatchVertexBuffer->Unlock();
+    return true;
+}
+
 bool CQuake3Bsp::PrepareFaceByFace()
 {
     if (m_FaceByFaceState != 0)
@@ -833,21 +851,8 @@ bool CQuake3Bsp::PrepareFaceByFace()
     GatherDrawVertices(vertices, patchFirstVertex);
     for (int k = 0; k < m_PatchFaceCount; ++k)
         m_PatchFaces[k].m_FirstVertex = patchFirstVertex[static_cast<size_t>(k)];
-    if (!m_BatchVertexBuffer && !vertices.empty())
-    {
-        if (m_Device->CreateStaticVertexBuffer(&m_BatchVertexBuffer, CQuake3Vertex::Format,
-                                               static_cast<unsigned>(vertices.size()), D3DPOOL_DEFAULT, true,
-                                               false) != 0)
-        {
-            m_BatchVertexBuffer = nullptr;
-            return false;
-        }
-        void* data = m_BatchVertexBuffer->Lock();
-        if (!data)
-            return false;
-        memcpy(data, vertices.data(), sizeof(CQuake3Vertex) * vertices.size());
-        m_BatchVertexBuffer->Unlock();
-    }
+    if (!m_BatchVertexBuffer && !vertices.empty() && !MakeVertexBuffer(vertices))
+        return false;
     if (m_MeshVertexCount > 0 &&
         !(m_IndexBuffer = MakeIndexBuffer(m_MeshVertices, static_cast<size_t>(m_MeshVertexCount), false)))
         return false;

@@ -364,6 +364,9 @@ private:
     // A write-only index buffer of count indices (32-bit when wide, else their low 16 bits);
     // null when it cannot be made or filled.
     template <class T> static IDirect3DIndexBuffer8* MakeIndexBuffer(const T* indices, size_t count, bool wide);
+    // The level's vertex buffer from the draw vertices, in m_BatchVertexBuffer; false when it cannot
+    // be made or filled.
+    bool MakeVertexBuffer(const std::vector<CQuake3Vertex>& vertices);
     void ClearScriptFiles();
     // The reader over a file's lines from line first, with depth 0; names, when given, learns
     // the line of each shader name.

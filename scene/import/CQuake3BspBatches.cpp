@@ -545,21 +545,8 @@ bool CQuake3Bsp::BuildBatches()
     m_WarmUpBatch.MeetsItself = false;
     indices.insert(indices.end(), 3, 0);
 
-    if (vertices.size() > UINT32_MAX)
+    if (!MakeVertexBuffer(vertices))
         return false;
-    DWORD format = CQuake3Vertex::Format;
-    if (m_Device->CreateStaticVertexBuffer(&m_BatchVertexBuffer, format, static_cast<unsigned>(vertices.size()),
-                                           D3DPOOL_DEFAULT, true, false) != 0)
-    {
-        m_BatchVertexBuffer = nullptr;
-        return false;
-    }
-    void* data = m_BatchVertexBuffer->Lock();
-    if (!data)
-        return false;
-    memcpy(data, vertices.data(), sizeof(CQuake3Vertex) * vertices.size());
-    m_BatchVertexBuffer->Unlock();
-
     m_BatchIndexBuffer = MakeIndexBuffer(indices.data(), indices.size(), vertices.size() > 0x10000);
     return m_BatchIndexBuffer != nullptr;
 }
