@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace PlayerFixtures;
@@ -560,6 +561,39 @@ TEST(CPlayerAppTest, OpenFileAddsTheChosenTuneAndPlaysIt)
     Win32Dialog_SetOpenFileHook(previous);
 }
 
+namespace
+{
+struct SShownBox
+{
+    int count = 0;
+    std::string text, caption;
+    UINT type = 0;
+};
+SShownBox g_ShownBox;
+
+int RecordBox(HWND, const char* text, const char* caption, UINT type)
+{
+    ++g_ShownBox.count;
+    g_ShownBox.text = text ? text : "";
+    g_ShownBox.caption = caption ? caption : "";
+    g_ShownBox.type = type;
+    return IDOK;
+}
+
+// Answers the message boxes of a scope without a person: the tests whose start-up fails on a
+// display, and those whose start-up must not fail, where a box left on the display would hold
+// the test for good instead of failing it.
+struct CAnsweredBoxes
+{
+    CAnsweredBoxes()
+    {
+        g_ShownBox = SShownBox();
+        Win32Dialog_SetMessageBoxHook(RecordBox);
+    }
+    ~CAnsweredBoxes() { Win32Dialog_SetMessageBoxHook(nullptr); }
+};
+}
+
 TEST(CPlayerAppTest, HostileConfigurationsDoNotStopThePlayer)
 {
     const std::string skin = CPlayerTree::StandardSkin();
@@ -601,8 +635,9 @@ TEST(CPlayerAppTest, HostileConfigurationsDoNotStopThePlayer)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
+        CAnsweredBoxes boxes;
         CPlayerSession session;
-        ASSERT_EQ(session.Start(c.config), 0);
+        ASSERT_EQ(session.Start(c.config), 0) << g_ShownBox.text;
         CPlayerApp* app = session.App();
         const EAction actions[] = {PLAY, NEXT, PREV, RANDOMPLAY, PAUSE, PAUSE, STOP, INFO, VOLUMEDOWN, PLAY};
         for (EAction action : actions)
@@ -736,6 +771,7 @@ TEST(CPlayerAppTest, StartupProblemsAreToldOnStandardError)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
+        CAnsweredBoxes boxes;
         CPlayerSession session;
         const char garbage[] = "not an image at all, only words";
         FILE* broken = fopen(session.Tree().Path("skins/stdskin/broken.tga").c_str(), "wb");
@@ -746,7 +782,7 @@ TEST(CPlayerAppTest, StartupProblemsAreToldOnStandardError)
         long started = session.Start(c.config);
         std::string told = ::testing::internal::GetCapturedStderr();
         // The player still starts and draws, as without the messages.
-        ASSERT_EQ(started, 0);
+        ASSERT_EQ(started, 0) << g_ShownBox.text;
         RunFrames(session.App(), 2);
         for (const std::string& line : c.told)
             EXPECT_NE(told.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << told;
@@ -778,9 +814,10 @@ TEST(CPlayerAppTest, StartupProblemsAreToldOnStandardError)
     for (const std::string& text :
          {config, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- my player -->\n" + config + "\n"})
     {
+        CAnsweredBoxes boxes;
         CPlayerSession session;
         ::testing::internal::CaptureStderr();
-        ASSERT_EQ(session.Start(text), 0);
+        ASSERT_EQ(session.Start(text), 0) << g_ShownBox.text;
         std::string told = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(told.find("config.xml"), std::string::npos) << told;
         EXPECT_EQ(told.find("could not be opened"), std::string::npos) << told;
@@ -826,38 +863,6 @@ TEST(CPlayerAppTest, WindowOfAnotherSizeThanTheSkinIsToldWithWhatThePlayerDoes)
         else
             EXPECT_EQ(told.find("the window is"), std::string::npos) << told;
     }
-}
-
-namespace
-{
-struct SShownBox
-{
-    int count = 0;
-    std::string text, caption;
-    UINT type = 0;
-};
-SShownBox g_ShownBox;
-
-int RecordBox(HWND, const char* text, const char* caption, UINT type)
-{
-    ++g_ShownBox.count;
-    g_ShownBox.text = text ? text : "";
-    g_ShownBox.caption = caption ? caption : "";
-    g_ShownBox.type = type;
-    return IDOK;
-}
-
-// Answers the message boxes of a scope without a person: the tests whose start-up fails on a
-// display.
-struct CAnsweredBoxes
-{
-    CAnsweredBoxes()
-    {
-        g_ShownBox = SShownBox();
-        Win32Dialog_SetMessageBoxHook(RecordBox);
-    }
-    ~CAnsweredBoxes() { Win32Dialog_SetMessageBoxHook(nullptr); }
-};
 }
 
 TEST(CPlayerAppTest, StartupFailureIsAlsoShownInAMessageBox)
@@ -918,14 +923,17 @@ TEST(CPlayerAppTest, StartupFailureIsAlsoShownInAMessageBox)
 
 TEST(CPlayerAppTest, StartupFailureBoxShowsOnTheDisplayUntilItIsAnswered)
 {
-    // The layer's own box on the test's display; another thread notes it and presses Enter.
+    // The layer's own box on the test's display; another thread notes it and presses Enter. It
+    // watches until the box shows or the start has returned without one, however long the start
+    // takes on a busy machine: a box left unanswered would hold the start for good.
     CPlayerSession session;
     remove(session.Tree().Path("skins/stdskin/album_cover.jpg").c_str());
     bool seen = false;
+    std::atomic<bool> returned(false);
     RECT rect = {0, 0, 0, 0};
-    std::thread answerer([&seen, &rect] {
+    std::thread answerer([&seen, &returned, &rect] {
         unsigned id = 0;
-        for (int i = 0; i < 3000 && !seen; ++i)
+        while (!seen && !returned.load())
         {
             if (Win32Dialog_GetOpenMessageBox(&rect, &id))
                 seen = true;
@@ -944,6 +952,7 @@ TEST(CPlayerAppTest, StartupFailureBoxShowsOnTheDisplayUntilItIsAnswered)
     });
     ::testing::internal::CaptureStderr();
     long started = session.Start(StandardConfig());
+    returned = true;
     ::testing::internal::GetCapturedStderr();
     answerer.join();
     EXPECT_EQ(started, 1);
