@@ -187,17 +187,31 @@ uint32_t TgaPixel(const unsigned char* p, unsigned bytes)
     return TgaTrueColor(p, bytes);
 }
 
-// One uncompressed row, each pixel depth in a loop of its own.
+// One uncompressed row, each pixel depth in a loop of its own. The file's blue, green, red (and
+// alpha) bytes are the words' bytes in memory order: 32-bit rows are copied as they are, and
+// 24-bit rows are read as words four pixels (three words) at a time.
 void ConvertTgaRow(const unsigned char* in, unsigned bytes, uint32_t* out, unsigned width)
 {
     if (bytes == 4)
     {
-        for (unsigned x = 0; x < width; ++x, in += 4)
-            out[x] = Argb(in[3], in[2], in[1], in[0]);
+        memcpy(out, in, static_cast<size_t>(width) * 4);
     }
     else if (bytes == 3)
     {
-        for (unsigned x = 0; x < width; ++x, in += 3)
+        const uint32_t opaque = 0xFF000000u;
+        unsigned x = 0;
+        for (; x + 4 <= width; x += 4, in += 12)
+        {
+            uint32_t w0, w1, w2;
+            memcpy(&w0, in, 4);
+            memcpy(&w1, in + 4, 4);
+            memcpy(&w2, in + 8, 4);
+            out[x] = w0 | opaque;
+            out[x + 1] = (w0 >> 24) | (w1 << 8) | opaque;
+            out[x + 2] = (w1 >> 16) | (w2 << 16) | opaque;
+            out[x + 3] = (w2 >> 8) | opaque;
+        }
+        for (; x < width; ++x, in += 3)
             out[x] = Argb(255, in[2], in[1], in[0]);
     }
     else

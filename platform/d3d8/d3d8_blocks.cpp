@@ -8,6 +8,11 @@
 
 #include <sys/mman.h>
 
+namespace D3D8GL
+{
+void TrimAllKeptTextures();
+} // namespace D3D8GL
+
 namespace
 {
 const size_t SmallPage = 4096;
@@ -115,38 +120,23 @@ void D3D8GL_FreeBlock(void* block, size_t bytes)
         void* dropped[MaxKept];
         size_t droppedSizes[MaxKept];
         size_t drops = 0;
-        bool keep = false;
         {
             std::lock_guard<std::mutex> guard(kept.lock);
-            // The oldest go to make room, unless that would leave fewer bytes kept.
-            size_t evicted = 0;
-            size_t oldest = 0;
-            while (oldest < kept.count &&
-                   (kept.count - oldest == MaxKept || kept.bytes - evicted + size > D3D8GL_KeptBlockLimit))
+            // The oldest go to make room.
+            while (kept.count > 0 && (kept.count == MaxKept || kept.bytes + size > D3D8GL_KeptBlockLimit))
             {
-                evicted += kept.blocks[oldest++].size;
+                dropped[drops] = kept.blocks[0].block;
+                droppedSizes[drops++] = kept.blocks[0].size;
+                kept.RemoveAt(0);
             }
-            keep = evicted <= size;
-            if (keep)
-            {
-                for (; drops < oldest; ++drops)
-                {
-                    dropped[drops] = kept.blocks[0].block;
-                    droppedSizes[drops] = kept.blocks[0].size;
-                    kept.RemoveAt(0);
-                }
-                kept.blocks[kept.count++] = {block, size};
-                kept.bytes += size;
-            }
+            kept.blocks[kept.count++] = {block, size};
+            kept.bytes += size;
         }
         for (size_t i = 0; i < drops; ++i)
         {
             munmap(dropped[i], droppedSizes[i]);
         }
-        if (keep)
-        {
-            return;
-        }
+        return;
     }
     munmap(block, size);
 }
@@ -170,6 +160,7 @@ void D3D8GL_TrimBlocks(void)
     {
         munmap(blocks[i].block, blocks[i].size);
     }
+    D3D8GL::TrimAllKeptTextures();
 }
 
 size_t D3D8GL_KeptBlockBytes(void)

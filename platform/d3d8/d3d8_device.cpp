@@ -244,6 +244,7 @@ void CDevice::ReleaseGL()
     }
     // Without the context current nothing is deleted one by one: everything goes with the context.
     const bool current = MakeCurrent();
+    ForgetKeptTextures();
     // Resources the application still holds keep their memory copies; their GL objects go with the
     // context, so releasing them later needs no GL (nor the window, which may be gone by then).
     for (CBaseTexture* texture : m_LiveTextures)
@@ -1177,12 +1178,13 @@ void CDevice::OnResourceGone(CBaseTexture* texture)
     m_LiveTextures.erase(texture);
     for (GLuint& bound : m_BoundTextures)
     {
-        if (bound == texture->m_Texture)
+        if (texture->m_Texture && bound == texture->m_Texture)
         {
             bound = 0;
         }
     }
-    if (!m_Context)
+    // A texture not yet drawn has no GL texture, and so no framebuffer.
+    if (!m_Context || !texture->m_Texture)
     {
         return;
     }

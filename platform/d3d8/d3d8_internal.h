@@ -124,14 +124,24 @@ public:
     virtual ULONG AddRefContainer() = 0;
     virtual ULONG ReleaseContainer() = 0;
 
-    // Uploads dirty levels and returns the GL texture.
+    // Uploads dirty levels and returns the GL texture, made first where it is still to be made.
     GLuint Prepare();
     bool IsCube() const { return m_Target == GL_TEXTURE_CUBE_MAP; }
-    void CreateGL(UINT width, UINT height);
+    // Render targets get their GL texture at once; other textures at their first draw, so a
+    // texture never drawn asks the driver for nothing.
+    void CreateOrDeferGL();
+    void CreateGL();
+    // Gives the GL texture back to the device for reuse, or deletes it.
+    void ReleaseGL();
+    // The bytes of every level and face.
+    size_t StorageBytes() const;
 
     CDevice* m_Device = nullptr;
     GLuint m_Texture = 0;
+    bool m_GLPending = false;
     GLenum m_Target = GL_TEXTURE_2D;
+    UINT m_Width = 0;
+    UINT m_Height = 0;
     UINT m_Levels = 0;
     D3DFORMAT m_Format = D3DFMT_UNKNOWN;
     DWORD m_Usage = 0;
@@ -570,6 +580,13 @@ public:
     void TrackBuffer(CBufferData* buffer) { m_LiveBuffers.insert(buffer); }
     // False once the device is gone: its resources then keep only their memory copies.
     bool HasContext() const { return m_Context != nullptr; }
+    // GL textures of released textures, kept for the next texture of the same target, format,
+    // size and levels, up to D3D8GL_KeptTextureLimit bytes (the oldest go first), so that a
+    // release and reload asks the driver for no new storage. The context is current for these.
+    bool KeepTexture(const CBaseTexture& texture);
+    GLuint TakeKeptTexture(const CBaseTexture& texture);
+    void TrimKeptTextures();
+    size_t KeptTextureBytes() const { return m_KeptTextureBytes; }
     // Resources count as children: the device lives on until the last of them is gone.
     void AddChild() { ++m_Children; }
     void ReleaseChild();
@@ -693,6 +710,21 @@ private:
     bool m_FvfElementsKnown = false;
     std::vector<VertexElement> m_FvfElements;
     GLuint m_BoundTextures[MaxStages] = {};
+
+    struct KeptTexture
+    {
+        GLuint name;
+        GLenum target;
+        D3DFORMAT format;
+        UINT width;
+        UINT height;
+        UINT levels;
+        size_t bytes;
+    };
+    std::vector<KeptTexture> m_KeptTextures; // oldest first
+    size_t m_KeptTextureBytes = 0;
+    // Forgets the kept textures without GL: they go with the context.
+    void ForgetKeptTextures();
 
     std::unordered_set<CBaseTexture*> m_LiveTextures;
     std::unordered_set<CSurface*> m_LiveSurfaces;

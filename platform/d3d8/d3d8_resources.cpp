@@ -3,7 +3,9 @@
 
 #include "d3d8_blocks.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace D3D8GL
@@ -387,9 +389,40 @@ HRESULT STDMETHODCALLTYPE CSurface::UnlockRect()
 // ---------------------------------------------------------------------------------------------------------
 // Textures
 
-void CBaseTexture::CreateGL(UINT width, UINT height)
+void CBaseTexture::CreateOrDeferGL()
 {
-    m_Device->MakeCurrent();
+    m_Device->TrackTexture(this);
+    if (m_Usage & D3DUSAGE_RENDERTARGET)
+    {
+        CreateGL();
+    }
+    else
+    {
+        m_GLPending = true;
+    }
+}
+
+void CBaseTexture::CreateGL()
+{
+    m_GLPending = false;
+    if (!m_Device->MakeCurrent())
+    {
+        return;
+    }
+    m_Texture = m_Device->TakeKeptTexture(*this);
+    if (m_Texture)
+    {
+        // The kept texture holds another's levels: every level goes up from its system copy,
+        // which for a level never written is cleared as fresh storage would be.
+        for (CSurface* surface : m_Surfaces)
+        {
+            surface->m_Texture = m_Texture;
+            surface->m_SysDirty = true;
+        }
+        return;
+    }
+    const UINT width = m_Width;
+    const UINT height = m_Height;
     FormatInfo info = GetFormatInfo(m_Format);
     glGenTextures(1, &m_Texture);
     glActiveTexture(GL_TEXTURE0 + ScratchUnit);
@@ -424,15 +457,37 @@ void CBaseTexture::CreateGL(UINT width, UINT height)
     }
     ApplySwizzle(m_Target, m_Format);
     glBindTexture(m_Target, 0);
-    m_Device->TrackTexture(this);
     for (CSurface* surface : m_Surfaces)
     {
         surface->m_Texture = m_Texture;
     }
 }
 
+void CBaseTexture::ReleaseGL()
+{
+    if (m_Texture && m_Device->MakeCurrent() && !m_Device->KeepTexture(*this))
+    {
+        glDeleteTextures(1, &m_Texture);
+    }
+    m_Texture = 0;
+}
+
+size_t CBaseTexture::StorageBytes() const
+{
+    size_t bytes = 0;
+    for (const CSurface* surface : m_Surfaces)
+    {
+        bytes += (size_t)surface->Pitch() * surface->m_Height;
+    }
+    return bytes;
+}
+
 GLuint CBaseTexture::Prepare()
 {
+    if (m_GLPending)
+    {
+        CreateGL();
+    }
     // Every level written since the last draw goes up in one call of its own, all under one bind.
     bool bound = false;
     for (CSurface* surface : m_Surfaces)
@@ -495,16 +550,15 @@ CTexture::CTexture(CDevice* device, UINT width, UINT height, UINT levels, DWORD 
         surface->m_Level = (GLint)level;
         m_Surfaces.push_back(surface);
     }
-    CreateGL(width, height);
+    m_Width = width;
+    m_Height = height;
+    CreateOrDeferGL();
 }
 
 CTexture::~CTexture()
 {
     m_Device->OnResourceGone(this);
-    if (m_Texture && m_Device->MakeCurrent())
-    {
-        glDeleteTextures(1, &m_Texture);
-    }
+    CBaseTexture::ReleaseGL();
     for (CSurface* surface : m_Surfaces)
     {
         delete surface;
@@ -615,16 +669,15 @@ CCubeTexture::CCubeTexture(CDevice* device, UINT edge, UINT levels, DWORD usage,
             m_Surfaces.push_back(surface);
         }
     }
-    CreateGL(edge, edge);
+    m_Width = edge;
+    m_Height = edge;
+    CreateOrDeferGL();
 }
 
 CCubeTexture::~CCubeTexture()
 {
     m_Device->OnResourceGone(this);
-    if (m_Texture && m_Device->MakeCurrent())
-    {
-        glDeleteTextures(1, &m_Texture);
-    }
+    CBaseTexture::ReleaseGL();
     for (CSurface* surface : m_Surfaces)
     {
         delete surface;
@@ -947,9 +1000,142 @@ HRESULT STDMETHODCALLTYPE CIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* pDesc)
     return D3D_OK;
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// Kept GL textures
+
+namespace
+{
+const size_t MaxKeptTextures = 64;
+
+// The devices keeping textures. Made on first use and never destroyed.
+struct SKeepingDevices
+{
+    std::mutex lock;
+    std::vector<CDevice*> devices;
+};
+
+SKeepingDevices& KeepingDevices()
+{
+    alignas(SKeepingDevices) static unsigned char storage[sizeof(SKeepingDevices)];
+    static SKeepingDevices* keeping = new (storage) SKeepingDevices();
+    return *keeping;
+}
+
+void SetKeeping(CDevice* device, bool keeping)
+{
+    SKeepingDevices& all = KeepingDevices();
+    std::lock_guard<std::mutex> guard(all.lock);
+    auto found = std::find(all.devices.begin(), all.devices.end(), device);
+    if (keeping && found == all.devices.end())
+    {
+        all.devices.push_back(device);
+    }
+    else if (!keeping && found != all.devices.end())
+    {
+        all.devices.erase(found);
+    }
+}
+} // namespace
+
+bool CDevice::KeepTexture(const CBaseTexture& texture)
+{
+    // Render targets keep their own storage; only textures filled from memory are kept.
+    if (texture.m_Usage & D3DUSAGE_RENDERTARGET)
+    {
+        return false;
+    }
+    size_t bytes = texture.StorageBytes();
+    if (bytes > D3D8GL_KeptTextureLimit)
+    {
+        return false;
+    }
+    size_t drop = 0;
+    size_t kept = m_KeptTextureBytes;
+    while (drop < m_KeptTextures.size() &&
+           (m_KeptTextures.size() - drop == MaxKeptTextures || kept + bytes > D3D8GL_KeptTextureLimit))
+    {
+        kept -= m_KeptTextures[drop].bytes;
+        glDeleteTextures(1, &m_KeptTextures[drop].name);
+        ++drop;
+    }
+    m_KeptTextures.erase(m_KeptTextures.begin(), m_KeptTextures.begin() + (std::ptrdiff_t)drop);
+    m_KeptTextures.push_back({texture.m_Texture, texture.m_Target, texture.m_Format, texture.m_Width,
+        texture.m_Height, texture.m_Levels, bytes});
+    m_KeptTextureBytes = kept + bytes;
+    SetKeeping(this, true);
+    return true;
+}
+
+GLuint CDevice::TakeKeptTexture(const CBaseTexture& texture)
+{
+    for (size_t i = m_KeptTextures.size(); i-- > 0;)
+    {
+        const KeptTexture& kept = m_KeptTextures[i];
+        if (kept.target == texture.m_Target && kept.format == texture.m_Format && kept.width == texture.m_Width &&
+            kept.height == texture.m_Height && kept.levels == texture.m_Levels)
+        {
+            GLuint name = kept.name;
+            m_KeptTextureBytes -= kept.bytes;
+            m_KeptTextures.erase(m_KeptTextures.begin() + (std::ptrdiff_t)i);
+            return name;
+        }
+    }
+    return 0;
+}
+
+void CDevice::TrimKeptTextures()
+{
+    if (MakeCurrent())
+    {
+        for (KeptTexture& kept : m_KeptTextures)
+        {
+            glDeleteTextures(1, &kept.name);
+        }
+    }
+    ForgetKeptTextures();
+}
+
+void CDevice::ForgetKeptTextures()
+{
+    m_KeptTextures.clear();
+    m_KeptTextureBytes = 0;
+    SetKeeping(this, false);
+}
+
+void TrimAllKeptTextures()
+{
+    std::vector<CDevice*> devices;
+    {
+        SKeepingDevices& all = KeepingDevices();
+        std::lock_guard<std::mutex> guard(all.lock);
+        devices = all.devices;
+    }
+    for (CDevice* device : devices)
+    {
+        device->TrimKeptTextures();
+    }
+}
+
+size_t KeptTextureBytes()
+{
+    SKeepingDevices& all = KeepingDevices();
+    std::lock_guard<std::mutex> guard(all.lock);
+    size_t bytes = 0;
+    for (CDevice* device : all.devices)
+    {
+        bytes += device->KeptTextureBytes();
+    }
+    return bytes;
+}
+
 template class CResource<IDirect3DTexture8>;
 template class CResource<IDirect3DCubeTexture8>;
 template class CResource<IDirect3DVertexBuffer8>;
 template class CResource<IDirect3DIndexBuffer8>;
 
 } // namespace D3D8GL
+
+size_t D3D8GL_KeptTextureBytes(void)
+{
+    return D3D8GL::KeptTextureBytes();
+}

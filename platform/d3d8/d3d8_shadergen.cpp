@@ -303,7 +303,9 @@ std::string BuildVertexSource(const ProgramKey& key, const VertexShaderProgram* 
 
 namespace
 {
-std::string Register(int arg)
+// stored: the current and temporary registers as eight-bit colours, as a pass would have stored
+// them in the frame.
+std::string Register(int arg, bool stored = false)
 {
     std::string v;
     switch (arg & D3DTA_SELECTMASK)
@@ -312,7 +314,7 @@ std::string Register(int arg)
         v = "diffuse";
         break;
     case D3DTA_CURRENT:
-        v = "current";
+        v = stored ? "Stored(current)" : "current";
         break;
     case D3DTA_TEXTURE:
         v = "tex";
@@ -324,10 +326,10 @@ std::string Register(int arg)
         v = "specular";
         break;
     case D3DTA_TEMP:
-        v = "temp";
+        v = stored ? "Stored(temp)" : "temp";
         break;
     default:
-        v = "current";
+        v = stored ? "Stored(current)" : "current";
         break;
     }
     if (arg & D3DTA_ALPHAREPLICATE)
@@ -436,6 +438,7 @@ std::string BuildFragmentSource(const ProgramKey& key)
         }
     }
     s += "layout(location = 0) out vec4 fragColor;\n";
+    s += "vec4 Stored(vec4 c)\n{\n    return floor(c * 255.0 + 0.5) / 255.0;\n}\n";
     s += "void main()\n{\n    vec4 diffuse = vDiffuse;\n    vec4 specular = vSpecular;\n"
          "    vec4 current = diffuse;\n    vec4 temp = vec4(0.0);\n    vec4 tex;\n";
     for (int stage = 0; stage < key.stageCount; ++stage)
@@ -462,8 +465,21 @@ std::string BuildFragmentSource(const ProgramKey& key)
         {
             s += "    tex = vec4(1.0);\n";
         }
-        std::string color = Operation(key.colorOp[stage], Register(key.colorArg0[stage]),
-            Register(key.colorArg1[stage]), Register(key.colorArg2[stage]));
+        // A doubling after other stages scales the eight-bit product of eight-bit colours, as a
+        // pass blending the frame's colour with its own twice would: scaled, the rounding of a
+        // finer value moves by 2.
+        std::string color;
+        int op = key.colorOp[stage];
+        if (stage > 0 && (op == D3DTOP_MODULATE2X || op == D3DTOP_MODULATE4X))
+        {
+            color = std::string(op == D3DTOP_MODULATE2X ? "2.0" : "4.0") + " * Stored(" +
+                Register(key.colorArg1[stage], true) + " * " + Register(key.colorArg2[stage], true) + ")";
+        }
+        else
+        {
+            color = Operation(op, Register(key.colorArg0[stage]), Register(key.colorArg1[stage]),
+                Register(key.colorArg2[stage]));
+        }
         std::string alpha;
         if (key.colorOp[stage] == D3DTOP_DOTPRODUCT3)
         {

@@ -162,8 +162,9 @@ public:
     void DrawBatch(CQuake3Bsp* level, const SQuake3Batch& batch);
     // How many leading stages combine into one drawing over several texture units, each giving
     // the pixels their passes give: a first stage that writes over what lies behind, then stages
-    // that add to what the stages before left or (one of them) multiply it (filter); none with an
-    // alpha test after the first stage or a colour wave. Below 2, every stage draws on its own.
+    // that add to what the stages before left or (one of them) multiply it (filter), and last at
+    // most one that doubles its product with it; none with an alpha test after the first stage
+    // or a colour wave. Below 2, every stage draws on its own.
     int CountMergedStages();
 
     Kernal::CString m_Name;

@@ -1,7 +1,8 @@
 // The leading stages of a shader in one drawing: each stage becomes a texture unit, and the
 // blending that would have joined a stage to the stages before becomes that unit's operation.
 // The units keep the passes' pixels: a pass stores its colour in eight bits, and a sum of stored
-// colours or one product of two of them rounds as the passes round it.
+// colours or one product of two of them rounds as the passes round it, and the layer takes a
+// doubled product in eight bits as a pass does.
 #include "CQuake3Shader.h"
 
 #include "CQuake3Bsp.h"
@@ -30,7 +31,8 @@ const D3DTEXTURESTAGESTATETYPE KeptStates[] = {D3DTSS_MAGFILTER,     D3DTSS_MINF
 const size_t KeptStateCount = sizeof(KeptStates) / sizeof(KeptStates[0]);
 
 // The unit operation that gives what a later stage's blending gives over the stages before it:
-// filter (destination x source) MODULATE, one plus one ADD; 0 for any other blending.
+// filter (destination x source) MODULATE, one plus one ADD, destination x source twice
+// MODULATE2X; 0 for any other blending.
 DWORD UnitOperation(CQuake3ShaderStage* stage)
 {
     Kernal::CRenderState& states = stage->m_RenderState;
@@ -42,6 +44,8 @@ DWORD UnitOperation(CQuake3ShaderStage* stage)
         return D3DTOP_MODULATE;
     if (src == D3DBLEND_ONE && dst == D3DBLEND_ONE)
         return D3DTOP_ADD;
+    if (src == D3DBLEND_DESTCOLOR && dst == D3DBLEND_SRCCOLOR)
+        return D3DTOP_MODULATE2X;
     return 0;
 }
 }
@@ -68,6 +72,13 @@ int CQuake3Shader::CountMergedStages()
             (operation == D3DTOP_MODULATE && multiplied) || (func != D3DCMP_LESSEQUAL && func != D3DCMP_EQUAL))
             break;
         multiplied = multiplied || operation == D3DTOP_MODULATE;
+        // The layer doubles the eight-bit product of the colour before it, as the pass would;
+        // the stages after a doubling draw on their own.
+        if (operation == D3DTOP_MODULATE2X)
+        {
+            ++count;
+            break;
+        }
     }
     return count >= 2 ? static_cast<int>(count) : 0;
 }

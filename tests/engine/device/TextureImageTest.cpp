@@ -94,6 +94,24 @@ TEST(TextureImage, TgaFormsDecodeTopDown)
     const uint32_t A = 0xFF1E140Au, B = 0xFF3C3228u, C = 0xFF5A5046u;
     const std::vector<uint32_t> expected = {A, A, B, C, C, A};
 
+    // Rows wide enough for whole groups of pixels and a remainder: pixel i holds bytes 3i+1..3i+3
+    // (4i+1..4i+4 for 32 bits), bottom row first in the file.
+    const unsigned wide = 9;
+    Bytes wide24, wide32;
+    std::vector<uint32_t> wide24Expected(wide * 2), wide32Expected(wide * 2);
+    for (unsigned i = 0; i < wide * 2; ++i)
+    {
+        unsigned b = 3 * i + 1, g = 3 * i + 2, r = 3 * i + 3;
+        wide24.insert(wide24.end(), {static_cast<unsigned char>(b), static_cast<unsigned char>(g),
+                                     static_cast<unsigned char>(r)});
+        unsigned row = i / wide, column = i % wide;
+        wide24Expected[(1 - row) * wide + column] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        for (unsigned k = 1; k <= 4; ++k)
+            wide32.push_back(static_cast<unsigned char>(4 * i + k));
+        wide32Expected[(1 - row) * wide + column] =
+            ((4 * i + 4) << 24) | ((4 * i + 3) << 16) | ((4 * i + 2) << 8) | (4 * i + 1);
+    }
+
     TgaHeader withId = Header(2, 3, 2, 24);
     withId.idLength = 10;
     TgaHeader withMap = Header(2, 3, 2, 24);
@@ -119,6 +137,8 @@ TEST(TextureImage, TgaFormsDecodeTopDown)
         {"colour map", Tga(withMap, raw), 3, 2, expected},
         {"run-length colour map", Tga(rleWithMap, rle), 3, 2, expected},
         {"32 bits", Tga(Header(2, 2, 1, 32), {1, 2, 3, 4, 5, 6, 7, 200}), 2, 1, {0x04030201u, 0xC8070605u}},
+        {"24 bits, 9 wide", Tga(Header(2, wide, 2, 24), wide24), wide, 2, wide24Expected},
+        {"32 bits, 9 wide", Tga(Header(2, wide, 2, 32), wide32), wide, 2, wide32Expected},
         {"32 bits run-length", Tga(Header(10, 2, 1, 32), {0x81, 1, 2, 3, 4}), 2, 1, {0x04030201u, 0x04030201u}},
         // 5-5-5 with alpha 128; bit 15 is not used.
         {"16 bits", Tga(Header(3, 3, 1, 16), {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x80}), 3, 1,

@@ -2,8 +2,9 @@
 // loading (decode, level 0, full mipmap chain), in Mtexel/s of level 0, beside what the same files
 // cost on their own: a plain libjpeg-turbo decode of the file's bytes in memory into a kept BGRA
 // buffer, and for TGA reading the file into a kept buffer plus one copy of its pixels. Each image
-// is loaded back to back, and up to 1024 pixels also with frames drawn between the loads (the
-// frames draw the last texture, so its upload happens there, outside the timing; the benchmark
+// is loaded back to back, then also with the texture drawn once on a few pixels inside the timing
+// (a texture's driver storage and uploads come at its first draw), and up to 1024 pixels with
+// frames drawn between the loads (the frames draw the last texture, outside the timing; the benchmark
 // build counts the sub-image uploads and the GL calls of a load, frames included). With QUENDRAL_TEXTURE_DIR naming a folder of real textures
 // (searched with its subfolders), the same rows run once over all its JPEG and all its TGA files
 // per iteration. Run under a display (xvfb-run); each figure is the median of the repetitions.
@@ -186,6 +187,23 @@ void DrawFrames(CTexture* texture)
     device->SetTexture(0, nullptr);
 }
 
+// The texture drawn once on a few pixels, with no frame shown: what its first use asks of the
+// driver (storage, uploads) and little else.
+void DrawOnce(CTexture* texture)
+{
+    IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
+    const SVertex quad[4] = {{0, 0, 0.5f, 1, 0, 0}, {4, 0, 0.5f, 1, 1, 0}, {0, 4, 0.5f, 1, 0, 1},
+        {4, 4, 0.5f, 1, 1, 1}};
+    device->BeginScene();
+    device->SetTexture(0, texture != nullptr ? texture->GetTexture() : nullptr);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SVertex));
+    device->EndScene();
+    device->SetTexture(0, nullptr);
+}
+
 // The sub-image uploads and all GL calls the layer has made (none counted outside the benchmark build).
 long Uploads()
 {
@@ -291,7 +309,14 @@ void SetCounters(benchmark::State& state, double texels, size_t loads, long faul
     }
 }
 
-void LoadTextures(benchmark::State& state, const char* extension, bool frames)
+enum EAfterLoad
+{
+    NoDraw,
+    FirstDrawTimed,
+    FramesUntimed
+};
+
+void LoadTextures(benchmark::State& state, const char* extension, EAfterLoad after)
 {
     std::vector<std::string> files = RowFiles(state, extension);
     if (files.empty())
@@ -318,8 +343,10 @@ void LoadTextures(benchmark::State& state, const char* extension, bool frames)
             D3DSURFACE_DESC desc;
             static_cast<IDirect3DTexture8*>(*texture)->GetLevelDesc(0, &desc);
             texels += static_cast<double>(desc.Width) * desc.Height;
+            if (after == FirstDrawTimed)
+                DrawOnce(texture);
             state.PauseTiming();
-            if (frames)
+            if (after == FramesUntimed)
                 DrawFrames(texture);
             texture->Release();
             device.ReleaseAllTextures();
@@ -413,22 +440,32 @@ void ReadAndCopyTgas(benchmark::State& state)
 
 void Jpeg(benchmark::State& state)
 {
-    LoadTextures(state, "jpg", false);
+    LoadTextures(state, "jpg", NoDraw);
+}
+
+void JpegFirstDraw(benchmark::State& state)
+{
+    LoadTextures(state, "jpg", FirstDrawTimed);
 }
 
 void JpegWithFrames(benchmark::State& state)
 {
-    LoadTextures(state, "jpg", true);
+    LoadTextures(state, "jpg", FramesUntimed);
 }
 
 void Tga(benchmark::State& state)
 {
-    LoadTextures(state, "tga", false);
+    LoadTextures(state, "tga", NoDraw);
+}
+
+void TgaFirstDraw(benchmark::State& state)
+{
+    LoadTextures(state, "tga", FirstDrawTimed);
 }
 
 void TgaWithFrames(benchmark::State& state)
 {
-    LoadTextures(state, "tga", true);
+    LoadTextures(state, "tga", FramesUntimed);
 }
 
 // Size 0 stands for the real textures.
@@ -444,9 +481,11 @@ void SmallSizes(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(DecodeJpegs)->Name("JpegPlainDecode")->Apply(Sizes);
 BENCHMARK(Jpeg)->Apply(Sizes);
+BENCHMARK(JpegFirstDraw)->Apply(Sizes);
 BENCHMARK(JpegWithFrames)->Apply(SmallSizes);
 BENCHMARK(ReadAndCopyTgas)->Name("TgaReadAndCopy")->Apply(Sizes);
 BENCHMARK(Tga)->Apply(Sizes);
+BENCHMARK(TgaFirstDraw)->Apply(Sizes);
 BENCHMARK(TgaWithFrames)->Apply(SmallSizes);
 }
 

@@ -48,8 +48,8 @@ TEST(D3D8Blocks, FreedLargeBlocksServeTheNextOfTheirSizeUntilTrimmed)
     EXPECT_EQ(D3D8GL_KeptBlockBytes(), 0u);
 }
 
-// However many blocks a burst frees, the bytes kept stay within the bound: the oldest go first
-// where that keeps no fewer bytes, and a block larger than the bound is never kept.
+// However many blocks a burst frees, the bytes kept stay within the bound: the oldest go first,
+// and a block larger than the bound is never kept.
 TEST(D3D8Blocks, KeptBytesStayWithinTheBound)
 {
     D3D8GL_TrimBlocks();
@@ -74,14 +74,15 @@ TEST(D3D8Blocks, KeptBytesStayWithinTheBound)
     D3D8GL_FreeBlock(blocks[2], size);
     D3D8GL_FreeBlock(blocks[1], size);
 
-    // A block that would push out more bytes than it brings is not kept.
+    // The newest freed is kept even where an older, larger one has to go for it.
     void* big = D3D8GL_AllocateBlock(D3D8GL_KeptBlockLimit);
     void* smaller = D3D8GL_AllocateBlock(size);
     D3D8GL_FreeBlock(big, D3D8GL_KeptBlockLimit);
-    D3D8GL_FreeBlock(smaller, size);
     EXPECT_EQ(D3D8GL_KeptBlockBytes(), D3D8GL_KeptBlockLimit);
-    EXPECT_EQ(D3D8GL_AllocateBlock(D3D8GL_KeptBlockLimit), big);
-    D3D8GL_FreeBlock(big, D3D8GL_KeptBlockLimit);
+    D3D8GL_FreeBlock(smaller, size);
+    EXPECT_EQ(D3D8GL_KeptBlockBytes(), size);
+    EXPECT_EQ(D3D8GL_AllocateBlock(size), smaller);
+    D3D8GL_FreeBlock(smaller, size);
     D3D8GL_TrimBlocks();
 
     // Many small large blocks: never more kept than the bound allows, and all of it trimmed.

@@ -108,6 +108,41 @@ TEST_F(D3D8Draw, SecondStageAndTempRegisterCombine)
     texture->Release();
 }
 
+TEST_F(D3D8Draw, LaterDoublingStageDoublesTheColourAPassWouldStore)
+{
+    // texture * diffuse, then twice that times a second texture: drawn as two stages and as two
+    // passes (the second blending destination x source twice). Each channel's product falls
+    // where doubling the finer value rounds 2 away from doubling the stored one.
+    IDirect3DTexture8* first = SolidTexture(0xff2b2f31);  // (43, 47, 49)
+    IDirect3DTexture8* second = SolidTexture(0xffb4b4dc); // (180, 180, 220)
+    const D3DCOLOR diffuse = 0xff80a080;                  // (128, 160, 128)
+    m_Device->SetTexture(0, first);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    m_Device->SetTexture(1, second);
+    m_Device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+    m_Device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_Device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    FullRect(diffuse);
+    DWORD stages = Pixel(4, 4);
+
+    m_Device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    FullRect(diffuse);
+    m_Device->SetTexture(0, second);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTCOLOR);
+    m_Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR);
+    FullRect(diffuse);
+    DWORD passes = Pixel(4, 4);
+    EXPECT_TRUE(ColorNear(stages, passes, 1)) << std::hex << stages << " " << passes;
+    m_Device->SetTexture(0, nullptr);
+    m_Device->SetTexture(1, nullptr);
+    first->Release();
+    second->Release();
+}
+
 TEST_F(D3D8Draw, AlphaOperationsThroughBlending)
 {
     IDirect3DTexture8* texture = SolidTexture(0x40ffffff);

@@ -1,7 +1,10 @@
 // Buffers, locks, indexed drawing, texture formats and surface copies.
 #include "D3D8TestDevice.h"
 
+#include <d3d8_blocks.h>
 #include <epoxy/gl.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -221,6 +224,67 @@ struct UploadCounter
     ~UploadCounter() { epoxy_glTexSubImage2D = saved; }
 };
 
+// Textures asked of the driver: names made and deleted, and storage made, while it lives.
+int g_Gens = 0;
+int g_Deletes = 0;
+int g_Storage = 0;
+PFNGLGENTEXTURESPROC g_RealGenTextures = nullptr;
+PFNGLDELETETEXTURESPROC g_RealDeleteTextures = nullptr;
+PFNGLTEXIMAGE2DPROC g_RealTexImage2D = nullptr;
+PFNGLTEXSTORAGE2DPROC g_RealTexStorage2D = nullptr;
+
+void GLAPIENTRY CountGenTextures(GLsizei n, GLuint* names)
+{
+    g_Gens += n;
+    g_RealGenTextures(n, names);
+}
+
+void GLAPIENTRY CountDeleteTextures(GLsizei n, const GLuint* names)
+{
+    g_Deletes += n;
+    g_RealDeleteTextures(n, names);
+}
+
+void GLAPIENTRY CountTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+    GLint border, GLenum format, GLenum type, const void* pixels)
+{
+    ++g_Storage;
+    g_RealTexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
+}
+
+void GLAPIENTRY CountTexStorage2D(GLenum target, GLsizei levels, GLenum format, GLsizei width, GLsizei height)
+{
+    ++g_Storage;
+    g_RealTexStorage2D(target, levels, format, width, height);
+}
+
+struct StorageCounter
+{
+    PFNGLGENTEXTURESPROC savedGen = epoxy_glGenTextures;
+    PFNGLDELETETEXTURESPROC savedDelete = epoxy_glDeleteTextures;
+    PFNGLTEXIMAGE2DPROC savedImage = epoxy_glTexImage2D;
+    PFNGLTEXSTORAGE2DPROC savedStorage = epoxy_glTexStorage2D;
+    StorageCounter()
+    {
+        g_RealGenTextures = reinterpret_cast<PFNGLGENTEXTURESPROC>(SDL_GL_GetProcAddress("glGenTextures"));
+        g_RealDeleteTextures = reinterpret_cast<PFNGLDELETETEXTURESPROC>(SDL_GL_GetProcAddress("glDeleteTextures"));
+        g_RealTexImage2D = reinterpret_cast<PFNGLTEXIMAGE2DPROC>(SDL_GL_GetProcAddress("glTexImage2D"));
+        g_RealTexStorage2D = reinterpret_cast<PFNGLTEXSTORAGE2DPROC>(SDL_GL_GetProcAddress("glTexStorage2D"));
+        g_Gens = g_Deletes = g_Storage = 0;
+        epoxy_glGenTextures = CountGenTextures;
+        epoxy_glDeleteTextures = CountDeleteTextures;
+        epoxy_glTexImage2D = CountTexImage2D;
+        epoxy_glTexStorage2D = CountTexStorage2D;
+    }
+    ~StorageCounter()
+    {
+        epoxy_glGenTextures = savedGen;
+        epoxy_glDeleteTextures = savedDelete;
+        epoxy_glTexImage2D = savedImage;
+        epoxy_glTexStorage2D = savedStorage;
+    }
+};
+
 bool AllBytesAre(const D3DLOCKED_RECT& locked, UINT rowBytes, UINT rows, BYTE value)
 {
     for (UINT y = 0; y < rows; ++y)
@@ -327,6 +391,89 @@ TEST_F(D3D8Resources, DrawsUploadEachWrittenLevelOnce)
     EXPECT_EQ(g_Uploads, 8);
     m_Device->SetTexture(0, nullptr);
     texture->Release();
+}
+
+// A texture asks the driver for storage at its first draw; released, its storage serves the next
+// texture of its kind, every level of which is then the new texture's own (zeros where not
+// written), until the trim gives it back.
+TEST_F(D3D8Resources, DriverStorageIsMadeAtTheFirstDrawAndKeptForTheNextOfItsKind)
+{
+    D3D8GL_TrimBlocks();
+    auto fill = [](IDirect3DTexture8* texture, UINT levels, DWORD color) {
+        for (UINT level = 0; level < levels; ++level)
+        {
+            D3DSURFACE_DESC desc;
+            texture->GetLevelDesc(level, &desc);
+            D3DLOCKED_RECT locked;
+            ASSERT_EQ(texture->LockRect(level, &locked, nullptr, D3DLOCK_DISCARD), D3D_OK);
+            for (UINT y = 0; y < desc.Height; ++y)
+            {
+                DWORD* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + (size_t)y * locked.Pitch);
+                std::fill(row, row + desc.Width, color);
+            }
+            texture->UnlockRect(level);
+        }
+    };
+    // 64 x 64 drawn on 32 x 32 samples level 1 with a mip filter.
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+    const size_t chainBytes = (64 * 64 + 32 * 32 + 16 * 16 + 8 * 8 + 4 * 4 + 2 * 2 + 1) * 4;
+    StorageCounter counter;
+
+    IDirect3DTexture8* unseen = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &unseen), D3D_OK);
+    fill(unseen, 7, 0xff0000ff);
+    unseen->Release();
+    EXPECT_EQ(g_Gens + g_Storage + g_Deletes, 0);
+
+    IDirect3DTexture8* first = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &first), D3D_OK);
+    fill(first, 7, 0xff00ff00);
+    EXPECT_EQ(g_Gens + g_Storage, 0);
+    m_Device->SetTexture(0, first);
+    FullRect(0xffffffff);
+    EXPECT_EQ(Pixel(5, 5), 0xff00ff00u);
+    EXPECT_EQ(g_Gens, 1);
+    EXPECT_GE(g_Storage, 1);
+    m_Device->SetTexture(0, nullptr);
+    first->Release();
+    EXPECT_EQ(g_Deletes, 0);
+    EXPECT_EQ(D3D8GL_KeptTextureBytes(), chainBytes);
+
+    // Only level 0 written: level 1 must not show the green the kept storage held.
+    const int storage = g_Storage;
+    IDirect3DTexture8* second = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &second), D3D_OK);
+    fill(second, 1, 0xffff0000);
+    m_Device->SetTexture(0, second);
+    {
+        UploadCounter uploads;
+        FullRect(0xffffffff);
+        EXPECT_EQ(g_Uploads, 7);
+    }
+    EXPECT_EQ(Pixel(5, 5), 0xff000000u);
+    m_Device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+    FullRect(0xffffffff);
+    EXPECT_EQ(Pixel(5, 5), 0xffff0000u);
+    EXPECT_EQ(g_Gens, 1);
+    EXPECT_EQ(g_Storage, storage);
+    EXPECT_EQ(D3D8GL_KeptTextureBytes(), 0u);
+
+    // Another size makes its own; the trim deletes what is kept.
+    IDirect3DTexture8* other = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(32, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &other), D3D_OK);
+    fill(other, 7, 0xff00ff00);
+    m_Device->SetTexture(0, other);
+    FullRect(0xffffffff);
+    EXPECT_EQ(g_Gens, 2);
+    m_Device->SetTexture(0, nullptr);
+    second->Release();
+    other->Release();
+    EXPECT_EQ(D3D8GL_KeptTextureBytes(), chainBytes + chainBytes / 2 + 2);
+    EXPECT_EQ(g_Deletes, 0);
+    D3D8GL_TrimBlocks();
+    EXPECT_EQ(D3D8GL_KeptTextureBytes(), 0u);
+    EXPECT_EQ(g_Deletes, 2);
 }
 
 // Resources still held when the device is released stay safe to use from memory and to release, even

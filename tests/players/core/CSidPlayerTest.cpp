@@ -192,6 +192,19 @@ const pthread_t g_TestThread = pthread_self();
 std::atomic<int> g_TestSleeps(0);
 std::atomic<bool> g_HoldSleeps(false);
 std::atomic<bool> g_SleepHeld(false);
+// While set, a sleep of the test's thread (a close waiting for queued sound) first renders the
+// manual mixer until this player's ring has played out, and then does not wait: the output runs
+// in the test's time, not the clock's.
+std::atomic<const CSidPlayer*> g_DrainOnSleep(nullptr);
+
+// Renders until nothing of the player's is queued; a bound keeps a device that holds its sound
+// (paused) from rendering forever.
+void Drain(const CSidPlayer* player)
+{
+    std::vector<float> block(AudioFixtures::kDeviceBlockFrames * AudioMixer::kOutputChannels);
+    for (int i = 0; i < 64 && player->GetQueuedBuffers() > 0; ++i)
+        AudioMixer::Render(block.data(), static_cast<int>(AudioFixtures::kDeviceBlockFrames));
+}
 
 // Waits until flag has the value; false after the bound against a hang.
 bool WaitFor(const std::atomic<bool>& flag, bool value)
@@ -212,7 +225,14 @@ void WINAPI Sleep(DWORD milliseconds)
     typedef void(WINAPI * SleepFunction)(DWORD);
     static SleepFunction next = reinterpret_cast<SleepFunction>(dlsym(RTLD_NEXT, "Sleep"));
     if (pthread_equal(pthread_self(), g_TestThread))
+    {
         ++g_TestSleeps;
+        if (const CSidPlayer* player = g_DrainOnSleep.load())
+        {
+            Drain(player);
+            milliseconds = 0;
+        }
+    }
     else if (g_HoldSleeps.load())
     {
         g_SleepHeld = true;
@@ -471,14 +491,13 @@ TEST(CSidPlayerTest, StuckDeviceIsResetAtTheCloseBound)
 }
 
 // Thousands of rapid actions across SID and module entries: no deadlock, every buffer comes
-// back (no stop waits for the close bound), and the back ends end idle. The disk output runs
-// faster than real time here. A stop that waited for the close bound resets the device, which
-// the program counts: elapsed time cannot tell that wait from a loaded machine.
+// back (no stop waits for the close bound), and the back ends end idle. A thread renders the
+// manual mixer beside the actions, as the device would; a stop's wait for queued sound renders
+// the ring out at once. A stop that waited for the close bound resets the device, which the
+// program counts: elapsed time cannot tell that wait from a loaded machine.
 TEST(CSidPlayerTest, StressRapidActions)
 {
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    ManualMixing manual;
     std::string dir = TestSupport::TempDir();
     {
         CPlaylist playlist;
@@ -487,6 +506,16 @@ TEST(CSidPlayerTest, StressRapidActions)
         ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "b.mod", AudioFixtures::Module()).c_str()), 0);
         ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "c.sid", AudioFixtures::PsidTone(880.0)).c_str()), 0);
         ASSERT_EQ(playlist.AddFile(CoreFixtures::Write(dir, "d.ogg", AudioFixtures::ToneOgg(440.0, 1.0)).c_str()), 0);
+        std::atomic<bool> rendering(true);
+        std::thread device([&rendering] {
+            std::vector<float> block(AudioFixtures::kDeviceBlockFrames * AudioMixer::kOutputChannels);
+            while (rendering.load())
+            {
+                AudioMixer::Render(block.data(), static_cast<int>(AudioFixtures::kDeviceBlockFrames));
+                Wait(5);
+            }
+        });
+        g_DrainOnSleep = playlist.GetSidPlayer();
         g_Resets = 0;
         std::mt19937 random(1234);
         unsigned index = 0;
@@ -515,8 +544,10 @@ TEST(CSidPlayerTest, StressRapidActions)
         }
         EXPECT_EQ(g_Resets.load(), 0) << "a stop waited for the close bound";
         playlist.Stop(0);
+        g_DrainOnSleep = nullptr;
+        rendering = false;
+        device.join();
         EXPECT_EQ(CSidPlayer::GetFeederThread(), nullptr);
         EXPECT_EQ(playlist.GetSidPlayer()->GetWaveOut(), nullptr);
     }
-    unsetenv("SDL_DISKAUDIODELAY");
 }

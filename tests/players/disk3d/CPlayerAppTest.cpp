@@ -1,6 +1,7 @@
 #include "CPlayerApp.h"
 
 #include "AudioFixtures.h"
+#include "audio_mixer.h"
 #include "CBassPlayer.h"
 #include "CPlaylistEntry.h"
 #include "CProperty.h"
@@ -422,6 +423,19 @@ TEST(CPlayerAppTest, TuneEndFollowsLoopRandomAndNext)
         {"0:00", true, true, 1, 1, true},       {"0:01", true, false, 2, 2, true},
         {"0:00", false, true, 1, -1, true},
     };
+    // The mixer runs only when a test renders: a tune without a length plays no sound, so it
+    // cannot reach the end of its sound however long a case takes on a busy machine.
+    struct ManualMixing
+    {
+        ManualMixing()
+        {
+            AudioMixer::SetManual(true);
+        }
+        ~ManualMixing()
+        {
+            AudioMixer::SetManual(false);
+        }
+    } manual;
     // Each case's song timer has run for more than a second: a tune that ends restarts it, so
     // it then reads well under a second, and one that goes on leaves it running. A frame drawn
     // inside the message pump (an expose under load) checks the end too, so a tune that moves on

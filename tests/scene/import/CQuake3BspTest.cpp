@@ -1427,14 +1427,13 @@ const SMergedForm MergedForms[] = {
     {"animlit",
      "\t{\n\t\tanimMap 2 textures/test/checker.tga textures/test/green.tga\n\t}\n"
      "\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n", 2},
-    // Twice the destination, and a second product, round differently in one drawing: they
-    // draw on their own after the stages before them.
+    // Twice the destination ends the stages drawn as one; a second filter draws on its own.
     {"litglow",
      "\t{\n\t\tmap textures/test/checker.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"
-     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t}\n", 2},
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t}\n", 3},
     {"lightlight",
      "\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap $lightmap\n\t\ttcGen lightmap\n\t\tblendFunc filter\n\t}\n"
-     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t\ttcmod scale 2 2\n\t}\n", 2},
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t\ttcmod scale 2 2\n\t}\n", 3},
     {"twofilters",
      "\t{\n\t\tmap textures/test/checker.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"
      "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc filter\n\t}\n", 2},
