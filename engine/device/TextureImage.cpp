@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <new>
@@ -521,6 +522,151 @@ bool JpegDataCanFill(const jpeg_decompress_struct& info, const SJpegLayout& layo
     return true;
 }
 
+// Fresh 4 KB pages cost a fault each, which for a large image costs more than decoding it; the
+// decoder's large memory is asked for on huge pages. For an image array from operator new, the
+// whole huge pages inside it.
+void AskHugePages(void* block, size_t bytes)
+{
+    const uintptr_t huge = D3D8GL_LargeBlockBytes;
+    uintptr_t start = (reinterpret_cast<uintptr_t>(block) + huge - 1) / huge * huge;
+    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) / huge * huge;
+    if (block != nullptr && end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+// A mapping of its own, from a huge-page boundary and on huge pages, that reads zeros; null when
+// there is no memory.
+void* MapZeroedBlock(size_t bytes, size_t* mapped)
+{
+    const size_t huge = D3D8GL_LargeBlockBytes;
+    size_t size = (bytes + 4095) / 4096 * 4096;
+    void* whole = mmap(nullptr, size + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (whole == MAP_FAILED)
+        return nullptr;
+    uintptr_t start = reinterpret_cast<uintptr_t>(whole);
+    uintptr_t aligned = (start + huge - 1) / huge * huge;
+    if (aligned > start)
+        munmap(whole, aligned - start);
+    if (start + huge > aligned)
+        munmap(reinterpret_cast<void*>(aligned + size), start + huge - aligned);
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    *mapped = size;
+    return reinterpret_cast<void*>(aligned);
+}
+
+// The coefficient arrays of a file of several scans, one per component and as large as the image,
+// in mappings of their own (MapZeroedBlock): their zeros are what the decoder asks of them, and
+// they go when the decoder frees its image's memory. Any other memory stays with libjpeg's memory
+// manager, whose methods these wrap.
+struct SJpegWholeArray
+{
+    JDIMENSION rows;
+    JDIMENSION maxAccess;
+    size_t rowBytes;
+    void* mapping;
+    size_t mappedBytes;
+    JBLOCKARRAY rowStarts;
+};
+
+struct SJpegArrays
+{
+    jpeg_memory_mgr library;
+    SJpegWholeArray arrays[MAX_COMPONENTS];
+    unsigned count;
+
+    SJpegWholeArray* Find(jvirt_barray_ptr array)
+    {
+        for (unsigned i = 0; i < count; ++i)
+            if (reinterpret_cast<jvirt_barray_ptr>(&arrays[i]) == array)
+                return &arrays[i];
+        return nullptr;
+    }
+
+    void Release()
+    {
+        for (unsigned i = 0; i < count; ++i)
+            if (arrays[i].mapping != nullptr)
+                munmap(arrays[i].mapping, arrays[i].mappedBytes);
+        count = 0;
+    }
+};
+
+SJpegArrays* ArraysOf(j_common_ptr info)
+{
+    return static_cast<SJpegArrays*>(info->client_data);
+}
+
+jvirt_barray_ptr JpegRequestArray(j_common_ptr info, int pool, boolean preZero, JDIMENSION blocksPerRow,
+                                  JDIMENSION rows, JDIMENSION maxAccess)
+{
+    SJpegArrays* own = ArraysOf(info);
+    size_t rowBytes = static_cast<size_t>(blocksPerRow) * sizeof(JBLOCK);
+    if (pool != JPOOL_IMAGE || !preZero || rows == 0 || own->count == MAX_COMPONENTS)
+        return own->library.request_virt_barray(info, pool, preZero, blocksPerRow, rows, maxAccess);
+    SJpegWholeArray& array = own->arrays[own->count++];
+    array = SJpegWholeArray{rows, maxAccess, rowBytes, nullptr, 0, nullptr};
+    return reinterpret_cast<jvirt_barray_ptr>(&array);
+}
+
+void JpegRealizeArrays(j_common_ptr info)
+{
+    SJpegArrays* own = ArraysOf(info);
+    own->library.realize_virt_arrays(info);
+    for (unsigned i = 0; i < own->count; ++i)
+    {
+        SJpegWholeArray& array = own->arrays[i];
+        if (array.mapping != nullptr)
+            continue;
+        array.mapping = MapZeroedBlock(array.rowBytes * array.rows, &array.mappedBytes);
+        if (array.mapping == nullptr)
+            ERREXIT(info, JERR_OUT_OF_MEMORY);
+        array.rowStarts = static_cast<JBLOCKARRAY>(
+            own->library.alloc_large(info, JPOOL_IMAGE, static_cast<size_t>(array.rows) * sizeof(JBLOCKROW)));
+        for (JDIMENSION row = 0; row < array.rows; ++row)
+            array.rowStarts[row] =
+                reinterpret_cast<JBLOCKROW>(static_cast<unsigned char*>(array.mapping) + row * array.rowBytes);
+    }
+}
+
+JBLOCKARRAY JpegAccessArray(j_common_ptr info, jvirt_barray_ptr pointer, JDIMENSION start, JDIMENSION count,
+                            boolean writable)
+{
+    SJpegArrays* own = ArraysOf(info);
+    SJpegWholeArray* array = own->Find(pointer);
+    if (array == nullptr)
+        return own->library.access_virt_barray(info, pointer, start, count, writable);
+    if (array->rowStarts == nullptr || start > array->rows || count > array->rows - start || count > array->maxAccess)
+        ERREXIT(info, JERR_BAD_VIRTUAL_ACCESS);
+    return array->rowStarts + start;
+}
+
+void JpegFreePool(j_common_ptr info, int pool)
+{
+    SJpegArrays* own = ArraysOf(info);
+    if (pool == JPOOL_IMAGE)
+        own->Release();
+    own->library.free_pool(info, pool);
+}
+
+void JpegSelfDestruct(j_common_ptr info)
+{
+    SJpegArrays* own = ArraysOf(info);
+    own->Release();
+    own->library.self_destruct(info);
+}
+
+void UseOwnArrays(jpeg_decompress_struct& info, SJpegArrays& arrays)
+{
+    arrays.library = *info.mem;
+    arrays.count = 0;
+    info.client_data = &arrays;
+    info.mem->request_virt_barray = JpegRequestArray;
+    info.mem->realize_virt_arrays = JpegRealizeArrays;
+    info.mem->access_virt_barray = JpegAccessArray;
+    info.mem->free_pool = JpegFreePool;
+    info.mem->self_destruct = JpegSelfDestruct;
+}
+
 // Called by the decoder before each row of its input: refuses a file past the scan limit.
 void JpegCountScans(j_common_ptr common)
 {
@@ -553,6 +699,7 @@ uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, un
     JpegErrorManager errors;
     JpegMemorySource source;
     jpeg_progress_mgr progress;
+    SJpegArrays arrays;
     uint32_t* volatile image = nullptr;
 
     info.err = nullptr;
@@ -565,6 +712,7 @@ uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, un
         return nullptr;
     }
     jpeg_create_decompress(&info);
+    UseOwnArrays(info, arrays);
     memset(&source, 0, sizeof(source));
     source.manager.init_source = JpegMemInitSource;
     source.manager.fill_input_buffer = JpegMemFillInputBuffer;
@@ -600,6 +748,9 @@ uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, un
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
+    // Shared buffers and targets are pixel blocks, already on huge pages.
+    if (shared == nullptr)
+        AskHugePages(image, static_cast<size_t>(w) * h * 4);
     const unsigned RowsPerCall = 16;
     while (info.output_scanline < h)
     {

@@ -97,7 +97,9 @@ public:
 
     enum
     {
-        MaxFrames = 8
+        MaxFrames = 8,
+        // Level tools take at most this many texture coordinate modifiers to a stage.
+        MaxTexMods = 4
     };
 
     CQuake3ShaderStage();

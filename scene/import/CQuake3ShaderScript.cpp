@@ -506,6 +506,9 @@ void CQuake3Bsp::ParseShaderLines(const SScriptFile& script, size_t first, const
             {
                 // tcmod rotate <deg/s> | scale <s> <t> | scroll <s> <t> |
                 //       stretch <func> <base> <amp> <phase> <freq> | turb <base> <amp> <phase> <freq>
+                // Modifiers past the most a stage has are read and left out.
+                if (stage->m_TexMods.size() >= CQuake3ShaderStage::MaxTexMods)
+                    break;
                 CQuake3TexMod* mod = new CQuake3TexMod();
                 if (Is(token, "rotate"))
                 {

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 using namespace Quendral::Kernal;
@@ -653,6 +656,117 @@ TEST(TextureImage, DenseArithmeticJpegsLoadButNotPastTheirData)
     ASSERT_FALSE(image.empty());
     EXPECT_TRUE(ImageFixtures::Near(image[0], flat, 3)) << std::hex << image[0];
     EXPECT_TRUE(ImageFixtures::Near(image.back(), flat, 3)) << std::hex << image.back();
+}
+
+namespace
+{
+// The bytes of this process's mappings asked for on huge pages ("hg" among their flags), and
+// whether the one holding address is among them.
+uint64_t HugePageBytes(const void* address = nullptr, bool* holdsAddress = nullptr)
+{
+    FILE* maps = fopen("/proc/self/smaps", "r");
+    if (maps == nullptr)
+        return 0;
+    uint64_t total = 0;
+    uintptr_t start = 0, end = 0;
+    char line[1024];
+    while (fgets(line, sizeof line, maps) != nullptr)
+    {
+        unsigned long long from = 0, to = 0;
+        if (sscanf(line, "%llx-%llx ", &from, &to) == 2)
+        {
+            start = static_cast<uintptr_t>(from);
+            end = static_cast<uintptr_t>(to);
+        }
+        else if (strncmp(line, "VmFlags:", 8) == 0 && strstr(line, " hg") != nullptr)
+        {
+            total += end - start;
+            uintptr_t at = reinterpret_cast<uintptr_t>(address);
+            if (holdsAddress != nullptr && address != nullptr && at >= start && at < end)
+                *holdsAddress = true;
+        }
+    }
+    fclose(maps);
+    return total;
+}
+
+// Memory for the image that notes, once the decoder asks for it, the huge-page bytes mapped.
+class CNotingTarget : public CImageTarget
+{
+public:
+    uint32_t* Pixels(unsigned width, unsigned height) override
+    {
+        hugeBytesWhileDecoding = HugePageBytes();
+        pixels.assign(static_cast<size_t>(width) * height, 0);
+        return pixels.data();
+    }
+    uint64_t hugeBytesWhileDecoding = 0;
+    std::vector<uint32_t> pixels;
+};
+}
+
+// The worst files of at most 100 KB are arithmetic-coded progressive claims of 4096 x 4096, whose
+// decoder fills a coefficient buffer of 2 bytes a pixel, 3 with colour at half resolution, before
+// the image's 4 a pixel. Every fresh 4 KB page of that memory costs a fault, more than the decode
+// itself, so the buffer and an image array of the reader's own lie on pages asked for as huge, and
+// go when the load ends; the decoder's memory stays within 150 MB.
+TEST(TextureImage, JpegDecoderMemoryIsOnHugePagesAndGivenBack)
+{
+    void* probe = mmap(nullptr, 4u << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(probe, MAP_FAILED);
+    bool huge = madvise(probe, 4u << 20, MADV_HUGEPAGE) == 0;
+    munmap(probe, 4u << 20);
+    if (!huge)
+        GTEST_SKIP() << "this kernel has no huge pages to ask for";
+
+    std::string dir = TestSupport::TempDir();
+    const uint32_t flat = 0xFF3080C0u;
+    Bytes colourProgressive = Coded(160, 3, Noise(160 * 160), 1);
+    unsigned side = ClaimFor(colourProgressive, 100);
+    struct Case
+    {
+        const char* name;
+        Bytes data;
+        unsigned size;
+        uint64_t coefficientBytes;
+    } cases[] = {
+        {"arithmetic colour, progressive, claiming 4096 x 4096",
+         ImageFixtures::WithClaimedSize(Coded(64, 3, Solid(64 * 64, flat), 1, true), 4096, 4096), 4096, 4096ull * 4096 * 3},
+        {"arithmetic grey, progressive, claiming 4096 x 4096",
+         ImageFixtures::WithClaimedSize(Coded(64, 1, Solid(64 * 64, flat), 1, true), 4096, 4096), 4096, 4096ull * 4096 * 2},
+        {"colour, progressive, 100 pixels a byte", ImageFixtures::WithClaimedSize(colourProgressive, side, side), side,
+         3ull * side * side},
+        {"arithmetic colour, one scan, claiming 4096 x 4096",
+         ImageFixtures::WithClaimedSize(Coded(64, 3, Solid(64 * 64, flat), 0, true), 4096, 4096), 4096, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.data.size(), 100000u);
+        std::string path = Write(dir, "huge.jpg", c.data);
+        uint64_t before = HugePageBytes();
+        CNotingTarget target;
+        unsigned w = 0, h = 0;
+        const uint32_t* image = LoadColorAndAlphaInto(path.c_str(), nullptr, &w, &h, &target);
+        ASSERT_EQ(image, target.pixels.data());
+        ASSERT_EQ(w, c.size);
+        ASSERT_EQ(h, c.size);
+        // One mapping for each component, rounded up to a page.
+        uint64_t decoderBytes = target.hugeBytesWhileDecoding - before;
+        EXPECT_GE(decoderBytes, c.coefficientBytes);
+        EXPECT_LE(decoderBytes, c.coefficientBytes + 3 * 4096);
+        EXPECT_LE(decoderBytes + 4ull * w * h, 150ull << 20);
+        EXPECT_EQ(HugePageBytes(), before);
+
+        // Into an image array of its own: the whole huge pages inside it are asked for.
+        uint32_t* pixels = nullptr;
+        ASSERT_EQ(LoadTextureToMemory(path.c_str(), &pixels, &w, &h), 0);
+        bool onHugePages = false;
+        HugePageBytes(pixels + static_cast<size_t>(w) * h / 2, &onHugePages);
+        EXPECT_TRUE(onHugePages);
+        EXPECT_EQ(pixels[static_cast<size_t>(w) * h - 1], target.pixels.back());
+        ::operator delete(pixels);
+    }
 }
 
 TEST(TextureImage, LuminanceIsScaledBrightness)

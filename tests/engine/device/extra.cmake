@@ -19,3 +19,10 @@ if(QUENDRAL_BENCHMARKS)
     add_executable(TextureLoadBenchmark ${CMAKE_CURRENT_LIST_DIR}/TextureLoadBenchmark.cpp)
     target_link_libraries(TextureLoadBenchmark PRIVATE QuendralEngine JPEG::JPEG benchmark::benchmark)
 endif()
+
+# The dearest JPEG files the reader accepts and the hostile forms it refuses, each load in a process
+# of its own.
+if(QUENDRAL_BENCHMARKS)
+    add_executable(JpegHostileBenchmark ${CMAKE_CURRENT_LIST_DIR}/JpegHostileBenchmark.cpp)
+    target_link_libraries(JpegHostileBenchmark PRIVATE QuendralImageFixtures QuendralTestSupport QuendralEngine)
+endif()

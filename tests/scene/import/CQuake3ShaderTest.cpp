@@ -257,6 +257,45 @@ TEST_F(CQuake3ShaderScriptTest, ScriptsSetShaderAndStageStates)
     level.m_ShaderList[0]->Update(1.0f, 0);
 }
 
+TEST_F(CQuake3ShaderScriptTest, StagesKeepAtMostFourModifiers)
+{
+    // Modifiers past the fourth are read and left out; the stage's other keywords after them, and
+    // the stages after it, still count.
+    std::string script = "textures/a\n{\n\t{\n\t\ttcmod scale 2 2\n\t\ttcmod scroll 1 0\n\t\ttcmod rotate 30\n\t}\n"
+                         "\t{\n\t\ttcmod scroll 0.5 0\n\t\ttcmod scale 2 3\n\t\ttcmod rotate 10\n"
+                         "\t\ttcmod turb 0 0.1 0 1\n";
+    for (int i = 0; i < 20000; ++i)
+        script += "\t\ttcmod stretch sin 1 0.5 0 1\n";
+    script += "\t\tblendFunc add\n\t}\n\t{\n\t\ttcmod scroll 0 1\n\t}\n}\n";
+    CLevelProbe level;
+    std::string path = WriteScript(script);
+    ASSERT_TRUE(level.LoadShaderFile(path.c_str(), false, "textures/a"));
+    ASSERT_EQ(level.m_ShaderList.size(), 1u);
+    const std::vector<CQuake3ShaderStage*>& stages = level.m_ShaderList[0]->m_Stages;
+    ASSERT_EQ(stages.size(), 3u);
+    struct Case
+    {
+        size_t stage;
+        std::vector<int> types;
+    } cases[] = {
+        {0, {CQuake3TexMod::TexModScale, CQuake3TexMod::TexModScroll, CQuake3TexMod::TexModRotate}},
+        {1,
+         {CQuake3TexMod::TexModScroll, CQuake3TexMod::TexModScale, CQuake3TexMod::TexModRotate,
+          CQuake3TexMod::TexModTurb}},
+        {2, {CQuake3TexMod::TexModScroll}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stage);
+        std::vector<int> types;
+        for (const CQuake3TexMod* mod : stages[c.stage]->m_TexMods)
+            types.push_back(mod->m_Type);
+        EXPECT_EQ(types, c.types);
+    }
+    EXPECT_EQ(RenderState(stages[1]->m_RenderState, D3DRS_SRCBLEND), (DWORD)D3DBLEND_ONE);
+    EXPECT_EQ(stages[1]->m_TexMods[1]->m_ScaleT, 3.0f);
+}
+
 TEST_F(CQuake3ShaderScriptTest, InformationModeListsNamesAndLineEndsDoNotMatter)
 {
     const std::string lf = "textures/one\n{\n\t{\n\t\tmap $lightmap\n\t}\n}\n\ntextures/two\n{\n}\nx\n";

@@ -78,5 +78,11 @@ void WriteSeeds(const std::string& dir)
         stages += "\t{\n\t}\n";
     stages += "}\n";
     WriteSeed(dir, "many-stages.shader", stages);
+    // Far more texture coordinate modifiers than a stage keeps.
+    std::string mods = "textures/test/blend\n{\n\t{\n\t\tmap $lightmap\n";
+    for (int m = 0; m < 2000; ++m)
+        mods += m & 1 ? "\t\ttcmod scroll 0.5 0\n" : "\t\ttcmod stretch sin 1 0.5 0 1\n";
+    mods += "\t\tblendFunc add\n\t}\n}\n";
+    WriteSeed(dir, "many-modifiers.shader", mods);
 }
 }
