@@ -534,37 +534,17 @@ void AskHugePages(void* block, size_t bytes)
         madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
-// A mapping of its own, from a huge-page boundary and on huge pages, that reads zeros; null when
-// there is no memory.
-void* MapZeroedBlock(size_t bytes, size_t* mapped)
-{
-    const size_t huge = D3D8GL_LargeBlockBytes;
-    size_t size = (bytes + 4095) / 4096 * 4096;
-    void* whole = mmap(nullptr, size + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (whole == MAP_FAILED)
-        return nullptr;
-    uintptr_t start = reinterpret_cast<uintptr_t>(whole);
-    uintptr_t aligned = (start + huge - 1) / huge * huge;
-    if (aligned > start)
-        munmap(whole, aligned - start);
-    if (start + huge > aligned)
-        munmap(reinterpret_cast<void*>(aligned + size), start + huge - aligned);
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-    *mapped = size;
-    return reinterpret_cast<void*>(aligned);
-}
-
 // The coefficient arrays of a file of several scans, one per component and as large as the image,
-// in mappings of their own (MapZeroedBlock): their zeros are what the decoder asks of them, and
-// they go when the decoder frees its image's memory. Any other memory stays with libjpeg's memory
-// manager, whose methods these wrap.
+// in fresh blocks of their own (D3D8GL_MapFreshBlock): their zeros are what the decoder asks of
+// them, and they go when the decoder frees its image's memory. Any other memory stays with
+// libjpeg's memory manager, whose methods these wrap.
 struct SJpegWholeArray
 {
     JDIMENSION rows;
     JDIMENSION maxAccess;
     size_t rowBytes;
     void* mapping;
-    size_t mappedBytes;
+    size_t bytes;
     JBLOCKARRAY rowStarts;
 };
 
@@ -586,7 +566,7 @@ struct SJpegArrays
     {
         for (unsigned i = 0; i < count; ++i)
             if (arrays[i].mapping != nullptr)
-                munmap(arrays[i].mapping, arrays[i].mappedBytes);
+                D3D8GL_UnmapFreshBlock(arrays[i].mapping, arrays[i].bytes);
         count = 0;
     }
 };
@@ -617,7 +597,8 @@ void JpegRealizeArrays(j_common_ptr info)
         SJpegWholeArray& array = own->arrays[i];
         if (array.mapping != nullptr)
             continue;
-        array.mapping = MapZeroedBlock(array.rowBytes * array.rows, &array.mappedBytes);
+        array.bytes = array.rowBytes * array.rows;
+        array.mapping = D3D8GL_MapFreshBlock(array.bytes);
         if (array.mapping == nullptr)
             ERREXIT(info, JERR_OUT_OF_MEMORY);
         array.rowStarts = static_cast<JBLOCKARRAY>(

@@ -141,6 +141,19 @@ void D3D8GL_FreeBlock(void* block, size_t bytes)
     munmap(block, size);
 }
 
+void* D3D8GL_MapFreshBlock(size_t bytes)
+{
+    return Map(MappedBytes(bytes > 0 ? bytes : 1));
+}
+
+void D3D8GL_UnmapFreshBlock(void* block, size_t bytes)
+{
+    if (block)
+    {
+        munmap(block, MappedBytes(bytes > 0 ? bytes : 1));
+    }
+}
+
 void D3D8GL_TrimBlocks(void)
 {
     SKeptBlocks& kept = Kept();

@@ -25,6 +25,12 @@ PLATFORM_EXTERN_C PLATFORM_API void D3D8GL_TrimBlocks(void);
 // The bytes of the kept blocks.
 PLATFORM_EXTERN_C PLATFORM_API size_t D3D8GL_KeptBlockBytes(void);
 
+// A block of bytes (at least one) mapped on its own as a large block is, never kept, so it reads
+// zeros; null when there is no memory. D3D8GL_UnmapFreshBlock gives it back.
+PLATFORM_EXTERN_C PLATFORM_API void* D3D8GL_MapFreshBlock(size_t bytes);
+// Unmaps a block D3D8GL_MapFreshBlock gave for the same bytes; null does nothing.
+PLATFORM_EXTERN_C PLATFORM_API void D3D8GL_UnmapFreshBlock(void* block, size_t bytes);
+
 // Released textures' GL storage kept by each device for the next texture of its kind; the trim
 // above gives it back too, making each device's context current for that.
 #define D3D8GL_KeptTextureLimit ((size_t)96 << 20)
