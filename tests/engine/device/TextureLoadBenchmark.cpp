@@ -164,24 +164,29 @@ struct SVertex
     float x, y, z, rhw, u, v;
 };
 
+// One scene that draws the texture over w x h pixels from the corner, filtered through its mips.
+void DrawQuad(CTexture* texture, float w, float h)
+{
+    IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
+    const SVertex quad[4] = {{0, 0, 0.5f, 1, 0, 0}, {w, 0, 0.5f, 1, 1, 0}, {0, h, 0.5f, 1, 0, 1},
+        {w, h, 0.5f, 1, 1, 1}};
+    device->BeginScene();
+    device->SetTexture(0, texture != nullptr ? texture->GetTexture() : nullptr);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SVertex));
+    device->EndScene();
+}
+
 // Frames that draw the texture over the window, as a level's first frames do.
 void DrawFrames(CTexture* texture)
 {
     IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
-    const float w = static_cast<float>(WindowWidth);
-    const float h = static_cast<float>(WindowHeight);
-    const SVertex quad[4] = {{0, 0, 0.5f, 1, 0, 0}, {w, 0, 0.5f, 1, 1, 0}, {0, h, 0.5f, 1, 0, 1},
-        {w, h, 0.5f, 1, 1, 1}};
     for (int frame = 0; frame < FramesBetweenLoads; ++frame)
     {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
-        device->BeginScene();
-        device->SetTexture(0, texture != nullptr ? texture->GetTexture() : nullptr);
-        device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-        device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
-        device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
-        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SVertex));
-        device->EndScene();
+        DrawQuad(texture, static_cast<float>(WindowWidth), static_cast<float>(WindowHeight));
         device->Present(nullptr, nullptr, nullptr, nullptr);
     }
     device->SetTexture(0, nullptr);
@@ -191,17 +196,8 @@ void DrawFrames(CTexture* texture)
 // driver (storage, uploads) and little else.
 void DrawOnce(CTexture* texture)
 {
-    IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
-    const SVertex quad[4] = {{0, 0, 0.5f, 1, 0, 0}, {4, 0, 0.5f, 1, 1, 0}, {0, 4, 0.5f, 1, 0, 1},
-        {4, 4, 0.5f, 1, 1, 1}};
-    device->BeginScene();
-    device->SetTexture(0, texture != nullptr ? texture->GetTexture() : nullptr);
-    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-    device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
-    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
-    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SVertex));
-    device->EndScene();
-    device->SetTexture(0, nullptr);
+    DrawQuad(texture, 4, 4);
+    CRenderDevice::GetDirect3DDevice()->SetTexture(0, nullptr);
 }
 
 // The sub-image uploads and all GL calls the layer has made (none counted outside the benchmark build).
