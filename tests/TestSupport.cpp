@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +76,45 @@ void HoldPointer()
     int lock = open((std::string(QUENDRAL_BINARY_DIR) + "/pointer.lock").c_str(), O_RDWR | O_CREAT, 0644);
     // Kept open: the lock ends with the program.
     held = lock >= 0 && flock(lock, LOCK_EX) == 0;
+}
+
+bool CanAskForHugePages()
+{
+    const size_t bytes = 4u << 20;
+    void* probe = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe == MAP_FAILED)
+        return false;
+    bool huge = madvise(probe, bytes, MADV_HUGEPAGE) == 0;
+    munmap(probe, bytes);
+    return huge;
+}
+
+uint64_t HugePageBytes(const void* address, bool* holdsAddress)
+{
+    FILE* maps = fopen("/proc/self/smaps", "r");
+    if (maps == nullptr)
+        return 0;
+    uint64_t total = 0;
+    uintptr_t start = 0, end = 0;
+    char line[1024];
+    while (fgets(line, sizeof line, maps) != nullptr)
+    {
+        unsigned long long from = 0, to = 0;
+        if (sscanf(line, "%llx-%llx ", &from, &to) == 2)
+        {
+            start = static_cast<uintptr_t>(from);
+            end = static_cast<uintptr_t>(to);
+        }
+        else if (strncmp(line, "VmFlags:", 8) == 0 && strstr(line, " hg") != nullptr)
+        {
+            total += end - start;
+            uintptr_t at = reinterpret_cast<uintptr_t>(address);
+            if (holdsAddress != nullptr && address != nullptr && at >= start && at < end)
+                *holdsAddress = true;
+        }
+    }
+    fclose(maps);
+    return total;
 }
 
 CFifo::CFifo(const std::string& path) : m_Path(path), m_Made(false), m_Opened(false), m_Stop(false)

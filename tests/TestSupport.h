@@ -2,6 +2,7 @@
 #define QUENDRAL_TEST_SUPPORT_H
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,11 @@ bool WriteFile(const std::string& path, const void* data, size_t size);
 // that moves the pointer or presses its buttons calls it first, so parallel test programs on
 // one X server never move it under each other.
 void HoldPointer();
+// Whether this kernel takes advice to back fresh memory with huge pages.
+bool CanAskForHugePages();
+// The bytes of this process's mappings asked for on huge pages ("hg" among their flags), and
+// whether the one holding address is among them.
+uint64_t HugePageBytes(const void* address = nullptr, bool* holdsAddress = nullptr);
 
 // A FIFO made at the path, removed again at the end. An open that waits for a writer on it
 // would wait for ever; so while it lives, a thread opens it for writing whenever a reader has

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 
 #include <atomic>
 
@@ -38,6 +39,9 @@ void Unpoison(void* block, size_t size)
 }
 
 const size_t kSmallestBlock = 4096;
+// Fresh blocks this large are asked for on huge pages: each 4 KB page of a block written whole
+// would otherwise cost a fault of its own.
+const size_t kHugePage = 2u << 20;
 const int kBlockSlots = 32;
 const size_t kKeptBytes = 32u << 20;
 
@@ -127,6 +131,18 @@ bool DropSmaller(size_t size)
 
 void Give(void* data);
 
+// Advises the huge pages that fit inside a block not yet written; the rest keeps small pages.
+void* AdviseHugePages(void* block, size_t size)
+{
+    if (!block || size < 2 * kHugePage)
+        return block;
+    uintptr_t start = ((uintptr_t)block + kHugePage - 1) & ~(uintptr_t)(kHugePage - 1);
+    uintptr_t end = ((uintptr_t)block + size) & ~(uintptr_t)(kHugePage - 1);
+    if (end > start)
+        madvise((void*)start, end - start, MADV_HUGEPAGE);
+    return block;
+}
+
 void* Take(size_t size)
 {
     if (size < kSmallestBlock)
@@ -168,7 +184,7 @@ void* Take(size_t size)
         Unpoison(data, real);
         Give(data);
     }
-    return malloc(size);
+    return AdviseHugePages(malloc(size), size);
 }
 
 #ifdef LWLIB_POISON

@@ -660,43 +660,13 @@ TEST(TextureImage, DenseArithmeticJpegsLoadButNotPastTheirData)
 
 namespace
 {
-// The bytes of this process's mappings asked for on huge pages ("hg" among their flags), and
-// whether the one holding address is among them.
-uint64_t HugePageBytes(const void* address = nullptr, bool* holdsAddress = nullptr)
-{
-    FILE* maps = fopen("/proc/self/smaps", "r");
-    if (maps == nullptr)
-        return 0;
-    uint64_t total = 0;
-    uintptr_t start = 0, end = 0;
-    char line[1024];
-    while (fgets(line, sizeof line, maps) != nullptr)
-    {
-        unsigned long long from = 0, to = 0;
-        if (sscanf(line, "%llx-%llx ", &from, &to) == 2)
-        {
-            start = static_cast<uintptr_t>(from);
-            end = static_cast<uintptr_t>(to);
-        }
-        else if (strncmp(line, "VmFlags:", 8) == 0 && strstr(line, " hg") != nullptr)
-        {
-            total += end - start;
-            uintptr_t at = reinterpret_cast<uintptr_t>(address);
-            if (holdsAddress != nullptr && address != nullptr && at >= start && at < end)
-                *holdsAddress = true;
-        }
-    }
-    fclose(maps);
-    return total;
-}
-
 // Memory for the image that notes, once the decoder asks for it, the huge-page bytes mapped.
 class CNotingTarget : public CImageTarget
 {
 public:
     uint32_t* Pixels(unsigned width, unsigned height) override
     {
-        hugeBytesWhileDecoding = HugePageBytes();
+        hugeBytesWhileDecoding = TestSupport::HugePageBytes();
         pixels.assign(static_cast<size_t>(width) * height, 0);
         return pixels.data();
     }
@@ -712,11 +682,7 @@ public:
 // go when the load ends; the decoder's memory stays within 150 MB.
 TEST(TextureImage, JpegDecoderMemoryIsOnHugePagesAndGivenBack)
 {
-    void* probe = mmap(nullptr, 4u << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(probe, MAP_FAILED);
-    bool huge = madvise(probe, 4u << 20, MADV_HUGEPAGE) == 0;
-    munmap(probe, 4u << 20);
-    if (!huge)
+    if (!TestSupport::CanAskForHugePages())
         GTEST_SKIP() << "this kernel has no huge pages to ask for";
 
     std::string dir = TestSupport::TempDir();
@@ -744,7 +710,7 @@ TEST(TextureImage, JpegDecoderMemoryIsOnHugePagesAndGivenBack)
         SCOPED_TRACE(c.name);
         ASSERT_LE(c.data.size(), 100000u);
         std::string path = Write(dir, "huge.jpg", c.data);
-        uint64_t before = HugePageBytes();
+        uint64_t before = TestSupport::HugePageBytes();
         CNotingTarget target;
         unsigned w = 0, h = 0;
         const uint32_t* image = LoadColorAndAlphaInto(path.c_str(), nullptr, &w, &h, &target);
@@ -756,13 +722,13 @@ TEST(TextureImage, JpegDecoderMemoryIsOnHugePagesAndGivenBack)
         EXPECT_GE(decoderBytes, c.coefficientBytes);
         EXPECT_LE(decoderBytes, c.coefficientBytes + 3 * 4096);
         EXPECT_LE(decoderBytes + 4ull * w * h, 150ull << 20);
-        EXPECT_EQ(HugePageBytes(), before);
+        EXPECT_EQ(TestSupport::HugePageBytes(), before);
 
         // Into an image array of its own: the whole huge pages inside it are asked for.
         uint32_t* pixels = nullptr;
         ASSERT_EQ(LoadTextureToMemory(path.c_str(), &pixels, &w, &h), 0);
         bool onHugePages = false;
-        HugePageBytes(pixels + static_cast<size_t>(w) * h / 2, &onHugePages);
+        TestSupport::HugePageBytes(pixels + static_cast<size_t>(w) * h / 2, &onHugePages);
         EXPECT_TRUE(onHugePages);
         EXPECT_EQ(pixels[static_cast<size_t>(w) * h - 1], target.pixels.back());
         ::operator delete(pixels);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestSupport.h"
 #include "lwlib.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -203,6 +204,34 @@ TEST(lwlib, GrowingBlocksKeepTheirBytes)
     memset(fresh, 4, 10000);
     lwlib_block_free(fresh);
     lwlib_block_free(nullptr);
+    lwlib_free_blocks();
+}
+
+// A large model's arrays are written whole as it is read: fresh blocks of several megabytes are
+// asked for on huge pages, or each 4 KB page would cost a fault of its own, again at every load
+// of a block too large to keep. Small blocks are left to the C library as they come.
+TEST(lwlib, LargeFreshBlocksAreAskedForOnHugePages)
+{
+    if (!TestSupport::CanAskForHugePages())
+        GTEST_SKIP() << "this kernel has no huge pages to ask for";
+    const size_t mb = 1u << 20;
+    struct Case
+    {
+        size_t size;
+        bool huge;
+    } cases[] = {{40 * mb, true}, {6 * mb, true}, {64 * 1024, false}};
+    for (const Case& c : cases)
+    {
+        lwlib_free_blocks();
+        unsigned char* block = (unsigned char*)lwlib_block_alloc(c.size);
+        ASSERT_NE(nullptr, block);
+        bool middle = false;
+        TestSupport::HugePageBytes(block + c.size / 2, &middle);
+        EXPECT_EQ(c.huge, middle) << c.size;
+        memset(block, 6, c.size);
+        EXPECT_EQ(6, block[c.size - 1]);
+        lwlib_block_free(block);
+    }
     lwlib_free_blocks();
 }
 
