@@ -296,10 +296,10 @@ void ConvertTgaPixels(const unsigned char* in, unsigned bytes, uint32_t* out, un
 
 // Run-length packets fill the rows from the bottom up, or from the top down when the file says
 // its first row is the top; a packet may cross a row end and what runs past the last row is
-// dropped. Each packet goes in pieces that end at a row's end. Fails when the data ends before
-// the image is full.
+// dropped. Each packet goes in pieces that end at a row's end; a target that wants finished rows
+// is told each pair. Fails when the data ends before the image is full.
 bool DecodeTgaRle(const unsigned char* data, size_t size, unsigned bytes, uint32_t* image, unsigned width,
-                  unsigned height, bool topFirst)
+                  unsigned height, bool topFirst, CImageTarget* rowsTarget)
 {
     WidenFunction widen = ChooseWiden();
     size_t in = 0;
@@ -344,6 +344,9 @@ bool DecodeTgaRle(const unsigned char* data, size_t size, unsigned bytes, uint32
             if (column == width)
             {
                 column = 0;
+                // The pair is finished by its second row in file order.
+                if (rowsTarget != nullptr && (height == 1 || (row & 1) == (topFirst ? 1u : 0u)))
+                    rowsTarget->RowsDone(row & ~1u, height == 1 ? 1 : 2);
                 if (row != lastRow)
                     row = topFirst ? row + 1 : row - 1;
             }
@@ -978,7 +981,7 @@ uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingB
     {
         unsigned char* data = fileBuffer.Reserve(available);
         read = data != nullptr && source.Read(data, static_cast<unsigned>(available)) == available &&
-               DecodeTgaRle(data, available, bytes, image, w, ht, topFirst);
+               DecodeTgaRle(data, available, bytes, image, w, ht, topFirst, RowsTarget(shared));
     }
     else
     {
