@@ -344,6 +344,9 @@ private:
     // The faces of each batch, batch after batch; without pairs no face moves before another.
     void GroupFaces(const std::vector<int> passFaces[], const std::vector<std::pair<int, int>>* pairs,
                     std::vector<std::vector<int>>& groups) const;
+    // A group of a shader drawing stages as one, with faces whose own triangles meet at equal
+    // depth and faces that do not, becomes two: the others first.
+    void SplitFacesThatMeetThemselves(std::vector<std::vector<int>>& groups) const;
     // The draws of a frame of these groups: one per stage of each.
     size_t CountDraws(const std::vector<std::vector<int>>& groups) const;
     // The batches of every pass and their buffers; false when a buffer cannot be made or a frame

@@ -482,6 +482,29 @@ void CQuake3Bsp::GroupFaces(const std::vector<int> passFaces[], const std::vecto
     }
 }
 
+void CQuake3Bsp::SplitFacesThatMeetThemselves(std::vector<std::vector<int>>& groups) const
+{
+    // A face whose own triangles meet at equal depth draws its stages one by one; the other
+    // faces of its group keep their one drawing in a group of their own just before it. No two
+    // faces of a group of several stages meet at equal depth, so the order between them is free.
+    std::vector<std::vector<int>> split;
+    split.reserve(groups.size());
+    for (std::vector<int>& group : groups)
+    {
+        std::vector<int> meeting, other;
+        for (int face : group)
+            (m_FaceMeetsItself[static_cast<size_t>(face)] ? meeting : other).push_back(face);
+        if (meeting.empty() || other.empty() || m_Shaders[m_Faces[group[0]].Texture]->CountMergedStages() < 2)
+        {
+            split.push_back(std::move(group));
+            continue;
+        }
+        split.push_back(std::move(other));
+        split.push_back(std::move(meeting));
+    }
+    groups.swap(split);
+}
+
 size_t CQuake3Bsp::CountDraws(const std::vector<std::vector<int>>& groups) const
 {
     size_t draws = 0;
@@ -508,6 +531,7 @@ bool CQuake3Bsp::BuildBatches()
     const bool pairsKnown = FindEqualDepthPairs(vertices, patchFirstVertex, passFaces, pairs, m_FaceMeetsItself);
     groups.clear();
     GroupFaces(passFaces, pairsKnown ? &pairs : nullptr, groups);
+    SplitFacesThatMeetThemselves(groups);
     if (CountDraws(groups) > MaxDraws)
         return false;
 

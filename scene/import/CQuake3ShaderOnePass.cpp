@@ -31,22 +31,57 @@ const D3DTEXTURESTAGESTATETYPE KeptStates[] = {D3DTSS_MAGFILTER,     D3DTSS_MINF
 const size_t KeptStateCount = sizeof(KeptStates) / sizeof(KeptStates[0]);
 
 // The unit operation that gives what a later stage's blending gives over the stages before it:
-// filter (destination x source) MODULATE, one plus one ADD, destination x source twice
-// MODULATE2X; 0 for any other blending.
+// an opaque stage SELECTARG1, filter (destination x source) MODULATE, one plus one ADD (with a
+// colour wave MULTIPLYADD, the wave's factor times the texture added), destination x source
+// twice MODULATE2X, the texture over the destination by its alpha BLENDTEXTUREALPHA; 0 for any
+// other blending.
 DWORD UnitOperation(CQuake3ShaderStage* stage)
 {
     Kernal::CRenderState& states = stage->m_RenderState;
     if (!states.Get(D3DRS_ALPHABLENDENABLE))
-        return 0;
+        return stage->m_Wave ? 0 : D3DTOP_SELECTARG1;
     DWORD src = states.Get(D3DRS_SRCBLEND);
     DWORD dst = states.Get(D3DRS_DESTBLEND);
+    if (src == D3DBLEND_ONE && dst == D3DBLEND_ONE)
+        return stage->m_Wave ? D3DTOP_MULTIPLYADD : D3DTOP_ADD;
+    if (stage->m_Wave)
+        return 0;
     if ((src == D3DBLEND_DESTCOLOR && dst == D3DBLEND_ZERO) || (src == D3DBLEND_ZERO && dst == D3DBLEND_SRCCOLOR))
         return D3DTOP_MODULATE;
-    if (src == D3DBLEND_ONE && dst == D3DBLEND_ONE)
-        return D3DTOP_ADD;
     if (src == D3DBLEND_DESTCOLOR && dst == D3DBLEND_SRCCOLOR)
         return D3DTOP_MODULATE2X;
+    if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA)
+        return D3DTOP_BLENDTEXTUREALPHA;
     return 0;
+}
+
+// A blended first stage that adds its texture (times its alpha) to the frame, and later stages
+// that add theirs, all at the first one's depth test and writing no depth: the sum in one
+// drawing, added to the frame once. Sums of eight-bit colours round as the passes round them,
+// and they add in any order, so a face whose own triangles overlap adds each as often.
+DWORD AddedStageCount(const std::vector<CQuake3ShaderStage*>& stages)
+{
+    Kernal::CRenderState& first = stages[0]->m_RenderState;
+    const DWORD src = first.Get(D3DRS_SRCBLEND);
+    if (stages[0]->m_Wave || first.Get(D3DRS_ALPHATESTENABLE) || first.Get(D3DRS_ZWRITEENABLE) ||
+        (src != D3DBLEND_ONE && src != D3DBLEND_SRCALPHA) || first.Get(D3DRS_DESTBLEND) != D3DBLEND_ONE)
+        return 0;
+    DWORD count = 1;
+    for (; count < stages.size() && count < MaxUnits; ++count)
+    {
+        CQuake3ShaderStage* stage = stages[count];
+        Kernal::CRenderState& states = stage->m_RenderState;
+        const DWORD operation = UnitOperation(stage);
+        if ((operation != D3DTOP_ADD && operation != D3DTOP_MULTIPLYADD) || states.Get(D3DRS_ALPHATESTENABLE) ||
+            states.Get(D3DRS_ZWRITEENABLE) || states.Get(D3DRS_ZFUNC) != first.Get(D3DRS_ZFUNC))
+            break;
+        if (operation == D3DTOP_MULTIPLYADD)
+        {
+            ++count;
+            break;
+        }
+    }
+    return count >= 2 ? count : 0;
 }
 }
 
@@ -54,6 +89,8 @@ int CQuake3Shader::CountMergedStages()
 {
     if (m_Stages.size() < 2)
         return 0;
+    if (m_Stages[0]->m_RenderState.Get(D3DRS_ALPHABLENDENABLE))
+        return static_cast<int>(AddedStageCount(m_Stages));
     // The first stage writes colour and depth over what lies behind, as the one drawing will;
     // the later stages then meet exactly the pixels it wrote.
     CQuake3ShaderStage* first = m_Stages[0];
@@ -62,19 +99,27 @@ int CQuake3Shader::CountMergedStages()
         first->m_RenderState.Get(D3DRS_ZFUNC) != D3DCMP_LESSEQUAL)
         return 0;
     size_t count = 1;
+    // A product, or a blend by alpha, makes a colour finer than the eight bits a pass stores; one
+    // finer colour rounded once stays within 1 of the passes, a second one may not. The blend is
+    // taken only over a colour in eight bits, and a doubling or a wave not after it.
     bool multiplied = false;
+    bool blended = false;
     for (; count < m_Stages.size() && count < MaxUnits; ++count)
     {
         CQuake3ShaderStage* stage = m_Stages[count];
         DWORD operation = UnitOperation(stage);
         DWORD func = stage->m_RenderState.Get(D3DRS_ZFUNC);
-        if (stage->m_Wave || stage->m_RenderState.Get(D3DRS_ALPHATESTENABLE) || operation == 0 ||
-            (operation == D3DTOP_MODULATE && multiplied) || (func != D3DCMP_LESSEQUAL && func != D3DCMP_EQUAL))
+        if (stage->m_RenderState.Get(D3DRS_ALPHATESTENABLE) || operation == 0 ||
+            (operation == D3DTOP_MODULATE && multiplied) ||
+            (operation == D3DTOP_BLENDTEXTUREALPHA && (multiplied || blended)) ||
+            ((operation == D3DTOP_MODULATE2X || operation == D3DTOP_MULTIPLYADD) && blended) ||
+            (func != D3DCMP_LESSEQUAL && func != D3DCMP_EQUAL))
             break;
         multiplied = multiplied || operation == D3DTOP_MODULATE;
-        // The layer doubles the eight-bit product of the colour before it, as the pass would;
-        // the stages after a doubling draw on their own.
-        if (operation == D3DTOP_MODULATE2X)
+        blended = blended || operation == D3DTOP_BLENDTEXTUREALPHA;
+        // The layer doubles the eight-bit product of the colour before it, as the pass would,
+        // and the wave's factor is one per drawing: the stages after draw on their own.
+        if (operation == D3DTOP_MODULATE2X || operation == D3DTOP_MULTIPLYADD)
         {
             ++count;
             break;
@@ -88,7 +133,17 @@ void CQuake3Shader::DrawMerged(CQuake3Bsp* level, int face, const SQuake3Batch* 
     IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
     const DWORD units = static_cast<DWORD>(m_MergedStages);
     // The first stage's depth and blending; normals are normalised when any stage maps them.
+    // A first stage adding its texture times its alpha takes the product on unit 0, and the
+    // drawing adds the sum.
     m_Stages[0]->m_RenderState.Enable();
+    const bool alphaTimes = m_Stages[0]->m_RenderState.Get(D3DRS_ALPHABLENDENABLE) &&
+                            m_Stages[0]->m_RenderState.Get(D3DRS_SRCBLEND) == D3DBLEND_SRCALPHA;
+    DWORD firstArgument = 0;
+    if (alphaTimes)
+    {
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        device->GetTextureStageState(0, D3DTSS_COLORARG2, &firstArgument);
+    }
     bool normalize = false;
     for (DWORD unit = 0; unit < units; ++unit)
         normalize = normalize || m_Stages[unit]->m_RenderState.Get(D3DRS_NORMALIZENORMALS);
@@ -107,13 +162,31 @@ void CQuake3Shader::DrawMerged(CQuake3Bsp* level, int face, const SQuake3Batch* 
         CQuake3ShaderStage* stage = m_Stages[unit];
         stage->m_TextureState.Enable(unit);
         device->SetTextureStageState(unit, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        if (unit == 0 && alphaTimes)
+        {
+            device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE);
+            device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        }
         if (unit > 0)
         {
             for (size_t i = 0; i < sizeof(SamplerStates) / sizeof(SamplerStates[0]); ++i)
                 device->SetTextureStageState(unit, SamplerStates[i], sampler[i]);
-            device->SetTextureStageState(unit, D3DTSS_COLORARG2, D3DTA_CURRENT);
-            device->SetTextureStageState(unit, D3DTSS_COLOROP, UnitOperation(stage));
-            device->SetTextureStageState(unit, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+            const DWORD operation = UnitOperation(stage);
+            if (operation == D3DTOP_MULTIPLYADD)
+            {
+                // current + texture x the wave's factor.
+                device->SetTextureStageState(unit, D3DTSS_COLORARG0, D3DTA_CURRENT);
+                device->SetTextureStageState(unit, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+                device->SetRenderState(D3DRS_TEXTUREFACTOR, stage->m_Wave->m_Color);
+            }
+            else
+            {
+                device->SetTextureStageState(unit, D3DTSS_COLORARG2, D3DTA_CURRENT);
+            }
+            device->SetTextureStageState(unit, D3DTSS_COLOROP, operation);
+            // An opaque stage writes its texture's alpha, as the first does.
+            device->SetTextureStageState(unit, D3DTSS_ALPHAARG1,
+                                         operation == D3DTOP_SELECTARG1 ? D3DTA_TEXTURE : D3DTA_CURRENT);
             device->SetTextureStageState(unit, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
         }
         stage->BindUnit(level, face, unit);
@@ -121,6 +194,11 @@ void CQuake3Shader::DrawMerged(CQuake3Bsp* level, int face, const SQuake3Batch* 
     device->SetTextureStageState(units, D3DTSS_COLOROP, D3DTOP_DISABLE);
     device->SetTextureStageState(units, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     level->DrawFaceGeometry(face, batch);
+    if (alphaTimes)
+    {
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, firstArgument);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    }
     // Draws of one unit after this one find the other units off.
     for (DWORD unit = 1; unit < units; ++unit)
     {

@@ -319,7 +319,8 @@ SYLVARIN_API LWLIB_TRIANGLES* lwo_build_triangles(LWLIB_MODEL* model, LWLIB_LAYE
 SYLVARIN_API void lwo_free_triangles(LWLIB_TRIANGLES* triangles);
 SYLVARIN_API void lwo_free_morph_target(LWLIB_MORPH_TARGET* target);
 SYLVARIN_API void lwo_count_triangles(const LWLIB_POLYGON* polygon, int* count);
-// Writes the fan triangles of one polygon at the running triangle index.
+// Writes the triangles of one polygon at the running triangle index: a fan, or for a polygon
+// that is not convex its ears.
 SYLVARIN_API void lwo_add_polygon_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer, LWLIB_TRIANGLES* result,
                                             LWLIB_POLYGON* polygon, LWLIB_POINT* points);
 // Texture coordinates of one triangle from the texture's projection (0 to 4).

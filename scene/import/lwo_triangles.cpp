@@ -415,67 +415,213 @@ void lwo_project_uv(const LWLIB_TEXTURE* texture, const float* pos[3], float* uv
     }
 }
 
+namespace
+{
+// Writes the triangle of the polygon's corners first, second and third at the running index.
+void AddTriangle(LWLIB_LAYER* layer, LWLIB_TRIANGLES* result, LWLIB_POLYGON* polygon, LWLIB_POINT* points, int first,
+                 int second, int third)
+{
+    if (g_TriangleIndex >= result->ntriangles)
+        return;
+    LWLIB_SURFACE* surface = polygon->surface;
+    LWLIB_TEXTURE* texture = surface ? surface->color_textures : nullptr;
+    LWLIB_TRIANGLE* triangle = &result->triangles[g_TriangleIndex++];
+    const LWLIB_CORNER* corners[3] = {&polygon->corners[first], &polygon->corners[second],
+                                      &polygon->corners[third]};
+    triangle->surface = surface;
+    memcpy(triangle->normal, polygon->normal, sizeof(triangle->normal));
+    for (int c = 0; c < 3; ++c)
+    {
+        // Every field is written: white, no weight, u and v 0 until a surface says more.
+        LWLIB_TRIANGLE_CORNER& out = triangle->corner[c];
+        triangle->index[c] = corners[c]->index;
+        memcpy(out.pos, points[corners[c]->index].pos, sizeof(out.pos));
+        memcpy(out.normal, corners[c]->normal, sizeof(out.normal));
+        out.weight = 0;
+        out.color[0] = out.color[1] = out.color[2] = out.color[3] = 1;
+        out.uv[0] = out.uv[1] = 0;
+    }
+    if (!surface)
+        return;
+    const SMatches& matches = Matches(layer, surface, texture ? texture->vmap_name : nullptr);
+
+    if (!texture)
+    {
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 3; ++i)
+                triangle->corner[c].color[i] = surface->diffuse.value * surface->color[i];
+    }
+    else if (texture->type == LWLIB_ID4('I', 'M', 'A', 'P') && texture->projection == 5)
+    {
+        // A texture without a map name matches no map: u and v stay 0. The corner's own
+        // (per-polygon) entries come after the point's, so they win.
+        for (int c = 0; c < 3; ++c)
+        {
+            SLinks links(points[triangle->index[c]], *corners[c]);
+            for (int l = 0; l < links.count; ++l)
+                ApplyUv(matches, links[l], triangle->corner[c]);
+        }
+    }
+    else if (texture->type == LWLIB_ID4('I', 'M', 'A', 'P'))
+    {
+        const float* pos[3] = {triangle->corner[0].pos, triangle->corner[1].pos, triangle->corner[2].pos};
+        float* uv[3] = {triangle->corner[0].uv, triangle->corner[1].uv, triangle->corner[2].uv};
+        lwo_project_uv(texture, pos, uv);
+    }
+
+    for (int c = 0; c < 3; ++c)
+    {
+        SLinks links(points[triangle->index[c]], *corners[c]);
+        for (int l = 0; l < links.count; ++l)
+            ApplyColourAndWeight(matches, links[l], triangle->corner[c]);
+    }
+}
+
+// Tests of a corner against an ear that one build may spend: a fixed allowance, which covers
+// the outlines modellers write, and a share per corner of the layer. Polygons met once it is
+// spent keep their fan, so a file cannot ask for more than that.
+const long kEarTestAllowance = 4000000;
+const long kEarTestsPerCorner = 16;
+long g_EarTests = kEarTestAllowance;
+
+// Twice the signed area of the triangle a, b, c in the plane.
+double Turn(const double* a, const double* b, const double* c)
+{
+    return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+}
+
+// Writes the triangles of a polygon of four or more corners that is not convex by clipping
+// ears, so that no triangle covers what lies outside the polygon; corner order, and so the
+// facing, is kept. False, with nothing written, for a convex polygon and for one that cannot be
+// cut so; both keep their fan.
+bool AddClippedTriangles(LWLIB_LAYER* layer, LWLIB_TRIANGLES* result, LWLIB_POLYGON* polygon, LWLIB_POINT* points)
+{
+    const int n = polygon->ncorners;
+    if (n < 4 || g_EarTests <= 0)
+        return false;
+    // The corners projected along the largest component of the polygon's area normal.
+    double normal[3] = {0, 0, 0};
+    for (int i = 0; i < n; ++i)
+    {
+        const float* a = points[polygon->corners[i].index].pos;
+        const float* b = points[polygon->corners[(i + 1) % n].index].pos;
+        normal[0] += ((double)a[1] - b[1]) * ((double)a[2] + b[2]);
+        normal[1] += ((double)a[2] - b[2]) * ((double)a[0] + b[0]);
+        normal[2] += ((double)a[0] - b[0]) * ((double)a[1] + b[1]);
+    }
+    int axis = 2;
+    if (fabs(normal[0]) >= fabs(normal[1]) && fabs(normal[0]) >= fabs(normal[2]))
+        axis = 0;
+    else if (fabs(normal[1]) >= fabs(normal[2]))
+        axis = 1;
+    if (normal[axis] == 0)
+        return false;
+    const int u = axis == 0 ? 1 : axis == 1 ? 2 : 0, v = axis == 0 ? 2 : axis == 1 ? 0 : 1;
+    const double orientation = normal[axis] > 0 ? 1 : -1;
+    auto corner = [&](int i, double* out) {
+        const float* p = points[polygon->corners[i].index].pos;
+        out[0] = p[u];
+        out[1] = p[v];
+    };
+    bool convex = true;
+    {
+        double previous[2], current[2], next[2];
+        corner(n - 1, previous);
+        corner(0, current);
+        for (int i = 0; i < n && convex; ++i)
+        {
+            corner((i + 1) % n, next);
+            convex = orientation * Turn(previous, current, next) >= 0;
+            memcpy(previous, current, sizeof(current));
+            memcpy(current, next, sizeof(next));
+        }
+    }
+    if (convex)
+        return false;
+
+    // The projected corners (two per corner), the ring of corners not yet cut off (previous
+    // and next of each) and the ears found (three corners each), on the stack when small.
+    const int kSmall = 16;
+    double smallPlane[2 * kSmall];
+    int smallIndices[5 * kSmall];
+    double* plane = n <= kSmall ? smallPlane : (double*)malloc(sizeof(double) * 2 * (size_t)n);
+    int* ring = n <= kSmall ? smallIndices : (int*)malloc(sizeof(int) * 5 * (size_t)n);
+    if (!plane || !ring)
+    {
+        if (plane != smallPlane)
+            free(plane);
+        if (ring != smallIndices)
+            free(ring);
+        return false;
+    }
+    int* ears = ring + 2 * n;
+    for (int i = 0; i < n; ++i)
+    {
+        corner(i, &plane[2 * i]);
+        ring[2 * i] = (i + n - 1) % n;
+        ring[2 * i + 1] = (i + 1) % n;
+    }
+    int left = n, at = 0, tried = 0, found = 0;
+    while (left > 3 && tried < left && g_EarTests > 0)
+    {
+        const int a = ring[2 * at], c = ring[2 * at + 1];
+        const double *pa = &plane[2 * a], *pb = &plane[2 * at], *pc = &plane[2 * c];
+        bool ear = orientation * Turn(pa, pb, pc) > 0;
+        --g_EarTests;
+        // No other corner lies inside the ear; corners on its edges, such as the two ends of a
+        // bridge to a hole, do not count.
+        for (int k = ring[2 * c + 1]; ear && k != a; k = ring[2 * k + 1], --g_EarTests)
+        {
+            const double* p = &plane[2 * k];
+            ear = !(orientation * Turn(pa, pb, p) > 0 && orientation * Turn(pb, pc, p) > 0 &&
+                    orientation * Turn(pc, pa, p) > 0);
+        }
+        if (ear)
+        {
+            ears[3 * found] = a;
+            ears[3 * found + 1] = at;
+            ears[3 * found + 2] = c;
+            ++found;
+            ring[2 * a + 1] = c;
+            ring[2 * c] = a;
+            --left;
+            at = a;
+            tried = 0;
+        }
+        else
+        {
+            at = c;
+            ++tried;
+        }
+    }
+    // A polygon that crosses itself, or bends out of its plane so that its outline does, runs
+    // out of ears: it keeps its fan, as does one whose last triangle faces away and one met when
+    // the build's tests are spent.
+    const int a = ring[2 * at], c = ring[2 * at + 1];
+    const bool clipped = left == 3 && orientation * Turn(&plane[2 * a], &plane[2 * at], &plane[2 * c]) > 0;
+    if (clipped)
+    {
+        for (int i = 0; i < found; ++i)
+            AddTriangle(layer, result, polygon, points, ears[3 * i], ears[3 * i + 1], ears[3 * i + 2]);
+        AddTriangle(layer, result, polygon, points, a, at, c);
+    }
+    if (plane != smallPlane)
+        free(plane);
+    if (ring != smallIndices)
+        free(ring);
+    return clipped;
+}
+}
+
 void lwo_add_polygon_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer, LWLIB_TRIANGLES* result,
                                LWLIB_POLYGON* polygon, LWLIB_POINT* points)
 {
     if (!polygon || polygon->ncorners < 3)
         return;
-    LWLIB_SURFACE* surface = polygon->surface;
-    LWLIB_TEXTURE* texture = surface ? surface->color_textures : nullptr;
+    if (AddClippedTriangles(layer, result, polygon, points))
+        return;
     for (int k = 1; k + 1 < polygon->ncorners; ++k)
-    {
-        if (g_TriangleIndex >= result->ntriangles)
-            return;
-        LWLIB_TRIANGLE* triangle = &result->triangles[g_TriangleIndex++];
-        const LWLIB_CORNER* corners[3] = {&polygon->corners[0], &polygon->corners[k], &polygon->corners[k + 1]};
-        triangle->surface = surface;
-        memcpy(triangle->normal, polygon->normal, sizeof(triangle->normal));
-        for (int c = 0; c < 3; ++c)
-        {
-            // Every field is written: white, no weight, u and v 0 until a surface says more.
-            LWLIB_TRIANGLE_CORNER& out = triangle->corner[c];
-            triangle->index[c] = corners[c]->index;
-            memcpy(out.pos, points[corners[c]->index].pos, sizeof(out.pos));
-            memcpy(out.normal, corners[c]->normal, sizeof(out.normal));
-            out.weight = 0;
-            out.color[0] = out.color[1] = out.color[2] = out.color[3] = 1;
-            out.uv[0] = out.uv[1] = 0;
-        }
-        if (!surface)
-            continue;
-        const SMatches& matches = Matches(layer, surface, texture ? texture->vmap_name : nullptr);
-
-        if (!texture)
-        {
-            for (int c = 0; c < 3; ++c)
-                for (int i = 0; i < 3; ++i)
-                    triangle->corner[c].color[i] = surface->diffuse.value * surface->color[i];
-        }
-        else if (texture->type == LWLIB_ID4('I', 'M', 'A', 'P') && texture->projection == 5)
-        {
-            // A texture without a map name matches no map: u and v stay 0. The corner's own
-            // (per-polygon) entries come after the point's, so they win.
-            for (int c = 0; c < 3; ++c)
-            {
-                SLinks links(points[triangle->index[c]], *corners[c]);
-                for (int l = 0; l < links.count; ++l)
-                    ApplyUv(matches, links[l], triangle->corner[c]);
-            }
-        }
-        else if (texture->type == LWLIB_ID4('I', 'M', 'A', 'P'))
-        {
-            const float* pos[3] = {triangle->corner[0].pos, triangle->corner[1].pos, triangle->corner[2].pos};
-            float* uv[3] = {triangle->corner[0].uv, triangle->corner[1].uv, triangle->corner[2].uv};
-            lwo_project_uv(texture, pos, uv);
-        }
-
-        for (int c = 0; c < 3; ++c)
-        {
-            SLinks links(points[triangle->index[c]], *corners[c]);
-            for (int l = 0; l < links.count; ++l)
-                ApplyColourAndWeight(matches, links[l], triangle->corner[c]);
-        }
-    }
+        AddTriangle(layer, result, polygon, points, 0, k, k + 1);
 }
 
 LWLIB_TRIANGLES* lwo_build_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer)
@@ -490,7 +636,7 @@ LWLIB_TRIANGLES* lwo_build_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer)
     LWLIB_TRIANGLES* result = (LWLIB_TRIANGLES*)calloc(1, sizeof(LWLIB_TRIANGLES));
     if (!result)
         return nullptr;
-    // Each triangle is written whole by lwo_add_polygon_triangles, one per counted fan piece.
+    // Each triangle is written whole by lwo_add_polygon_triangles, corners - 2 per polygon.
     result->triangles = (LWLIB_TRIANGLE*)lwlib_block_alloc((size_t)count * sizeof(LWLIB_TRIANGLE));
     if (!result->triangles)
     {
@@ -500,6 +646,7 @@ LWLIB_TRIANGLES* lwo_build_triangles(LWLIB_MODEL* model, LWLIB_LAYER* layer)
     result->ntriangles = count;
 
     g_TriangleIndex = 0;
+    g_EarTests = kEarTestAllowance + kEarTestsPerCorner * (long)(layer->ncorners > 0 ? layer->ncorners : 0);
     g_Matches.layer = nullptr;
     g_Matches.building = true;
     for (int i = 0; i < layer->npolygons; ++i)

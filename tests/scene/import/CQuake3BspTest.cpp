@@ -361,11 +361,14 @@ TEST_F(CQuake3BspRecorded, AShaderNamedByEveryTextureEntryIsParsedOnce)
     EXPECT_EQ(level.m_ShaderList[0]->m_Stages.size(), static_cast<size_t>(CQuake3Shader::MaxStages));
     for (int i = 0; i < CLevelProbe::MaxTextures; ++i)
         ASSERT_EQ(level.m_Shaders[i], level.m_ShaderList[0]) << i;
-    // Every face but the billboard still draws through it, once per stage: a blended shader of
-    // many stages keeps its faces apart, four polygons and meshes and the patch, one list each.
+    // Every face but the billboard still draws through it, once per stage, the first four added
+    // in one drawing: a blended shader of many stages keeps its faces apart, four polygons and
+    // meshes and the patch, one list each.
     m_Recorder.m_Calls.clear();
     level.RenderLevel(CVector(0, 0, 0), 0.0f, 0.0f);
-    EXPECT_EQ(Draws().size(), CQuake3Shader::MaxStages * 5u);
+    const size_t merged = static_cast<size_t>(level.m_ShaderList[0]->CountMergedStages());
+    EXPECT_EQ(merged, 4u);
+    EXPECT_EQ(Draws().size(), (CQuake3Shader::MaxStages - merged + 1) * 5u);
 }
 
 TEST_F(CQuake3BspRecorded, AVertexBufferThatCannotBeLockedFailsTheLoad)
@@ -1437,6 +1440,34 @@ const SMergedForm MergedForms[] = {
     {"twofilters",
      "\t{\n\t\tmap textures/test/checker.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"
      "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc filter\n\t}\n", 2},
+    // The forms at places 2, 5, 8, ... fall on faces without a lightmap. A texture blended over
+    // by its alpha, then filtered; an opaque later stage covers the ones before; stages that add
+    // to the frame, the first one its texture times its alpha, add their sum once; a colour wave
+    // adds the factor times its texture and ends the stages drawn as one; a stage that writes
+    // depth, or a blend over a product, draws on its own.
+    {"cover",
+     "\t{\n\t\tmap textures/test/green.tga\n\t}\n\t{\n\t\tmap textures/test/checker.tga\n\t\ttcGen environment\n\t}\n"
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc GL_SRC_ALPHA GL_ONE_MINUS_SRC_ALPHA\n\t}\n"
+     "\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n", 4},
+    {"glaze",
+     "\t{\n\t\tmap textures/test/checker.tga\n\t}\n"
+     "\t{\n\t\tmap textures/test/holes.tga\n\t\tblendFunc blend\n\t\ttcmod scale 0.7 0.6\n\t}\n"
+     "\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n", 3},
+    {"shine",
+     "\t{\n\t\tmap textures/test/holes.tga\n\t\tblendFunc GL_SRC_ALPHA GL_ONE\n\t\ttcmod scroll 0.1 0.3\n\t}\n"
+     "\t{\n\t\tmap textures/test/green.tga\n\t\tblendFunc add\n\t}\n"
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc add\n\t\trgbGen wave sin 0.4 0.5 0 0.7\n\t}\n", 3},
+    {"deepshine",
+     "\t{\n\t\tmap textures/test/checker.tga\n\t\tblendFunc add\n\t}\n"
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc add\n\t}\n"
+     "\t{\n\t\tmap $lightmap\n\t\tblendFunc add\n\t\tdepthWrite\n\t}\n", 2},
+    {"glint",
+     "\t{\n\t\tmap textures/test/checker.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc add\n\t\trgbGen wave sin 0.4 0.5 0 0.7\n\t}\n"
+     "\t{\n\t\tmap textures/test/green.tga\n\t\tblendFunc add\n\t}\n", 3},
+    {"filterover",
+     "\t{\n\t\tmap textures/test/checker.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"
+     "\t{\n\t\tmap textures/test/holes.tga\n\t\tblendFunc blend\n\t}\n", 2},
     {"holes", "\t{\n\t\tmap textures/test/holes.tga\n\t\talphaFunc GE128\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n", 0},
     {"pulse",
      "\t{\n\t\tmap textures/test/checker.tga\n\t\trgbGen wave sin 0.5 0.5 0 1\n\t}\n"
@@ -1520,6 +1551,17 @@ TEST_F(CQuake3BspOnScreen, MergedStagesShowWhatStageByStageDrawingShows)
         ASSERT_NE(level->m_Shaders[t], nullptr);
         EXPECT_EQ(level->m_Shaders[t]->CountMergedStages(), MergedForms[t].merged) << MergedForms[t].name;
     }
+    // The face whose own triangles overlap draws stage by stage in a batch of its own; the face
+    // of its form and lightmap keeps its one drawing.
+    int meeting = 0;
+    for (const Quendral::Sylvarin::SQuake3Batch& batch : level->m_Batches)
+    {
+        if (!batch.MeetsItself)
+            continue;
+        ++meeting;
+        EXPECT_EQ(batch.TriangleCount, 3u);
+    }
+    EXPECT_EQ(meeting, 1);
     SetIdentityTransforms();
     IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
     // The device filters every stage linearly; stage 0 alone samples the nearest texel here.

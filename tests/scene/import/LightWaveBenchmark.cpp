@@ -14,7 +14,7 @@
 //   Growth/<kind>/<n>      in this process, a file whose cost would outgrow it, at two sizes
 //                          four times apart; the rate (items/s) stays when the time grows with n.
 //                          SceneLinks and Surfaces also convert what they read (the latter on a
-//                          device of its own)
+//                          device of its own), ConcaveCombs triangulates it
 //
 // On a shared machine, run with --benchmark_repetitions=N: the "min" row is the steadiest time;
 // the fault counts do not depend on the machine's load.
@@ -425,6 +425,7 @@ enum EGrowth
     GrowthLayers,
     GrowthFan,
     GrowthPolygonChunks,
+    GrowthCombs,
     GrowthSceneKeys,
     GrowthSceneLinks,
     GrowthSurfaces
@@ -479,6 +480,8 @@ void Growth(benchmark::State& state, EGrowth kind)
         object = LightWaveHostile::Fan(n);
     else if (kind == GrowthPolygonChunks)
         object = LightWaveHostile::PolygonChunks(n);
+    else if (kind == GrowthCombs)
+        object = LightWaveHostile::Combs(n);
     else if (kind == GrowthSurfaces)
         object = LightWaveHostile::Surfaces(n);
     else if (kind == GrowthSceneLinks)
@@ -528,6 +531,12 @@ void Growth(benchmark::State& state, EGrowth kind)
         {
             LWLIB_MODEL* read = nullptr;
             ok = lwo_read_object("growth.lwo", &read);
+            if (ok && kind == GrowthCombs)
+            {
+                LWLIB_TRIANGLES* triangles = lwo_build_triangles(read, read->layers);
+                ok = triangles != nullptr;
+                lwo_free_triangles(triangles);
+            }
             lwo_free_object(read);
         }
         if (!ok)
@@ -572,7 +581,7 @@ void Register()
             ->Unit(benchmark::kMicrosecond)
             ->ComputeStatistics("min", Fastest);
     // The sizes: tags and surfaces (a layer per hundred), triangles round one point, POLS
-    // chunks, keys.
+    // chunks, combs (read and triangulated), keys.
     const struct
     {
         const char* name;
@@ -581,6 +590,7 @@ void Register()
     } growth[] = {{"Growth/LayersAndTags", GrowthLayers, 2500},
                   {"Growth/FanRoundOnePoint", GrowthFan, 16000},
                   {"Growth/PolygonChunks", GrowthPolygonChunks, 15000},
+                  {"Growth/ConcaveCombs", GrowthCombs, 50},
                   {"Growth/SceneKeys", GrowthSceneKeys, 20000},
                   {"Growth/SceneLinks", GrowthSceneLinks, 4096},
                   {"Growth/Surfaces", GrowthSurfaces, 2000}};

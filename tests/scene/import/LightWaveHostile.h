@@ -2,7 +2,8 @@
 #define LIGHTWAVE_HOSTILE_H
 
 // Files whose make-up drives a reader's cost: many layers over many tags and surfaces, many
-// triangles round one point, many one-polygon POLS chunks, a scene envelope of many keys. Each
+// triangles round one point, many one-polygon POLS chunks, many large polygons that are not
+// convex, a scene envelope of many keys. Each
 // takes a count, so the same file can be written at two sizes.
 
 #include <math.h>
@@ -81,6 +82,40 @@ inline std::vector<unsigned char> PolygonChunks(int chunks)
     w.Points(points);
     for (int k = 0; k < chunks; ++k)
         w.Polygons({{(uint32_t)k, (uint32_t)(k + 1), (uint32_t)(k + 2)}});
+    return w.File();
+}
+
+// Combs side by side, each one polygon of 1022 corners (a back and 255 teeth): none is convex,
+// so each is cut into ears.
+inline std::vector<unsigned char> Combs(int combs)
+{
+    LightWaveWriter::Lwo w;
+    w.Layer(0, 0, 0, 0, "");
+    std::vector<std::vector<float>> points;
+    std::vector<std::vector<uint32_t>> polygons;
+    const int teeth = 255;
+    for (int c = 0; c < combs; ++c)
+    {
+        const float x = (float)c * (2 * teeth + 10);
+        std::vector<uint32_t> polygon;
+        auto add = [&](float px, float py) {
+            polygon.push_back((uint32_t)points.size());
+            points.push_back({px, py, 0});
+        };
+        add(x, 0);
+        add(x + 2 * teeth, 0);
+        for (int t = teeth - 1; t >= 0; --t)
+        {
+            const float left = x + 2 * (float)t;
+            add(left + 2, 10);
+            add(left + 1, 10);
+            add(left + 1, 1);
+            add(left, 1);
+        }
+        polygons.push_back(polygon);
+    }
+    w.Points(points);
+    w.Polygons(polygons);
     return w.File();
 }
 

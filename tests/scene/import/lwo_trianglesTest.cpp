@@ -72,6 +72,66 @@ TEST(lwo_triangles, FansOfEveryPolygon)
     EXPECT_EQ(nullptr, none.result);
 }
 
+// Polygons that are not convex, as modellers write them: a U, whose fan from corner 0 would
+// cover the gap between its arms, and a square ring written as one polygon with a bridge to its
+// hole (the bridge's two ends repeat their points), whose fan would fill the hole. Their
+// triangles all face as the polygon does and cover exactly its area.
+TEST(lwo_triangles, PolygonsThatAreNotConvexAreCutIntoEars)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<float>> points;
+        std::vector<uint32_t> polygon;
+        float area;
+    };
+    const Case cases[] = {
+        {"U", {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {2, 3, 0}, {2, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}},
+         {0, 1, 2, 3, 4, 5, 6, 7}, 7},
+        {"ring",
+         {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}},
+         {0, 1, 2, 3, 0, 4, 5, 6, 7, 4}, 12},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Lwo w;
+        w.Points(c.points);
+        w.Polygons({c.polygon});
+        Triangles t(w);
+        ASSERT_NE(nullptr, t.result);
+        ASSERT_EQ((int)c.polygon.size() - 2, t.result->ntriangles);
+        float covered = 0;
+        for (int i = 0; i < t.result->ntriangles; ++i)
+        {
+            const LWLIB_TRIANGLE& tri = t.result->triangles[i];
+            const float* a = tri.corner[0].pos;
+            const float* b = tri.corner[1].pos;
+            const float* d = tri.corner[2].pos;
+            const float twice = (b[0] - a[0]) * (d[1] - a[1]) - (b[1] - a[1]) * (d[0] - a[0]);
+            EXPECT_GT(twice, 0) << "triangle " << i << " faces away or is empty";
+            covered += twice / 2;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(t.model->layers->points[tri.index[k]].pos[0], tri.corner[k].pos[0]);
+        }
+        EXPECT_FLOAT_EQ(c.area, covered);
+    }
+
+    // One whose last edge crosses its first has no clean cut and keeps the fan.
+    Lwo crossing;
+    crossing.Points({{0, 0, 0}, {6, 0, 0}, {6, 6, 0}, {2, 6, 0}, {4, -2, 0}});
+    crossing.Polygons({{0, 1, 2, 3, 4}});
+    Triangles t(crossing);
+    ASSERT_NE(nullptr, t.result);
+    ASSERT_EQ(3, t.result->ntriangles);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(0, t.result->triangles[i].index[0]);
+        EXPECT_EQ(i + 1, t.result->triangles[i].index[1]);
+        EXPECT_EQ(i + 2, t.result->triangles[i].index[2]);
+    }
+}
+
 TEST(lwo_triangles, ColoursAndWeights)
 {
     Lwo w;
