@@ -287,7 +287,7 @@ void CDevice::ReleaseGL()
         buffer->m_Buffer = 0;
     }
     m_LiveBuffers.clear();
-    for (auto& program : m_Programs)
+    for (auto& program : m_ProgramsByCode)
     {
         if (current)
         {
@@ -295,6 +295,7 @@ void CDevice::ReleaseGL()
         }
     }
     m_Programs.clear();
+    m_ProgramsByCode.clear();
     m_CurrentProgram = nullptr;
     for (auto& fbo : m_Framebuffers)
     {

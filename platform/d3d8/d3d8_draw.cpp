@@ -438,8 +438,20 @@ HRESULT STDMETHODCALLTYPE CDevice::DeleteVertexShader(DWORD Handle)
             {
                 m_CurrentProgram = nullptr;
             }
-            glDeleteProgram(it->second->program);
             it = m_Programs.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    // A program goes with the last key that uses it.
+    for (auto it = m_ProgramsByCode.begin(); it != m_ProgramsByCode.end();)
+    {
+        if (it->second.use_count() == 1)
+        {
+            glDeleteProgram(it->second->program);
+            it = m_ProgramsByCode.erase(it);
         }
         else
         {
@@ -879,10 +891,22 @@ bool CDevice::PrepareProgram()
 
     std::string name(reinterpret_cast<const char*>(&key), sizeof(key));
     auto found = m_Programs.find(name);
+    std::string code;
     if (found == m_Programs.end())
     {
-        GLuint vs = Compile(GL_VERTEX_SHADER, BuildVertexSource(key, shader));
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, BuildFragmentSource(key));
+        // Keys that differ only in states the generated code ignores share one program.
+        code = BuildVertexSource(key, shader) + '\0' + BuildFragmentSource(key);
+        auto same = m_ProgramsByCode.find(code);
+        if (same != m_ProgramsByCode.end())
+        {
+            found = m_Programs.emplace(name, same->second).first;
+        }
+    }
+    if (found == m_Programs.end())
+    {
+        size_t split = code.find('\0');
+        GLuint vs = Compile(GL_VERTEX_SHADER, code.substr(0, split));
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, code.substr(split + 1));
         if (!vs || !fs)
         {
             glDeleteShader(vs);
@@ -902,7 +926,7 @@ bool CDevice::PrepareProgram()
             glDeleteProgram(program);
             return false;
         }
-        std::unique_ptr<GLProgram> entry(new GLProgram());
+        std::shared_ptr<GLProgram> entry = std::make_shared<GLProgram>();
         GLProgram& p = *entry;
         p.program = program;
         glUseProgram(program);
@@ -935,6 +959,7 @@ bool CDevice::PrepareProgram()
         p.uClipPlanes = glGetUniformLocation(program, "uClipPlanes");
         p.uPoint = glGetUniformLocation(program, "uPoint");
         p.uConst = glGetUniformLocation(program, "c");
+        m_ProgramsByCode.emplace(std::move(code), entry);
         found = m_Programs.emplace(name, std::move(entry)).first;
     }
     m_Key = key;

@@ -663,7 +663,10 @@ private:
 
     std::map<DWORD, std::unique_ptr<VertexShaderProgram>> m_VertexShaders;
     DWORD m_NextShader = 1;
-    std::unordered_map<std::string, std::unique_ptr<GLProgram>> m_Programs;
+    // Programs by key; keys whose generated sources are the same share the one program made
+    // from them (m_ProgramsByCode holds each program once).
+    std::unordered_map<std::string, std::shared_ptr<GLProgram>> m_Programs;
+    std::unordered_map<std::string, std::shared_ptr<GLProgram>> m_ProgramsByCode;
     GLProgram* m_CurrentProgram = nullptr;
     ProgramKey m_Key;
     GLuint m_Vao = 0;

@@ -319,11 +319,30 @@ bool CQuake3Bsp::LoadDefaultTexture(const char* name)
 
 void CQuake3Bsp::ChangeGamma(unsigned char* rgb, int byteCount, float factor)
 {
+    // Each byte's scaled value and what it stores when no channel of its pixel passes 1, the
+    // common case, made once per call.
+    float scaled[256];
+    unsigned char plain[256];
+    bool over[256];
+    for (int c = 0; c < 256; ++c)
+    {
+        scaled[c] = c * factor * (1.0f / 255.0f);
+        over[c] = scaled[c] > 1.0f;
+        plain[c] = static_cast<unsigned char>(scaled[c] * 1.0 * 255.0);
+    }
     for (int i = 0; i + 2 < byteCount; i += 3)
     {
-        float r = rgb[i] * factor * (1.0f / 255.0f);
-        float g = rgb[i + 1] * factor * (1.0f / 255.0f);
-        float b = rgb[i + 2] * factor * (1.0f / 255.0f);
+        unsigned char red = rgb[i], green = rgb[i + 1], blue = rgb[i + 2];
+        if (!over[red] && !over[green] && !over[blue])
+        {
+            rgb[i] = plain[blue];
+            rgb[i + 1] = plain[green];
+            rgb[i + 2] = plain[red];
+            continue;
+        }
+        float r = scaled[red];
+        float g = scaled[green];
+        float b = scaled[blue];
         float scale = 1.0f;
         float temp;
         if (r > 1.0f && (temp = 1.0f / r) < scale)

@@ -56,10 +56,11 @@ void CQuake3Bsp::DrawBatches(float time, float second, const SQuake3Batch* warmU
 void CQuake3Bsp::WarmUp()
 {
     // Every state combination and texture of the batches reaches the device once, so that the
-    // first frame finds them ready: the batches are drawn whole into a small target of the
-    // back buffer's and the depth buffer's formats, which is read back so that the drawing is
-    // done, not only queued. Without such a target each batch draws a triangle that covers no
-    // pixel. The host's target, states and scene come back afterwards.
+    // first frame finds them ready: each batch draws, through its shader, a triangle of one
+    // vertex that covers no pixel (the driver makes its programs and textures for a draw, not
+    // for the pixels it covers), into a small target of the back buffer's and the depth
+    // buffer's formats where one can be made, which is read back so that the drawing is done,
+    // not only queued. The host's target, states and scene come back afterwards.
     if (m_Batches.empty())
         return;
     IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
@@ -84,7 +85,7 @@ void CQuake3Bsp::WarmUp()
     bool ownTarget = target && (depth || !hostDepth) && SUCCEEDED(device->SetRenderTarget(target, depth));
     if (ownTarget)
         device->Clear(0, nullptr, D3DCLEAR_TARGET | (depth ? D3DCLEAR_ZBUFFER : 0), 0, 1.0f, 0);
-    DrawBatches(0.0f, 0.0f, ownTarget ? nullptr : &m_WarmUpBatch);
+    DrawBatches(0.0f, 0.0f, &m_WarmUpBatch);
     if (ownTarget)
     {
         D3DLOCKED_RECT locked;

@@ -886,4 +886,46 @@ TEST_F(D3D8Draw, DrawsSendOnlyTheStatesThatChanged)
     texture->Release();
 }
 
+// Keys that differ only in arguments their operation does not read make the same code, so they
+// share one program; an operation that reads them makes another.
+TEST_F(D3D8Draw, StatesTheCodeIgnoresShareOneProgram)
+{
+    IDirect3DTexture8* texture = SolidTexture(0xff4080c0); // (64, 128, 192)
+    m_Device->SetTexture(0, texture);
+    m_Device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xff808080);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    struct Step
+    {
+        const char* what;
+        D3DTEXTURESTAGESTATETYPE state;
+        DWORD value;
+        unsigned long long links;
+        DWORD expected;
+    } steps[] = {
+        {"a second argument selection ignores", D3DTSS_COLORARG2, D3DTA_TFACTOR, 0, Rgb(64, 128, 192)},
+        {"an alpha argument it ignores", D3DTSS_ALPHAARG2, D3DTA_TFACTOR, 0, Rgb(64, 128, 192)},
+        {"an operation that reads it", D3DTSS_COLOROP, D3DTOP_MODULATE, 1, Rgb(32, 64, 96)},
+        {"back to the selection", D3DTSS_COLOROP, D3DTOP_SELECTARG1, 0, Rgb(64, 128, 192)},
+        {"the first second argument again", D3DTSS_COLORARG2, D3DTA_DIFFUSE, 0, Rgb(64, 128, 192)},
+    };
+    FullRect(0xffffffff);
+    EXPECT_TRUE(ColorNear(Pixel(8, 8), Rgb(64, 128, 192)));
+    for (const Step& step : steps)
+    {
+        m_Device->SetTextureStageState(0, step.state, step.value);
+        unsigned long long links = D3D8GL_GLCalls("glLinkProgram");
+        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
+        FullRect(0xffffffff);
+        EXPECT_TRUE(ColorNear(Pixel(8, 8), step.expected)) << step.what;
+        if (D3D8GL_CountsGLCalls())
+        {
+            EXPECT_EQ(D3D8GL_GLCalls("glLinkProgram") - links, step.links) << step.what;
+        }
+    }
+    m_Device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 } // namespace

@@ -107,4 +107,49 @@ TEST_F(D3D8VShader, MalformedOrUnsupportedStreamsAreRefused)
     DWORD handle = 0;
     EXPECT_EQ(m_Device->CreateVertexShader(tessellator, FogFunction, &handle, 0), D3DERR_INVALIDCALL);
 }
+// Two shaders of the same tokens draw through one program: deleting either leaves the other
+// drawing.
+TEST_F(D3D8VShader, DeletingAShaderKeepsTheProgramAnotherOneShares)
+{
+    DWORD first = 0, second = 0;
+    ASSERT_EQ(m_Device->CreateVertexShader(FogDeclaration, FogFunction, &first, 0), D3D_OK);
+    ASSERT_EQ(m_Device->CreateVertexShader(FogDeclaration, FogFunction, &second, 0), D3D_OK);
+    MeshVertex quad[4] = {{-1, 1, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0}, {0, 1, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0},
+        {-1, 0, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0}, {0, 0, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0}};
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(m_Device->CreateVertexBuffer(sizeof(quad), D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &vb), D3D_OK);
+    BYTE* data = nullptr;
+    vb->Lock(0, 0, &data, 0);
+    memcpy(data, quad, sizeof(quad));
+    vb->Unlock();
+    m_Device->SetStreamSource(0, vb, sizeof(MeshVertex));
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    m_Device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    m_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    const float constants[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_EQ(m_Device->SetVertexShaderConstant(0, constants, 4), D3D_OK);
+    auto draw = [&](DWORD handle) {
+        m_Device->SetVertexShader(handle);
+        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.f, 0);
+        EXPECT_EQ(m_Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+        return Pixel(8, 8);
+    };
+    EXPECT_TRUE(ColorNear(draw(first), 0xffffffff));
+    EXPECT_TRUE(ColorNear(draw(second), 0xffffffff));
+    m_Device->SetVertexShader(D3DFVF_XYZ);
+    EXPECT_EQ(m_Device->DeleteVertexShader(first), D3D_OK);
+    EXPECT_TRUE(ColorNear(draw(second), 0xffffffff));
+    DWORD third = 0;
+    ASSERT_EQ(m_Device->CreateVertexShader(FogDeclaration, FogFunction, &third, 0), D3D_OK);
+    m_Device->SetVertexShader(D3DFVF_XYZ);
+    EXPECT_EQ(m_Device->DeleteVertexShader(second), D3D_OK);
+    EXPECT_TRUE(ColorNear(draw(third), 0xffffffff));
+    m_Device->SetStreamSource(0, nullptr, 0);
+    m_Device->SetVertexShader(D3DFVF_XYZ);
+    EXPECT_EQ(m_Device->DeleteVertexShader(third), D3D_OK);
+    vb->Release();
+}
 } // namespace

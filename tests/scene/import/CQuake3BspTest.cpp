@@ -690,10 +690,13 @@ TEST_F(CQuake3BspRecorded, ShadersKeepAtMostEightStages)
 TEST(CQuake3Bsp, LightmapsDoubleKeepingHueAndSwapRedAndBlue)
 {
     CLevelProbe* level = new CLevelProbe();
-    unsigned char pixels[] = {100, 50, 25, 200, 100, 50, 128, 128, 128};
+    // Channels that stay within the range double alone; one past it scales the pixel back.
+    unsigned char pixels[] = {100, 50, 25, 200, 100, 50, 128, 128, 128, 127, 0, 127,
+                              127, 64, 255, 0, 0, 0, 255, 255, 255};
     level->ChangeGamma(pixels, sizeof(pixels), 2.0f);
-    EXPECT_EQ(std::vector<unsigned char>(pixels, pixels + 9),
-              (std::vector<unsigned char>{50, 100, 200, 63, 127, 254, 254, 254, 254}));
+    EXPECT_EQ(std::vector<unsigned char>(pixels, pixels + sizeof(pixels)),
+              (std::vector<unsigned char>{50, 100, 200, 63, 127, 254, 254, 254, 254, 254, 0, 254,
+                                          255, 64, 127, 0, 0, 0, 255, 255, 255}));
     level->Release();
 }
 
@@ -1573,6 +1576,9 @@ TEST_F(CQuake3BspOnScreen, MergedStagesShowWhatStageByStageDrawingShows)
     for (DWORD unit = 1; unit < 4; ++unit)
         for (size_t i = 0; i < 4; ++i)
             d3d->SetTextureStageState(unit, hostStates[i], hostValues[i]);
+    // The load made every program the first frame draws with.
+    unsigned long long linksAtLoad = D3D8GL_GLCalls("glLinkProgram");
+    bool firstFrame = true;
     for (float time : {0.3f, 1.7f})
     {
         SCOPED_TRACE(time);
@@ -1588,6 +1594,9 @@ TEST_F(CQuake3BspOnScreen, MergedStagesShowWhatStageByStageDrawingShows)
             level->RenderLevel(CVector(0, 0, 0), time, 0.0f);
             d3d->EndScene();
             draws[merged] = D3D8GL_GLCalls("glDrawElementsBaseVertex") - before;
+            if (firstFrame && D3D8GL_CountsGLCalls())
+                EXPECT_EQ(D3D8GL_GLCalls("glLinkProgram"), linksAtLoad);
+            firstFrame = false;
             frames[merged] = ReadTarget();
         }
         ASSERT_EQ(frames[0].size(), 64u * 64u);

@@ -554,9 +554,9 @@ BENCHMARK(SteadyFrame)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitio
 // the load's time is the counter load_ms.
 void FirstFrame(benchmark::State& state)
 {
-    double loadTotal = 0.0;
+    double loadTotal = 0.0, pictureTotal = 0.0;
     int loads = 0;
-    unsigned long long calls = 0, draws = 0;
+    unsigned long long calls = 0, draws = 0, links = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -566,6 +566,7 @@ void FirstFrame(benchmark::State& state)
             state.SkipWithError("no device (run under a display)");
             break;
         }
+        unsigned long long linksBefore = D3D8GL_GLCalls("glLinkProgram");
         auto start = std::chrono::steady_clock::now();
         CBenchLevel* level = LoadFrameLevel("frame.bsp");
         loadTotal += Milliseconds(start);
@@ -580,9 +581,11 @@ void FirstFrame(benchmark::State& state)
         state.ResumeTiming();
         DrawFrame(level, 0.02f);
         state.PauseTiming();
+        pictureTotal += Milliseconds(start);
         SGLCalls after = GLCalls();
         calls += after.calls - before.calls;
         draws += after.draws - before.draws;
+        links += D3D8GL_GLCalls("glLinkProgram") - linksBefore;
         level->Release();
         device.ReleaseAllTextures();
         device.Close();
@@ -591,10 +594,14 @@ void FirstFrame(benchmark::State& state)
     if (loads)
     {
         state.counters["load_ms"] = loadTotal / loads;
+        // The load and the first frame: the time to the first picture.
+        state.counters["first_picture_ms"] = pictureTotal / loads;
         if (D3D8GL_CountsGLCalls())
         {
             state.counters["gl_calls"] = static_cast<double>(calls) / loads;
             state.counters["draws"] = static_cast<double>(draws) / loads;
+            // Programs the driver compiles for the load and the first frame.
+            state.counters["programs"] = static_cast<double>(links) / loads;
         }
     }
     state.counters["load"] = LoadAverage();
