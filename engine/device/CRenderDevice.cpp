@@ -4,6 +4,7 @@
 #include "CTexture.h"
 #include "CVertexBuffer.h"
 #include <d3dx8.h>
+#include <d3dx8tex_internal.h>
 #include "TextureImage.h"
 
 #include <crt.h>
@@ -476,12 +477,13 @@ bool LoadFilterAccepted(unsigned filter)
 // A new texture made for the image once its size is known. Where its level 0 is an A8R8G8B8
 // surface of the image's size in rows of its width, the image is decoded straight into it (a
 // load of the same size and format copies every word as it is); else it is read into the shared
-// buffer and loaded from there.
+// buffer and loaded from there. Where the mip filter makes level 1 by exact halving, the target
+// makes it from each pair of rows the reader finishes, as D3DXFilterTexture would.
 class CTextureTarget : public CImageTarget
 {
 public:
-    CTextureTarget(D3DFORMAT format, D3DPOOL pool, unsigned filter, unsigned mipLevels)
-        : m_Format(format), m_Pool(pool), m_Filter(filter), m_MipLevels(mipLevels)
+    CTextureTarget(D3DFORMAT format, D3DPOOL pool, unsigned filter, unsigned mipLevels, unsigned mipFilter)
+        : m_Format(format), m_Pool(pool), m_Filter(filter), m_MipLevels(mipLevels), m_MipFilter(mipFilter)
     {
     }
     CTextureTarget(const CTextureTarget&) = delete;
@@ -509,25 +511,45 @@ public:
         if (!LoadFilterAccepted(m_Filter) || FAILED(texture->GetLevelDesc(0, &desc)) || desc.Width != width ||
             desc.Height != height || desc.Format != D3DFMT_A8R8G8B8)
             return nullptr;
-        IDirect3DSurface8* level = nullptr;
-        if (FAILED(texture->GetSurfaceLevel(0, &level)) || level == nullptr)
-            return nullptr;
         D3DLOCKED_RECT locked;
-        if (FAILED(level->LockRect(&locked, nullptr, D3DLOCK_DISCARD)))
-        {
-            level->Release();
+        m_Level = LockLevel(texture, 0, &locked);
+        if (m_Level == nullptr)
             return nullptr;
-        }
-        m_Level = level;
         if (locked.Pitch != static_cast<INT>(width * 4))
         {
             Unlock();
             return nullptr;
         }
-        return static_cast<uint32_t*>(locked.pBits);
+        m_Pixels = static_cast<uint32_t*>(locked.pBits);
+        m_Width = width;
+        m_Height = height;
+        LockHalf(texture);
+        return m_Pixels;
     }
 
-    // The texture with level 0 unlocked; null when none could be made.
+    bool WantsRows() override { return m_Half != nullptr; }
+
+    void RowsDone(unsigned first, unsigned count) override
+    {
+        if (m_Half == nullptr)
+            return;
+        unsigned pitch = m_Width * 4;
+        unsigned lowerPitch = m_HalfWidth * 4;
+        // The lower rows whose upper pair lies in the range; an image of one row is its own pair.
+        unsigned begin = m_Height == 1 ? 0 : (first + 1) / 2;
+        unsigned end = m_Height == 1 ? (count > 0 ? 1 : 0) : (first + count) / 2;
+        if (end <= begin)
+            return;
+        const BYTE* upper = reinterpret_cast<const BYTE*>(m_Pixels) + static_cast<size_t>(begin) * 2 * pitch;
+        if (m_Height == 1)
+            upper = reinterpret_cast<const BYTE*>(m_Pixels);
+        D3dx8Surface::HalveMipRows(upper, pitch, m_Width, m_Height,
+                                   reinterpret_cast<BYTE*>(m_Half) + static_cast<size_t>(begin) * lowerPitch,
+                                   lowerPitch, m_HalfWidth, end - begin, D3DFMT_A8R8G8B8, m_MipFilter);
+        m_HalfRows += end - begin;
+    }
+
+    // The texture with its levels unlocked; null when none could be made.
     CTexture* Finish()
     {
         Unlock();
@@ -535,11 +557,52 @@ public:
     }
     // Whether the image was decoded into level 0.
     bool Direct() const { return m_Level != nullptr; }
+    // Whether every row of level 1 was made from the image's rows.
+    bool HalfMade() const { return m_Half != nullptr && m_HalfRows == m_HalfHeight; }
     void Forget() { m_Texture = nullptr; }
 
 private:
+    static IDirect3DSurface8* LockLevel(IDirect3DTexture8* texture, unsigned index, D3DLOCKED_RECT* locked)
+    {
+        IDirect3DSurface8* level = nullptr;
+        if (FAILED(texture->GetSurfaceLevel(index, &level)) || level == nullptr)
+            return nullptr;
+        if (FAILED(level->LockRect(locked, nullptr, D3DLOCK_DISCARD)))
+        {
+            level->Release();
+            return nullptr;
+        }
+        return level;
+    }
+
+    // Level 1, where the mip filter makes it by halving level 0 and its rows are its width.
+    void LockHalf(IDirect3DTexture8* texture)
+    {
+        D3DSURFACE_DESC desc;
+        if (m_MipLevels == 1 || texture->GetLevelCount() < 2 || FAILED(texture->GetLevelDesc(1, &desc)) ||
+            desc.Format != D3DFMT_A8R8G8B8 ||
+            !D3dx8Surface::MipLevelHalves(m_Width, m_Height, desc.Width, desc.Height, D3DFMT_A8R8G8B8, m_MipFilter))
+            return;
+        D3DLOCKED_RECT locked;
+        IDirect3DSurface8* level = LockLevel(texture, 1, &locked);
+        if (level == nullptr)
+            return;
+        m_HalfLevel = level;
+        if (locked.Pitch != static_cast<INT>(desc.Width * 4))
+            return;
+        m_Half = static_cast<uint32_t*>(locked.pBits);
+        m_HalfWidth = desc.Width;
+        m_HalfHeight = desc.Height;
+    }
+
     void Unlock()
     {
+        if (m_HalfLevel != nullptr)
+        {
+            m_HalfLevel->UnlockRect();
+            m_HalfLevel->Release();
+            m_HalfLevel = nullptr;
+        }
         if (m_Level == nullptr)
             return;
         m_Level->UnlockRect();
@@ -551,10 +614,20 @@ private:
     D3DPOOL m_Pool;
     unsigned m_Filter;
     unsigned m_MipLevels;
+    unsigned m_MipFilter;
     CTexture* m_Texture = nullptr;
     IDirect3DSurface8* m_Level = nullptr;
+    uint32_t* m_Pixels = nullptr;
+    unsigned m_Width = 0;
+    unsigned m_Height = 0;
+    IDirect3DSurface8* m_HalfLevel = nullptr;
+    uint32_t* m_Half = nullptr;
+    unsigned m_HalfWidth = 0;
+    unsigned m_HalfHeight = 0;
+    unsigned m_HalfRows = 0;
 };
 }
+
 
 namespace
 {
@@ -591,10 +664,11 @@ long CRenderDevice::LoadTexture(CTexture** texture, const char* colorFile, const
     // buffers until the next load.
     unsigned width = 0;
     unsigned height = 0;
-    CTextureTarget target(format, pool, filter, mipLevels);
+    CTextureTarget target(format, pool, filter, mipLevels, mipFilter);
     const uint32_t* image = LoadColorAndAlphaInto(colorFile, alphaFile, &width, &height, &target,
                                                     LargestTexturePixels());
     bool direct = target.Direct();
+    bool halfMade = direct && target.HalfMade();
     CTexture* created = target.Finish();
     if (image == nullptr || created == nullptr)
         return 1;
@@ -620,7 +694,7 @@ long CRenderDevice::LoadTexture(CTexture** texture, const char* colorFile, const
     target.Forget();
 
     if (mipLevels != 1)
-        D3DXFilterTexture(direct3DTexture, nullptr, D3DX_DEFAULT, mipFilter);
+        D3DXFilterTexture(direct3DTexture, nullptr, halfMade ? 1 : D3DX_DEFAULT, mipFilter);
 
     created->SetFileName(colorFile);
     m_TextureCache.push_back(created);

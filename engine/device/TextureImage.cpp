@@ -4,6 +4,7 @@
 
 #include <crt.h>
 #include <d3d8_blocks.h>
+#include <d3dx8tex_internal.h>
 
 #include <setjmp.h>
 #include <stdio.h>
@@ -13,6 +14,10 @@
 #include <sys/stat.h>
 
 #include <new>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -117,7 +122,8 @@ struct SImageMemory
 {
     CImageTarget* target = nullptr;
     CGrowingBuffer* shared = nullptr;
-    bool given = false; // the image is the target's memory
+    bool given = false;      // the image is the target's memory
+    bool rowsWanted = false; // the target may be told finished rows: nothing changes them later
 };
 
 uint32_t* AllocateImage(unsigned width, unsigned height, SImageMemory* memory)
@@ -135,6 +141,14 @@ uint32_t* AllocateImage(unsigned width, unsigned height, SImageMemory* memory)
     if (memory != nullptr && memory->shared != nullptr)
         return reinterpret_cast<uint32_t*>(memory->shared->Reserve(pixels * 4));
     return reinterpret_cast<uint32_t*>(Allocate(pixels * 4));
+}
+
+// The target that wants the reader's finished rows, or null.
+CImageTarget* RowsTarget(const SImageMemory* memory)
+{
+    if (memory == nullptr || !memory->given || !memory->rowsWanted || memory->target == nullptr)
+        return nullptr;
+    return memory->target->WantsRows() ? memory->target : nullptr;
 }
 
 void FreeImageOf(uint32_t* image, const SImageMemory* memory)
@@ -187,10 +201,83 @@ uint32_t TgaPixel(const unsigned char* p, unsigned bytes)
     return TgaTrueColor(p, bytes);
 }
 
-// One uncompressed row, each pixel depth in a loop of its own. The file's blue, green, red (and
-// alpha) bytes are the words' bytes in memory order: 32-bit rows are copied as they are, and
-// 24-bit rows are read as words four pixels (three words) at a time.
-void ConvertTgaRow(const unsigned char* in, unsigned bytes, uint32_t* out, unsigned width)
+// 24-bit pixels from the file's blue, green, red bytes, which are the words' bytes in memory
+// order: read as words four pixels (three words) at a time.
+void WidenBgrWords(const unsigned char* in, uint32_t* out, unsigned width)
+{
+    const uint32_t opaque = 0xFF000000u;
+    unsigned x = 0;
+    for (; x + 4 <= width; x += 4, in += 12)
+    {
+        uint32_t w0, w1, w2;
+        memcpy(&w0, in, 4);
+        memcpy(&w1, in + 4, 4);
+        memcpy(&w2, in + 8, 4);
+        out[x] = w0 | opaque;
+        out[x + 1] = (w0 >> 24) | (w1 << 8) | opaque;
+        out[x + 2] = (w1 >> 16) | (w2 << 16) | opaque;
+        out[x + 3] = (w2 >> 8) | opaque;
+    }
+    for (; x < width; ++x, in += 3)
+        out[x] = Argb(255, in[2], in[1], in[0]);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same, four pixels per 16-byte load; no load reaches past the row's last byte.
+__attribute__((target("ssse3"))) void WidenBgrSsse3(const unsigned char* in, uint32_t* out, unsigned width)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    unsigned x = 0;
+    for (; x + 6 <= width; x += 4)
+    {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + static_cast<size_t>(x) * 3));
+        __m128i words = _mm_or_si128(_mm_shuffle_epi8(bytes, spread), opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), words);
+    }
+    WidenBgrWords(in + static_cast<size_t>(x) * 3, out + x, width - x);
+}
+
+// Eight pixels per step, from two 16-byte loads twelve bytes apart.
+__attribute__((target("avx2"))) void WidenBgrAvx2(const unsigned char* in, uint32_t* out, unsigned width)
+{
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3,
+                                            4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    unsigned x = 0;
+    for (; x + 10 <= width; x += 8)
+    {
+        const unsigned char* p = in + static_cast<size_t>(x) * 3;
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12));
+        __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+        __m256i words = _mm256_or_si256(_mm256_shuffle_epi8(bytes, spread), opaque);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), words);
+    }
+    WidenBgrWords(in + static_cast<size_t>(x) * 3, out + x, width - x);
+}
+#endif
+
+using WidenFunction = void (*)(const unsigned char*, uint32_t*, unsigned);
+
+// The widest widening the processor and the layer's vector limit allow.
+WidenFunction ChooseWiden()
+{
+    unsigned limit = D3dx8Surface::VectorCodeLimit();
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (limit >= 2 && avx2)
+        return WidenBgrAvx2;
+    if (limit >= 1 && ssse3)
+        return WidenBgrSsse3;
+#endif
+    (void)limit;
+    return WidenBgrWords;
+}
+
+// Pixels of one depth, 32-bit ones copied as they are (their bytes are the words' bytes).
+void ConvertTgaPixels(const unsigned char* in, unsigned bytes, uint32_t* out, unsigned width, WidenFunction widen)
 {
     if (bytes == 4)
     {
@@ -198,21 +285,7 @@ void ConvertTgaRow(const unsigned char* in, unsigned bytes, uint32_t* out, unsig
     }
     else if (bytes == 3)
     {
-        const uint32_t opaque = 0xFF000000u;
-        unsigned x = 0;
-        for (; x + 4 <= width; x += 4, in += 12)
-        {
-            uint32_t w0, w1, w2;
-            memcpy(&w0, in, 4);
-            memcpy(&w1, in + 4, 4);
-            memcpy(&w2, in + 8, 4);
-            out[x] = w0 | opaque;
-            out[x + 1] = (w0 >> 24) | (w1 << 8) | opaque;
-            out[x + 2] = (w1 >> 16) | (w2 << 16) | opaque;
-            out[x + 3] = (w2 >> 8) | opaque;
-        }
-        for (; x < width; ++x, in += 3)
-            out[x] = Argb(255, in[2], in[1], in[0]);
+        widen(in, out, width);
     }
     else
     {
@@ -223,10 +296,12 @@ void ConvertTgaRow(const unsigned char* in, unsigned bytes, uint32_t* out, unsig
 
 // Run-length packets fill the rows from the bottom up, or from the top down when the file says
 // its first row is the top; a packet may cross a row end and what runs past the last row is
-// dropped. Fails when the data ends before the image is full.
+// dropped. Each packet goes in pieces that end at a row's end; a target that wants finished rows
+// is told each pair. Fails when the data ends before the image is full.
 bool DecodeTgaRle(const unsigned char* data, size_t size, unsigned bytes, uint32_t* image, unsigned width,
-                  unsigned height, bool topFirst)
+                  unsigned height, bool topFirst, CImageTarget* rowsTarget)
 {
+    WidenFunction widen = ChooseWiden();
     size_t in = 0;
     unsigned row = topFirst ? 0 : height - 1;
     unsigned lastRow = topFirst ? height - 1 : 0;
@@ -239,25 +314,39 @@ bool DecodeTgaRle(const unsigned char* data, size_t size, unsigned bytes, uint32
         unsigned header = data[in++];
         unsigned count = (header & 0x7F) + 1;
         bool run = (header & 0x80) != 0;
-        if (run && size - in < bytes)
-            return false;
-        uint32_t value = run ? TgaTrueColor(data + in, bytes) : 0;
+        uint32_t value = 0;
         if (run)
-            in += bytes;
-        for (unsigned i = 0; i < count && left > 0; ++i)
         {
-            if (!run)
+            if (size - in < bytes)
+                return false;
+            value = TgaTrueColor(data + in, bytes);
+            in += bytes;
+        }
+        while (count > 0 && left > 0)
+        {
+            unsigned piece = count < width - column ? count : width - column;
+            uint32_t* out = image + static_cast<size_t>(row) * width + column;
+            if (run)
             {
-                if (size - in < bytes)
-                    return false;
-                value = TgaTrueColor(data + in, bytes);
-                in += bytes;
+                for (unsigned i = 0; i < piece; ++i)
+                    out[i] = value;
             }
-            image[static_cast<size_t>(row) * width + column] = value;
-            --left;
-            if (++column == width)
+            else
+            {
+                if ((size - in) / bytes < piece)
+                    return false;
+                ConvertTgaPixels(data + in, bytes, out, piece, widen);
+                in += static_cast<size_t>(piece) * bytes;
+            }
+            count -= piece;
+            left -= piece;
+            column += piece;
+            if (column == width)
             {
                 column = 0;
+                // The pair is finished by its second row in file order.
+                if (rowsTarget != nullptr && (height == 1 || (row & 1) == (topFirst ? 1u : 0u)))
+                    rowsTarget->RowsDone(row & ~1u, height == 1 ? 1 : 2);
                 if (row != lastRow)
                     row = topFirst ? row + 1 : row - 1;
             }
@@ -733,6 +822,8 @@ uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, un
     if (shared == nullptr)
         AskHugePages(image, static_cast<size_t>(w) * h * 4);
     const unsigned RowsPerCall = 16;
+    CImageTarget* rowsTarget = RowsTarget(shared);
+    unsigned told = 0;
     while (info.output_scanline < h)
     {
         unsigned y = info.output_scanline;
@@ -746,6 +837,13 @@ uint32_t* DecodeJpeg(const unsigned char* data, size_t size, unsigned* width, un
             jpeg_destroy_decompress(&info);
             FreeImageOf(image, shared);
             return nullptr;
+        }
+        // Whole pairs of rows, and the last row of an image of one.
+        unsigned done = info.output_scanline == h ? h : info.output_scanline & ~1u;
+        if (rowsTarget != nullptr && done > told)
+        {
+            rowsTarget->RowsDone(told, done - told);
+            told = done;
         }
     }
     // Only the image's own data is held to the bound: what follows it may be missing.
@@ -793,12 +891,53 @@ namespace
 {
 // The readers' common part: the file through the given buffer, the image into a new block or the
 // shared one; the size goes to width and height.
+// Uncompressed rows go from the file through a band of the file buffer small enough to stay in
+// the cache, and on into the image; a target that wants finished rows is told each band's.
+bool ReadTgaRows(CFile& source, unsigned bytes, uint32_t* image, unsigned width, unsigned height, bool topFirst,
+                 CGrowingBuffer& fileBuffer, CImageTarget* rowsTarget)
+{
+    const size_t BandBytes = 128u << 10;
+    size_t rowBytes = static_cast<size_t>(width) * bytes;
+    // An even number of rows, so that pairs of rows stay within a band.
+    unsigned bandRows = static_cast<unsigned>(BandBytes / rowBytes) & ~1u;
+    if (bandRows < 2)
+        bandRows = 2;
+    if (bandRows > height)
+        bandRows = height;
+    unsigned char* band = fileBuffer.Reserve(rowBytes * bandRows);
+    if (band == nullptr)
+        return false;
+    WidenFunction widen = ChooseWiden();
+    for (unsigned row = 0; row < height; row += bandRows)
+    {
+        unsigned rows = height - row < bandRows ? height - row : bandRows;
+        unsigned want = static_cast<unsigned>(rowBytes * rows);
+        if (source.Read(band, want) != want)
+            return false;
+        const unsigned char* in = band;
+        for (unsigned i = 0; i < rows; ++i, in += rowBytes)
+        {
+            unsigned fileRow = row + i;
+            ConvertTgaPixels(in, bytes, image + static_cast<size_t>(topFirst ? fileRow : height - 1 - fileRow) * width,
+                             width, widen);
+        }
+        if (rowsTarget != nullptr)
+            rowsTarget->RowsDone(topFirst ? row : height - row - rows, rows);
+    }
+    return true;
+}
+
+// The readers' common part: the file through the given buffer, the image into a new block or the
+// shared one; the size goes to width and height.
 uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingBuffer& fileBuffer,
                   SImageMemory* shared, uint64_t maxPixels)
 {
-    size_t size = 0;
-    const unsigned char* h = ReadWholeFile(file, fileBuffer, &size);
-    if (h == nullptr || size < TgaHeaderSize)
+    CFile source;
+    if (file == nullptr || source.Open(file, true) != 0)
+        return nullptr;
+    size_t size = source.GetSize();
+    unsigned char h[TgaHeaderSize];
+    if (size < TgaHeaderSize || source.Read(h, TgaHeaderSize) != TgaHeaderSize)
         return nullptr;
     unsigned idLength = h[0];
     unsigned mapType = h[1];
@@ -831,23 +970,27 @@ uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingB
         return nullptr;
     if (rle && available / (1 + bytes) < (pixels + 127) / 128)
         return nullptr;
+    if (source.SetPosition(static_cast<unsigned>(offset), CStream::StreamOriginBegin) != offset)
+        return nullptr;
 
     uint32_t* image = AllocateImage(w, ht, shared);
     if (image == nullptr)
         return nullptr;
-    const unsigned char* in = h + offset;
+    bool read = false;
     if (rle)
     {
-        if (!DecodeTgaRle(in, available, bytes, image, w, ht, topFirst))
-        {
-            FreeImageOf(image, shared);
-            return nullptr;
-        }
+        unsigned char* data = fileBuffer.Reserve(available);
+        read = data != nullptr && source.Read(data, static_cast<unsigned>(available)) == available &&
+               DecodeTgaRle(data, available, bytes, image, w, ht, topFirst, RowsTarget(shared));
     }
     else
     {
-        for (unsigned row = 0; row < ht; ++row, in += static_cast<size_t>(w) * bytes)
-            ConvertTgaRow(in, bytes, image + static_cast<size_t>(topFirst ? row : ht - 1 - row) * w, w);
+        read = ReadTgaRows(source, bytes, image, w, ht, topFirst, fileBuffer, RowsTarget(shared));
+    }
+    if (!read)
+    {
+        FreeImageOf(image, shared);
+        return nullptr;
     }
     *width = w;
     *height = ht;
@@ -1016,6 +1159,8 @@ const uint32_t* LoadColorAndAlphaInto(const char* colorFile, const char* alphaFi
     SImageMemory memory;
     memory.target = target;
     memory.shared = &shared.image;
+    // The alpha image is merged in after the colour image is read.
+    memory.rowsWanted = alphaFile == nullptr;
     uint32_t* image = ReadByExtension(colorFile, &w, &h, shared.file, &memory, maxPixels);
     if (image == nullptr || w < 1 || h < 1)
         return nullptr;

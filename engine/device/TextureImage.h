@@ -62,6 +62,13 @@ public:
     // width x height words in rows of width words that the image is written into whole, or null
     // to have it read into the shared image buffer.
     virtual uint32_t* Pixels(unsigned width, unsigned height) = 0;
+    // Whether the target wants to see the rows of its memory as they are finished, to use them
+    // while they are in the cache. A target wants them only for images of even height or of one
+    // row.
+    virtual bool WantsRows() { return false; }
+    // Rows [first, first + count) of its memory are final. Each row is told once; the ranges start
+    // at an even row and hold an even number of rows, except on an image of one row.
+    virtual void RowsDone(unsigned first, unsigned count) {}
 };
 
 // LoadColorAndAlphaShared, decoding into the target's memory where it gives some (the image

@@ -7,7 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include <atomic>
+
 #include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -204,6 +209,46 @@ bool Halves(UINT upper, UINT lower)
     return upper == 2 * lower || (upper == 1 && lower == 1);
 }
 
+std::atomic<unsigned> VectorLimit{2};
+
+#if defined(__x86_64__) || defined(__i386__)
+// Eight texels of a 32-bit level at a time from two rows, as Halve's four-texel step does in each
+// 128-bit half; the halves' results are put back in order. Returns the texels done.
+__attribute__((target("avx2"))) UINT HalveRowAvx2(const BYTE* row0, const BYTE* row1, BYTE* out, UINT width,
+    DWORD alpha)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i two = _mm256_set1_epi16(2);
+    const __m256i alphas = _mm256_set1_epi32((int)alpha);
+    UINT x = 0;
+    for (; x + 8 <= width; x += 8)
+    {
+        __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + (size_t)x * 8));
+        __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + (size_t)x * 8 + 32));
+        __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + (size_t)x * 8));
+        __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + (size_t)x * 8 + 32));
+        __m256i s0 = _mm256_add_epi16(_mm256_unpacklo_epi8(a0, zero), _mm256_unpacklo_epi8(b0, zero));
+        __m256i s1 = _mm256_add_epi16(_mm256_unpackhi_epi8(a0, zero), _mm256_unpackhi_epi8(b0, zero));
+        __m256i s2 = _mm256_add_epi16(_mm256_unpacklo_epi8(a1, zero), _mm256_unpacklo_epi8(b1, zero));
+        __m256i s3 = _mm256_add_epi16(_mm256_unpackhi_epi8(a1, zero), _mm256_unpackhi_epi8(b1, zero));
+        __m256i lo = _mm256_add_epi16(_mm256_unpacklo_epi64(s0, s1), _mm256_unpackhi_epi64(s0, s1));
+        __m256i hi = _mm256_add_epi16(_mm256_unpacklo_epi64(s2, s3), _mm256_unpackhi_epi64(s2, s3));
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, two), 2);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, two), 2);
+        // Quarters 0-3 hold texels 0-1, 4-5, 2-3 and 6-7.
+        __m256i texels = _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (size_t)x * 4), _mm256_or_si256(texels, alphas));
+    }
+    return x;
+}
+
+bool HasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
 // A level made from the one above by exact halving, in integers. Box, triangle and linear filters
 // all give the mean of each 2x2 block there, rounded to nearest with halves up as the resampling
 // path rounds; point takes the block's lower right texel. On a side of one pixel the block is
@@ -240,6 +285,12 @@ void Halve(const BYTE* src, UINT srcPitch, UINT srcWidth, UINT srcHeight, BYTE* 
             // Two channels per word, each sum at most 4 x 255.
             DWORD alpha = format == D3DFMT_X8R8G8B8 ? 0xff000000u : 0;
             UINT x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+            if (dx == 1 && VectorLimit.load(std::memory_order_relaxed) >= 2 && HasAvx2())
+            {
+                x = HalveRowAvx2(row0, row1, out, width, alpha);
+            }
+#endif
             if (dx == 1)
             {
                 // Four texels at a time, in 16-bit lanes: the same sums and rounding.
@@ -713,6 +764,47 @@ HRESULT WINAPI D3DXLoadSurfaceFromSurface(LPDIRECT3DSURFACE8 pDestSurface, CONST
 
 namespace
 {
+// The filter D3DXFilterTexture applies for its argument: box by default, and without filtering
+// the smaller levels still take the nearest texels.
+DWORD MipFilter(DWORD filter)
+{
+    DWORD chosen = filter == D3DX_DEFAULT ? D3DX_FILTER_BOX : (filter & 0xffff);
+    return chosen == D3DX_FILTER_NONE ? D3DX_FILTER_POINT : chosen;
+}
+
+bool IntegerHalving(UINT upperWidth, UINT upperHeight, D3DFORMAT upperFormat, UINT lowerWidth, UINT lowerHeight,
+    D3DFORMAT lowerFormat, DWORD filter)
+{
+    return filter >= D3DX_FILTER_POINT && filter <= D3DX_FILTER_BOX && upperFormat == lowerFormat &&
+           PixelBytes(upperFormat) != 0 && Halves(upperWidth, lowerWidth) && Halves(upperHeight, lowerHeight);
+}
+} // namespace
+
+bool D3dx8Surface::MipLevelHalves(UINT upperWidth, UINT upperHeight, UINT lowerWidth, UINT lowerHeight,
+    D3DFORMAT format, DWORD filter)
+{
+    return IntegerHalving(upperWidth, upperHeight, format, lowerWidth, lowerHeight, format, MipFilter(filter));
+}
+
+unsigned D3dx8Surface::LimitVectorCode(unsigned widest)
+{
+    return VectorLimit.exchange(widest);
+}
+
+unsigned D3dx8Surface::VectorCodeLimit()
+{
+    return VectorLimit.load(std::memory_order_relaxed);
+}
+
+void D3dx8Surface::HalveMipRows(const BYTE* src, UINT srcPitch, UINT srcWidth, UINT srcHeight, BYTE* dst,
+    UINT dstPitch, UINT width, UINT height, D3DFORMAT format, DWORD filter)
+{
+    Halve(src, srcPitch, srcWidth, srcHeight, dst, dstPitch, width, height, format,
+        MipFilter(filter) == D3DX_FILTER_POINT);
+}
+
+namespace
+{
 // One level from the one above: in integers when the sizes halve, else through the resampling path.
 HRESULT FilterLevel(IDirect3DSurface8* lower, IDirect3DSurface8* upper, CONST struct tagPALETTEENTRY* palette,
     DWORD filter)
@@ -720,9 +812,7 @@ HRESULT FilterLevel(IDirect3DSurface8* lower, IDirect3DSurface8* upper, CONST st
     D3DSURFACE_DESC up, low;
     upper->GetDesc(&up);
     lower->GetDesc(&low);
-    bool integer = filter >= D3DX_FILTER_POINT && filter <= D3DX_FILTER_BOX && up.Format == low.Format &&
-                   PixelBytes(up.Format) != 0 && Halves(up.Width, low.Width) && Halves(up.Height, low.Height);
-    if (!integer)
+    if (!IntegerHalving(up.Width, up.Height, up.Format, low.Width, low.Height, low.Format, filter))
     {
         return D3DXLoadSurfaceFromSurface(lower, palette, nullptr, upper, palette, nullptr, filter, 0);
     }
@@ -754,12 +844,7 @@ HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture, CONST stru
         return D3DERR_INVALIDCALL;
     }
     UINT first = SrcLevel == D3DX_DEFAULT ? 0 : SrcLevel;
-    DWORD filter = Filter == D3DX_DEFAULT ? D3DX_FILTER_BOX : (Filter & 0xffff);
-    // Without filtering the smaller levels still take the nearest texels.
-    if (filter == D3DX_FILTER_NONE)
-    {
-        filter = D3DX_FILTER_POINT;
-    }
+    DWORD filter = MipFilter(Filter);
     DWORD levels = pBaseTexture->GetLevelCount();
     if (first >= levels)
     {

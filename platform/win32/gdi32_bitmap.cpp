@@ -92,6 +92,7 @@ struct Target
     Bitmap* bitmap = nullptr;
     SDL_Surface* surface = nullptr;
     SDL_Window* window = nullptr;
+    Win32User::Window* record = nullptr;
     int width = 0;
     int height = 0;
 
@@ -136,7 +137,19 @@ struct Target
     void Present()
     {
         if (window)
-            SDL_UpdateWindowSurface(window);
+            record->shownSurface = SDL_UpdateWindowSurface(window) == 0 ? surface : nullptr;
+    }
+
+    // Sends the parts of the surface that changed; the whole of it when X may not show the
+    // rest (a new surface, a failed update).
+    void Present(const SDL_Rect* rects, int count)
+    {
+        if (!window)
+            return;
+        if (record->shownSurface != surface)
+            Present();
+        else if (count > 0 && SDL_UpdateWindowSurfaceRects(window, rects, count) != 0)
+            record->shownSurface = nullptr;
     }
 
     // Where the target holds 32-bit words laid out as a 32-bit DIB's (blue, green, red, then a
@@ -177,6 +190,7 @@ Target TargetOf(HDC hdc)
         w->gdiSurface = true;
         t.surface = s;
         t.window = w->sdl;
+        t.record = w;
         t.width = s->w;
         t.height = s->h;
         return t;
@@ -672,6 +686,11 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, in
         long long lastRow = std::min(static_cast<long long>(h), static_cast<long long>(dst.height) - yDest);
         long long firstColumn = std::max(0LL, -static_cast<long long>(xDest));
         long long lastColumn = std::min(static_cast<long long>(w), static_cast<long long>(dst.width) - xDest);
+        // Runs of window rows whose pixels changed: only those are sent.
+        const int kMaxRuns = 8;
+        SDL_Rect runs[kMaxRuns];
+        int runCount = 0;
+        bool rowsOnly = dst.window != nullptr;
         for (long long k = firstRow; k < lastRow; ++k)
         {
             int dy = static_cast<int>(yDest + k);
@@ -692,14 +711,37 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, in
                     continue;
                 const BYTE* in = row + (xSrc + begin) * 4;
                 DWORD* to = out + xDest + begin;
-                for (long long j = 0; j < end - begin; ++j)
-                {
+                auto word = [&](long long j) {
                     DWORD v;
                     memcpy(&v, in + j * 4, 4);
-                    to[j] = (v & 0x00FFFFFFu) | fourth;
+                    return (v & 0x00FFFFFFu) | fourth;
+                };
+                // A row that holds its pixels already is left as it is.
+                DWORD changed = 0;
+                for (long long j = 0; j < end - begin; ++j)
+                    changed |= to[j] ^ word(j);
+                if (!changed)
+                    continue;
+                for (long long j = 0; j < end - begin; ++j)
+                    to[j] = word(j);
+                if (rowsOnly)
+                {
+                    int left = static_cast<int>(xDest + begin), right = static_cast<int>(xDest + end);
+                    SDL_Rect* last = runCount ? &runs[runCount - 1] : nullptr;
+                    if (last && (last->y + last->h == dy || runCount == kMaxRuns))
+                    {
+                        // Joins the run above (or the last one, when there are enough runs).
+                        int x0 = std::min(last->x, left), x1 = std::max(last->x + last->w, right);
+                        last->x = x0;
+                        last->w = x1 - x0;
+                        last->h = dy + 1 - last->y;
+                    }
+                    else
+                        runs[runCount++] = {left, dy, right - left, 1};
                 }
                 continue;
             }
+            rowsOnly = false;
             for (long long j = firstColumn; j < lastColumn; ++j)
             {
                 long long sx = xSrc + j;
@@ -711,7 +753,10 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, in
                                     (static_cast<DWORD>(p[2]) << 16));
             }
         }
-        dst.Present();
+        if (rowsOnly)
+            dst.Present(runs, runCount);
+        else
+            dst.Present();
     }
     return static_cast<int>(lines);
 }

@@ -358,7 +358,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
         // A window GDI draws keeps its picture in the window surface: show it again. Others
         // (OpenGL) repaint through WM_PAINT and WM_ERASEBKGND.
         if (w->gdiSurface)
-            SDL_UpdateWindowSurface(w->sdl);
+        {
+            if (SDL_UpdateWindowSurface(w->sdl) != 0)
+                w->shownSurface = nullptr;
+        }
         else
             InvalidateRect(hwnd, nullptr, TRUE);
         break;
@@ -373,6 +376,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
                          static_cast<UINT>(SWP_NOZORDER | SWP_NOACTIVATE | (moved ? SWP_NOSIZE : SWP_NOMOVE))};
         if (!moved)
         {
+            // A resized window gets a new surface, which is sent whole.
+            w->shownSurface = nullptr;
             Win32User::ApplyShape(w);
             InvalidateRect(hwnd, nullptr, TRUE);
         }

@@ -44,6 +44,8 @@ struct Window
     HRGN region = nullptr; // owned once SetWindowRgn took it
     HDC dc = nullptr;      // the window's own DC, made on first GetDC
     bool gdiSurface = false; // GDI drew into the SDL window surface, which then keeps the picture
+    // The window surface whose whole picture X last received; null when it may show something else.
+    SDL_Surface* shownSurface = nullptr;
 };
 
 // The window table.

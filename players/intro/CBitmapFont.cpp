@@ -64,21 +64,28 @@ const char* const kGlyphs[kGlyphCount][8] = {
     {" ###    ", "## ##   ", " ###    ", " ### ## ", "## ###  ", "##  ##  ", " ### ## ", "        "}, // &
 };
 
-// The strip as ARGB words, expanded once from the cells above.
+// The strip as ARGB words, expanded once from the cells above, and each cell's rows as bit masks
+// of the pixels DrawChar writes (bit c for column c).
 struct CGlyphStrip
 {
     uint32_t pixels[8][kStripWidth];
+    uint8_t ink[kGlyphCount][8];
 
     CGlyphStrip()
     {
         for (int cell = 0; cell < kGlyphCount; ++cell)
             for (int r = 0; r < 8; ++r)
+            {
+                ink[cell][r] = 0;
                 for (int c = 0; c < 8; ++c)
                 {
                     const char* row = kGlyphs[cell][r];
-                    bool ink = row && row[c] == '#';
-                    pixels[r][cell * 8 + c] = ink ? 0xFFFFFFFFu : 0xFF000000u;
+                    uint32_t p = row && row[c] == '#' ? 0xFFFFFFFFu : 0xFF000000u;
+                    pixels[r][cell * 8 + c] = p;
+                    if ((p & 0xFF0000u) && (p & 0xFF00u) && (p & 0xFFu))
+                        ink[cell][r] |= static_cast<uint8_t>(1u << c);
                 }
+            }
     }
 };
 
@@ -133,15 +140,22 @@ void CBitmapFont::DrawChar(char code, int x, int y, int colour)
 {
     if (!m_Target)
         return;
+    static const CPalette palette;
     int glyph = GetGlyphOffset(code);
-    uint32_t argb = CPalette().GetArgb(colour);
+    uint32_t argb = palette.GetArgb(colour);
+    // Every offset is the start of a cell.
+    const uint8_t* ink = Strip().ink[glyph / 8];
+    if (uint32_t* row = m_Target->Block(x, y, 8, 8))
+    {
+        for (int r = 0; r < 8; ++r, row += m_Target->GetWidth())
+            for (int c = 0; c < 8; ++c)
+                row[c] = (ink[r] >> c) & 1 ? argb : row[c];
+        return;
+    }
     for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c)
-        {
-            uint32_t p = GetFontPixel(glyph + c, r);
-            if ((p & 0xFF0000u) && (p & 0xFF00u) && (p & 0xFFu))
-                m_Target->SetPixel(x + c, y + r, argb);
-        }
+        for (unsigned bits = ink[r], c = 0; bits; bits >>= 1, ++c)
+            if (bits & 1)
+                m_Target->SetPixel(x + static_cast<int>(c), y + r, argb);
 }
 
 long CBitmapFont::DrawText(const char* text, int x, int y, int colour, bool centre)

@@ -133,11 +133,16 @@ void CGdiDevice::Present(const CImage* image)
         rows = m_Height;
     if (width <= 0 || rows <= 0)
         return;
-    // The DIB is bottom-up: row i of the image goes to DIB row height - i - 1.
+    // The DIB is bottom-up: row i of the image goes to DIB row height - i - 1. Rows that hold
+    // the image's pixels already are left as they are.
     const uint32_t* pixels = image->GetPixels();
     for (int i = 0; i < rows; ++i)
-        memcpy(m_Bits + static_cast<size_t>(m_Height - i - 1) * m_Width,
-               pixels + static_cast<size_t>(i) * image->GetWidth(), static_cast<size_t>(width) * 4);
+    {
+        uint32_t* to = m_Bits + static_cast<size_t>(m_Height - i - 1) * m_Width;
+        const uint32_t* from = pixels + static_cast<size_t>(i) * image->GetWidth();
+        if (memcmp(to, from, static_cast<size_t>(width) * 4) != 0)
+            memcpy(to, from, static_cast<size_t>(width) * 4);
+    }
     SetDIBitsToDevice(m_DC, 0, 0, m_Width, m_Height, 0, 0, 0, m_Height, m_Bits, &m_BitmapInfo, DIB_RGB_COLORS);
     GdiFlush();
 }

@@ -39,20 +39,6 @@ long CImage::Create(int width, int height)
     return 0;
 }
 
-uint32_t CImage::GetPixel(int x, int y) const
-{
-    if (x < 0 || y < 0 || x >= m_Width || y >= m_Height)
-        return 0;
-    return m_Pixels[x + y * m_Width];
-}
-
-void CImage::SetPixel(int x, int y, uint32_t argb)
-{
-    if (x < 0 || y < 0 || x >= m_Width || y >= m_Height)
-        return;
-    m_Pixels[x + y * m_Width] = argb;
-}
-
 void CImage::Clear(float red, float green, float blue, float alpha)
 {
     uint32_t argb = ToArgb(red, green, blue, alpha);

@@ -14,8 +14,14 @@ void CRasterBar::Update(float time, float delta)
 {
     // Dark green, light green and white stripes, symmetric about row 10.
     static const int kRows[Height] = {3, 3, 11, 3, 11, 11, 11, 1, 11, 1, 1, 1, 11, 1, 11, 11, 11, 3, 11, 3, 3};
-    CPalette palette;
-    for (int x = 0; x < Width; ++x)
-        for (int y = 0; y < Height; ++y)
-            m_Image.SetPixel(x, y, palette.GetArgb(kRows[y]));
+    static const CPalette palette;
+    uint32_t* pixels = m_Image.Block(0, 0, Width, Height);
+    if (!pixels)
+        return;
+    for (int y = 0; y < Height; ++y, pixels += m_Image.GetWidth())
+    {
+        uint32_t argb = palette.GetArgb(kRows[y]);
+        for (int x = 0; x < Width; ++x)
+            pixels[x] = argb;
+    }
 }

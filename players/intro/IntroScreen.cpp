@@ -46,16 +46,23 @@ void DrawLogoCell(CImage* target, int column, int row, bool vertical)
         return;
     static const int kVertical[8] = {10, 10, 1, 1, 10, 10, 2, 2};
     static const int kHorizontal[8] = {2, 10, 10, 1, 1, 10, 10, 2};
-    CPalette palette;
+    static const CPalette palette;
+    // Vertical cells stripe by column, horizontal cells by row.
+    uint32_t stripes[8];
+    for (int k = 0; k < 8; ++k)
+        stripes[k] = palette.GetArgb(vertical ? kVertical[k] : kHorizontal[k]);
     int x0 = 8 * column;
     int y0 = 8 * row + 28;
+    if (uint32_t* pixels = target->Block(x0, y0, 8, 8))
+    {
+        for (int i = 0; i < 8; ++i, pixels += target->GetWidth())
+            for (int j = 0; j < 8; ++j)
+                pixels[j] = stripes[vertical ? j : i];
+        return;
+    }
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j)
-        {
-            // Vertical cells stripe by column, horizontal cells by row.
-            int colour = vertical ? kVertical[j] : kHorizontal[i];
-            target->SetPixel(x0 + j, y0 + i, palette.GetArgb(colour));
-        }
+            target->SetPixel(x0 + j, y0 + i, stripes[vertical ? j : i]);
 }
 
 void DrawLogo(CImage* target)
@@ -125,6 +132,13 @@ void CycleScrollerColours(CImage* target, float time, float delta)
         {
             int x0 = static_cast<int>(g_Scroller.slots[slot].x);
             uint32_t colour = g_Scroller.colours[k & 15];
+            if (uint32_t* row = target->Block(x0, ScrollerY, 8, 8))
+            {
+                for (int r = 0; r < 8; ++r, row += target->GetWidth())
+                    for (int c = 0; c < 8; ++c)
+                        row[c] = row[c] ? colour : 0;
+                continue;
+            }
             for (int r = 0; r < 8; ++r)
                 for (int c = 0; c < 8; ++c)
                 {

@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <string.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -877,11 +878,16 @@ TEST_F(CRenderDeviceTextureTest, EveryLevelIsTheImageLoadedAndFiltered)
     struct File
     {
         const char* name;
-        unsigned width, height, kind; // 0 colour JPEG, 1 grey JPEG, 2 TGA 24, 3 TGA 32, 4 run-length TGA
+        // 0 colour JPEG, 1 grey JPEG, 2 TGA 24, 3 TGA 32, 4 run-length TGA, 5 TGA 32 top row first
+        unsigned width, height, kind;
     } files[] = {
         {"j1x1.jpg", 1, 1, 0},      {"j3x5.jpg", 3, 5, 0},     {"j64.jpg", 64, 64, 0},  {"j100x37.jpg", 100, 37, 0},
         {"j256x128.jpg", 256, 128, 0}, {"g17x9.jpg", 17, 9, 1}, {"t7x1.tga", 7, 1, 2},  {"t1x9.tga", 1, 9, 2},
         {"t33x65.tga", 33, 65, 2},  {"a2x2.tga", 2, 2, 3},     {"a31x17.tga", 31, 17, 3}, {"r40x30.tga", 40, 30, 4},
+        // Even sides: level 1 is made from the rows as they are read, in several bands of rows for
+        // the wide ones, and with a remainder to each vector step.
+        {"j98x38.jpg", 98, 38, 0},  {"t8x1.tga", 8, 1, 2},     {"t1x8.tga", 1, 8, 2},   {"w2054x40.tga", 2054, 40, 2},
+        {"b1036x70.tga", 1036, 70, 5},
     };
     for (const File& f : files)
     {
@@ -905,8 +911,9 @@ TEST_F(CRenderDeviceTextureTest, EveryLevelIsTheImageLoadedAndFiltered)
             WriteBytes(f.name, RleTga(f.width, f.height, bgr));
         else
         {
-            header.depth = f.kind == 3 ? 32 : 24;
-            WriteBytes(f.name, ImageFixtures::Tga(header, f.kind == 3 ? bgra : bgr));
+            header.depth = f.kind >= 3 ? 32 : 24;
+            header.descriptor = f.kind == 5 ? 0x20 : 0;
+            WriteBytes(f.name, ImageFixtures::Tga(header, f.kind >= 3 ? bgra : bgr));
         }
     }
     {
@@ -939,6 +946,14 @@ TEST_F(CRenderDeviceTextureTest, EveryLevelIsTheImageLoadedAndFiltered)
         {"a2x2.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
         {"a31x17.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_FILTER_NONE, 1, D3DX_DEFAULT},
         {"r40x30.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
+        {"j98x38.jpg", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
+        {"t8x1.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
+        {"t1x8.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_FILTER_TRIANGLE},
+        {"w2054x40.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
+        {"w2054x40.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 2, D3DX_FILTER_BOX},
+        {"w2054x40.tga", "alpha8.tga", D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
+        {"b1036x70.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
+        {"b1036x70.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_FILTER_POINT},
         // Other formats load through the surface loader.
         {"j64.jpg", nullptr, D3DFMT_X8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
         {"t33x65.tga", "alpha8.tga", D3DFMT_A4R4G4B4, D3DX_DEFAULT, 0, D3DX_DEFAULT},
@@ -971,8 +986,8 @@ TEST_F(CRenderDeviceTextureTest, EveryLevelIsTheImageLoadedAndFiltered)
             ASSERT_EQ(D3DXFilterTexture(expected, nullptr, D3DX_DEFAULT, c.mipFilter), D3D_OK);
         }
 
-        // Straight into level 0, the shared buffers hold the file alone; through the loader, the
-        // image too.
+        // Straight into level 0, the shared buffers hold the file alone (an uncompressed TGA's
+        // rows pass through a part of it); through the loader, the image too.
         Quendral::Kernal::ReleaseSharedImageBuffers();
         CTexture* texture = nullptr;
         ASSERT_EQ(m_Device.LoadTexture(&texture, file.c_str(), alphaFile, c.format, D3DPOOL_MANAGED, c.filter,
@@ -981,7 +996,14 @@ TEST_F(CRenderDeviceTextureTest, EveryLevelIsTheImageLoadedAndFiltered)
         struct stat status;
         ASSERT_EQ(stat(file.c_str(), &status), 0);
         size_t imageBytes = c.format == D3DFMT_A8R8G8B8 ? 0 : static_cast<size_t>(width) * height * 4;
-        EXPECT_EQ(Quendral::Kernal::SharedImageBufferBytes(), static_cast<size_t>(status.st_size) + imageBytes);
+        size_t fileBytes = Quendral::Kernal::SharedImageBufferBytes() - imageBytes;
+        if (strstr(c.file, ".jpg") != nullptr)
+            EXPECT_EQ(fileBytes, static_cast<size_t>(status.st_size));
+        else
+        {
+            EXPECT_GT(fileBytes, 0u);
+            EXPECT_LE(fileBytes, static_cast<size_t>(status.st_size));
+        }
         std::vector<std::vector<BYTE>> want = LevelBytes(expected);
         std::vector<std::vector<BYTE>> got = LevelBytes(*texture);
         ASSERT_EQ(got.size(), want.size());
@@ -998,13 +1020,13 @@ TEST_F(CRenderDeviceTextureTest, EveryLevelIsTheImageLoadedAndFiltered)
 // loads take.
 TEST_F(CRenderDeviceTextureTest, LargeBuffersLastTheBurstOfLoads)
 {
+    // Run-length files, whose packets are read whole (uncompressed rows pass through a band).
     const unsigned large = 1280;
-    const size_t fileBytes = 18 + static_cast<size_t>(large) * large * 3;
     const size_t usual = 4u << 20;
-    ImageFixtures::TgaHeader header;
-    header.width = header.height = large;
-    WriteBytes("large1.tga", ImageFixtures::Tga(header, std::vector<unsigned char>(large * large * 3, 0x5A)));
-    WriteBytes("large2.tga", ImageFixtures::Tga(header, std::vector<unsigned char>(large * large * 3, 0xA5)));
+    std::vector<unsigned char> large1 = RleTga(large, large, std::vector<unsigned char>(large * large * 3, 0x5A));
+    const size_t fileBytes = large1.size() - 18;
+    WriteBytes("large1.tga", large1);
+    WriteBytes("large2.tga", RleTga(large, large, std::vector<unsigned char>(large * large * 3, 0xA5)));
     auto load = [&](const char* name) {
         CTexture* texture = nullptr;
         ASSERT_EQ(m_Device.LoadTexture(&texture, Path(name).c_str(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT,

@@ -1,6 +1,7 @@
 #include "TextureImage.h"
 
 #include "ImageFixtures.h"
+#include <d3dx8tex_internal.h>
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,14 @@ std::vector<uint32_t> Solid(unsigned count, uint32_t colour)
 {
     return std::vector<uint32_t>(count, colour);
 }
+
+// Limits the texture paths' vector code while it lives.
+struct VectorCodeLimit
+{
+    explicit VectorCodeLimit(unsigned widest) : previous(D3dx8Surface::LimitVectorCode(widest)) {}
+    ~VectorCodeLimit() { D3dx8Surface::LimitVectorCode(previous); }
+    unsigned previous;
+};
 }
 
 TEST(TextureImage, TgaFormsDecodeTopDown)
@@ -94,23 +103,41 @@ TEST(TextureImage, TgaFormsDecodeTopDown)
     const uint32_t A = 0xFF1E140Au, B = 0xFF3C3228u, C = 0xFF5A5046u;
     const std::vector<uint32_t> expected = {A, A, B, C, C, A};
 
-    // Rows wide enough for whole groups of pixels and a remainder: pixel i holds bytes 3i+1..3i+3
-    // (4i+1..4i+4 for 32 bits), bottom row first in the file.
-    const unsigned wide = 9;
-    Bytes wide24, wide32;
-    std::vector<uint32_t> wide24Expected(wide * 2), wide32Expected(wide * 2);
-    for (unsigned i = 0; i < wide * 2; ++i)
+    // Rows wide enough for whole groups of pixels (of the plain and the vector code) and a
+    // remainder: pixel i holds bytes 3i+1..3i+3 (4i+1..4i+4 for 32 bits), bottom row first.
+    struct Wide
     {
-        unsigned b = 3 * i + 1, g = 3 * i + 2, r = 3 * i + 3;
-        wide24.insert(wide24.end(), {static_cast<unsigned char>(b), static_cast<unsigned char>(g),
-                                     static_cast<unsigned char>(r)});
-        unsigned row = i / wide, column = i % wide;
-        wide24Expected[(1 - row) * wide + column] = 0xFF000000u | (r << 16) | (g << 8) | b;
-        for (unsigned k = 1; k <= 4; ++k)
-            wide32.push_back(static_cast<unsigned char>(4 * i + k));
-        wide32Expected[(1 - row) * wide + column] =
-            ((4 * i + 4) << 24) | ((4 * i + 3) << 16) | ((4 * i + 2) << 8) | (4 * i + 1);
-    }
+        Bytes file24, file32;
+        std::vector<uint32_t> expected24, expected32;
+    };
+    auto wide = [](unsigned width) {
+        Wide w;
+        w.expected24.resize(width * 2);
+        w.expected32.resize(width * 2);
+        for (unsigned i = 0; i < width * 2; ++i)
+        {
+            unsigned b = (3 * i + 1) & 0xFF, g = (3 * i + 2) & 0xFF, r = (3 * i + 3) & 0xFF;
+            w.file24.insert(w.file24.end(), {static_cast<unsigned char>(b), static_cast<unsigned char>(g),
+                                             static_cast<unsigned char>(r)});
+            unsigned row = i / width, column = i % width;
+            w.expected24[(1 - row) * width + column] = 0xFF000000u | (r << 16) | (g << 8) | b;
+            uint32_t word = 0;
+            for (unsigned k = 1; k <= 4; ++k)
+            {
+                w.file32.push_back(static_cast<unsigned char>(4 * i + k));
+                word |= ((4 * i + k) & 0xFFu) << (8 * (k - 1));
+            }
+            w.expected32[(1 - row) * width + column] = word;
+        }
+        return w;
+    };
+    const Wide wide9 = wide(9), wide21 = wide(21);
+    // The 21-wide rows again as run-length packets: a raw packet of 30 pixels across the row end,
+    // then one of the other 12.
+    Bytes rle21 = {29};
+    rle21.insert(rle21.end(), wide21.file24.begin(), wide21.file24.begin() + 90);
+    rle21.push_back(11);
+    rle21.insert(rle21.end(), wide21.file24.begin() + 90, wide21.file24.end());
 
     TgaHeader withId = Header(2, 3, 2, 24);
     withId.idLength = 10;
@@ -137,22 +164,30 @@ TEST(TextureImage, TgaFormsDecodeTopDown)
         {"colour map", Tga(withMap, raw), 3, 2, expected},
         {"run-length colour map", Tga(rleWithMap, rle), 3, 2, expected},
         {"32 bits", Tga(Header(2, 2, 1, 32), {1, 2, 3, 4, 5, 6, 7, 200}), 2, 1, {0x04030201u, 0xC8070605u}},
-        {"24 bits, 9 wide", Tga(Header(2, wide, 2, 24), wide24), wide, 2, wide24Expected},
-        {"32 bits, 9 wide", Tga(Header(2, wide, 2, 32), wide32), wide, 2, wide32Expected},
+        {"24 bits, 9 wide", Tga(Header(2, 9, 2, 24), wide9.file24), 9, 2, wide9.expected24},
+        {"32 bits, 9 wide", Tga(Header(2, 9, 2, 32), wide9.file32), 9, 2, wide9.expected32},
+        {"24 bits, 21 wide", Tga(Header(2, 21, 2, 24), wide21.file24), 21, 2, wide21.expected24},
+        {"32 bits, 21 wide", Tga(Header(2, 21, 2, 32), wide21.file32), 21, 2, wide21.expected32},
+        {"run-length, 21 wide", Tga(Header(10, 21, 2, 24), rle21), 21, 2, wide21.expected24},
         {"32 bits run-length", Tga(Header(10, 2, 1, 32), {0x81, 1, 2, 3, 4}), 2, 1, {0x04030201u, 0x04030201u}},
         // 5-5-5 with alpha 128; bit 15 is not used.
         {"16 bits", Tga(Header(3, 3, 1, 16), {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x80}), 3, 1,
          {0x80F80000u, 0x8000F800u, 0x800000F8u}},
     };
     std::string dir = TestSupport::TempDir();
-    for (const Case& c : cases)
+    // Each vector code the processor has gives the same pixels as the plain code.
+    for (unsigned widest : {0u, 1u, 2u})
     {
-        SCOPED_TRACE(c.name);
-        unsigned w = 0, h = 0;
-        std::vector<uint32_t> image = Load(Write(dir, "image.tga", c.file), &w, &h);
-        EXPECT_EQ(w, c.width);
-        EXPECT_EQ(h, c.height);
-        EXPECT_EQ(image, c.pixels);
+        VectorCodeLimit use(widest);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", vector code up to " << widest);
+            unsigned w = 0, h = 0;
+            std::vector<uint32_t> image = Load(Write(dir, "image.tga", c.file), &w, &h);
+            EXPECT_EQ(w, c.width);
+            EXPECT_EQ(h, c.height);
+            EXPECT_EQ(image, c.pixels);
+        }
     }
 }
 
@@ -181,7 +216,29 @@ TEST(TextureImage, TgaRowOrderFollowsTheDescriptor)
         Bytes file;
         unsigned width, height;
         std::vector<uint32_t> pixels;
-    } cases[] = {
+    };
+    // Images larger than the reader's band of rows: each pixel holds its column and its row in
+    // the file.
+    auto banded = [&](const char* name, unsigned width, unsigned height, unsigned depth, bool topFirst) {
+        Case c{name, {}, width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height)};
+        Bytes pixels;
+        for (unsigned row = 0; row < height; ++row)
+            for (unsigned x = 0; x < width; ++x)
+            {
+                unsigned char bgra[4] = {static_cast<unsigned char>(x), static_cast<unsigned char>(x >> 8),
+                                         static_cast<unsigned char>(row), static_cast<unsigned char>(row * 3)};
+                pixels.insert(pixels.end(), bgra, bgra + depth / 8);
+                uint32_t alpha = depth == 32 ? bgra[3] : 0xFFu;
+                c.pixels[static_cast<size_t>(topFirst ? row : height - 1 - row) * width + x] =
+                    (alpha << 24) | (static_cast<uint32_t>(bgra[2]) << 16) | (bgra[1] << 8) | bgra[0];
+            }
+        c.file = Tga(header(2, width, height, depth, topFirst ? 0x20 : 0), pixels);
+        return c;
+    };
+    const Case cases[] = {
+        banded("24 bits in bands, top first", 3000, 50, 24, true),
+        banded("24 bits in bands, bottom first", 3000, 50, 24, false),
+        banded("32 bits in bands, bottom first", 2000, 45, 32, false),
         {"uncompressed, top first", Tga(header(2, 3, 2, 24, 0x20), cat({a, a, b, c, c, a})), 3, 2, expected},
         {"uncompressed, bottom first", Tga(header(2, 3, 2, 24, 0), cat({c, c, a, a, a, b})), 3, 2, expected},
         // A raw packet across the row end, then a run past the last row.

@@ -8,6 +8,14 @@ namespace
 {
 using D3dx8Tex = D3D8TestDevice;
 
+// Limits the texture paths' vector code while it lives.
+struct VectorCodeLimit
+{
+    explicit VectorCodeLimit(unsigned widest) : previous(D3dx8Surface::LimitVectorCode(widest)) {}
+    ~VectorCodeLimit() { D3dx8Surface::LimitVectorCode(previous); }
+    unsigned previous;
+};
+
 TEST(D3dx8TexSizes, FvfVertexSizes)
 {
     struct Case
@@ -315,55 +323,61 @@ TEST_F(D3dx8Tex, HalvedLevelsGiveTheResamplingPathsBytes)
     {
         UINT width, height;
     } sizes[] = {{8, 8}, {16, 4}, {4, 16}, {1, 8}, {8, 1}, {2, 1}, {1, 2}, {2, 2}, {5, 3}, {7, 7}, {3, 1}, {1, 5},
-        {12, 10}, {34, 6}};
+        {12, 10}, {34, 6}, {44, 4}};
     struct Filter
     {
         DWORD given, resampled; // as given to the mipmap filter, and the filter it stands for
     } filters[] = {{D3DX_DEFAULT, D3DX_FILTER_BOX}, {D3DX_FILTER_BOX, D3DX_FILTER_BOX},
         {D3DX_FILTER_TRIANGLE, D3DX_FILTER_TRIANGLE}, {D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR},
         {D3DX_FILTER_POINT, D3DX_FILTER_POINT}, {D3DX_FILTER_NONE, D3DX_FILTER_POINT}};
-    for (D3DFORMAT format : SourceFormats)
+    // Each vector code the processor has gives the same bytes.
+    for (unsigned widest : {0u, 2u})
     {
-        if (format == D3DFMT_R8G8B8)
+        VectorCodeLimit use(widest);
+        for (D3DFORMAT format : SourceFormats)
         {
-            continue;
-        }
-        for (const Size& size : sizes)
-        {
-            for (const Filter& filter : filters)
+            if (format == D3DFMT_R8G8B8)
             {
-                SCOPED_TRACE(testing::Message() << "format " << format << " size " << size.width << "x"
-                                                << size.height << " filter " << std::hex << filter.given);
-                IDirect3DTexture8* texture = nullptr;
-                ASSERT_EQ(m_Device->CreateTexture(size.width, size.height, 0, 0, format, D3DPOOL_MANAGED, &texture),
-                    D3D_OK);
-                D3DLOCKED_RECT locked;
-                texture->LockRect(0, &locked, nullptr, 0);
-                std::vector<BYTE> noise = Noise((size_t)locked.Pitch * size.height, size.width * 31 + size.height);
-                memcpy(locked.pBits, noise.data(), noise.size());
-                texture->UnlockRect(0);
-                ASSERT_EQ(D3DXFilterTexture(texture, nullptr, D3DX_DEFAULT, filter.given), D3D_OK);
-                for (UINT level = 1; level < texture->GetLevelCount(); ++level)
+                continue;
+            }
+            for (const Size& size : sizes)
+            {
+                for (const Filter& filter : filters)
                 {
-                    IDirect3DSurface8* upper = nullptr;
-                    IDirect3DSurface8* lower = nullptr;
-                    texture->GetSurfaceLevel(level - 1, &upper);
-                    texture->GetSurfaceLevel(level, &lower);
-                    D3DSURFACE_DESC up, low;
-                    upper->GetDesc(&up);
-                    lower->GetDesc(&low);
-                    std::vector<BYTE> above = SurfaceBytes(upper);
-                    IDirect3DSurface8* reference = ImageSurface(m_Device, low.Width, low.Height, format);
-                    RECT whole = {0, 0, (LONG)up.Width, (LONG)up.Height};
-                    ASSERT_EQ(D3dx8Surface::LoadSurfaceResampled(reference, nullptr, above.data(), format,
-                                  up.Width * TexelBytes(format), &whole, filter.resampled, 0),
+                    SCOPED_TRACE(testing::Message() << "format " << format << " size " << size.width << "x"
+                                                    << size.height << " filter " << std::hex << filter.given
+                                                    << " vector code up to " << widest);
+                    IDirect3DTexture8* texture = nullptr;
+                    ASSERT_EQ(m_Device->CreateTexture(size.width, size.height, 0, 0, format, D3DPOOL_MANAGED, &texture),
                         D3D_OK);
-                    EXPECT_EQ(SurfaceBytes(lower), SurfaceBytes(reference)) << "level " << level;
-                    reference->Release();
-                    lower->Release();
-                    upper->Release();
+                    D3DLOCKED_RECT locked;
+                    texture->LockRect(0, &locked, nullptr, 0);
+                    std::vector<BYTE> noise = Noise((size_t)locked.Pitch * size.height, size.width * 31 + size.height);
+                    memcpy(locked.pBits, noise.data(), noise.size());
+                    texture->UnlockRect(0);
+                    ASSERT_EQ(D3DXFilterTexture(texture, nullptr, D3DX_DEFAULT, filter.given), D3D_OK);
+                    for (UINT level = 1; level < texture->GetLevelCount(); ++level)
+                    {
+                        IDirect3DSurface8* upper = nullptr;
+                        IDirect3DSurface8* lower = nullptr;
+                        texture->GetSurfaceLevel(level - 1, &upper);
+                        texture->GetSurfaceLevel(level, &lower);
+                        D3DSURFACE_DESC up, low;
+                        upper->GetDesc(&up);
+                        lower->GetDesc(&low);
+                        std::vector<BYTE> above = SurfaceBytes(upper);
+                        IDirect3DSurface8* reference = ImageSurface(m_Device, low.Width, low.Height, format);
+                        RECT whole = {0, 0, (LONG)up.Width, (LONG)up.Height};
+                        ASSERT_EQ(D3dx8Surface::LoadSurfaceResampled(reference, nullptr, above.data(), format,
+                                      up.Width * TexelBytes(format), &whole, filter.resampled, 0),
+                            D3D_OK);
+                        EXPECT_EQ(SurfaceBytes(lower), SurfaceBytes(reference)) << "level " << level;
+                        reference->Release();
+                        lower->Release();
+                        upper->Release();
+                    }
+                    texture->Release();
                 }
-                texture->Release();
             }
         }
     }

@@ -228,6 +228,68 @@ TEST(Gdi32Bitmap, SetDIBitsToDeviceSendsWholeRowsAsSinglePixels)
     DestroyWindow(hwnd);
 }
 
+// A window is sent only the rows that changed since the last picture; X must show every change,
+// however few or scattered the changed rows, and keep what did not change.
+TEST(Gdi32Bitmap, RepeatedDibPresentsShowEveryChange)
+{
+    WindowTest::RegisterRecorder("TEST.CHANGES", CS_OWNDC, 0);
+    const int w = 48, h = 40;
+    RECT r = {0, 0, w, h};
+    AdjustWindowRect(&r, WS_POPUP | WS_VISIBLE | WS_CAPTION, FALSE);
+    HWND hwnd = CreateWindowExA(0, "TEST.CHANGES", "changes", WS_POPUP | WS_VISIBLE | WS_CAPTION, 450, 250,
+                                r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                nullptr);
+    ASSERT_TRUE(hwnd);
+    WindowTest::Pump(30);
+    HDC dc = GetDC(hwnd);
+    ASSERT_TRUE(dc);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    // Bottom-up, as the intro's DIB: screen row y is DIB row h - 1 - y.
+    std::vector<DWORD> bits(w * h);
+    auto at = [&](int x, int y) -> DWORD& { return bits[(h - 1 - y) * w + x]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            at(x, y) = Pattern(x, y);
+    auto present = [&] {
+        EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 0, h, bits.data(), &bmi, DIB_RGB_COLORS), h);
+    };
+
+    struct Step
+    {
+        const char* name;
+        std::vector<POINT> changed;
+    };
+    std::vector<POINT> everyThirdRow;
+    for (int y = 0; y < h; y += 3)
+        everyThirdRow.push_back({(y * 5) % w, y});
+    const Step steps[] = {
+        {"the first picture", {}},
+        {"the same picture again", {}},
+        {"one pixel at the bottom right", {{w - 1, h - 1}}},
+        {"one pixel at the top left", {{0, 0}}},
+        {"two rows far apart", {{7, 2}, {30, 35}}},
+        {"more separate rows than runs are kept", everyThirdRow},
+    };
+    std::vector<POINT> all;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        for (const POINT& p : step.changed)
+            at(p.x, p.y) ^= 0x00FFFFFFu;
+        present();
+        all.insert(all.end(), step.changed.begin(), step.changed.end());
+        // The changed pixels, everything changed before, and pixels that never changed.
+        std::vector<POINT> check = all;
+        for (POINT p : std::vector<POINT>{{1, 1}, {w / 2, h / 2}, {w - 2, 1}, {2, h - 2}})
+            check.push_back(p);
+        for (const POINT& p : check)
+            EXPECT_TRUE(XShows(hwnd, p.x, p.y, at(p.x, p.y), present)) << p.x << "," << p.y;
+    }
+    ReleaseDC(hwnd, dc);
+    DestroyWindow(hwnd);
+}
+
 TEST(Gdi32Bitmap, BitmapBlitsFromAMemoryDCAndReadsBackAs24Bit)
 {
     // As the splash shows its image, and the skin reads its region bitmap.

@@ -1,8 +1,10 @@
 // The intro's frames as its player makes them: the 320 x 200 frame composed and presented through
-// GDI into its own window. IntroFrame times one frame (compose and present) and IntroPresent the
-// present alone, each with its CPU per presented frame. IntroPlay runs the player's loop (a frame,
-// the message pump, a 2 ms sleep) for two seconds a repetition and gives the CPU the process spent
-// per second of play (the tune's mixing aside). Run under a display (xvfb-run).
+// GDI into its own window. IntroFrame times one frame (compose and present, a new picture every
+// frame) and IntroPresent the present of an unchanged frame, each with its CPU per presented frame.
+// IntroPlay runs the player's loop (a frame at the time of the clock, the message pump, a 2 ms
+// sleep) for two seconds a repetition and gives the CPU the process spent per second of play (the
+// tune's mixing aside); IntroSleep is the same loop with nothing but the sleep, the part of
+// IntroPlay no frame work can take away. Run under a display (xvfb-run).
 #include "CBitmapFont.h"
 #include "CGdiDevice.h"
 #include "CImage.h"
@@ -56,7 +58,10 @@ struct SIntro
         open = true;
     }
 
-    void Compose(float t) { ComposeIntroFrame(&frame, &bar, &font, "benchmark tune", t, 1.0f / 60); }
+    void Compose(float t, float delta = 1.0f / 60)
+    {
+        ComposeIntroFrame(&frame, &bar, &font, "benchmark tune", t, delta);
+    }
 };
 
 SIntro& Intro()
@@ -95,7 +100,7 @@ void PresentOnly(benchmark::State& state)
     IntroFrame(state, false);
 }
 
-void Play(benchmark::State& state)
+void Loop(benchmark::State& state, bool frame)
 {
     SIntro& intro = Intro();
     if (!intro.open)
@@ -106,16 +111,22 @@ void Play(benchmark::State& state)
     double cpu = 0;
     double wall = 0;
     double frames = 0;
-    float t = 0;
     for (auto _ : state)
     {
         double cpuStart = ProcessCpuSeconds();
         double start = WallSeconds();
+        double last = start;
         while (WallSeconds() - start < 2.0)
         {
-            intro.Compose(t += 1.0f / 60);
-            intro.device.Present(&intro.frame);
-            intro.device.UpdateMsg();
+            if (frame)
+            {
+                // The animation follows the clock, as the player's frame timer does.
+                double now = WallSeconds();
+                intro.Compose(static_cast<float>(now - start), static_cast<float>(now - last));
+                last = now;
+                intro.device.Present(&intro.frame);
+                intro.device.UpdateMsg();
+            }
             Sleep(2);
             ++frames;
         }
@@ -131,7 +142,19 @@ BENCHMARK(Frame)->Name("IntroFrame")->Unit(benchmark::kMicrosecond)->MinTime(0.5
     ->ReportAggregatesOnly(true);
 BENCHMARK(PresentOnly)->Name("IntroPresent")->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5)
     ->ReportAggregatesOnly(true);
+void Play(benchmark::State& state)
+{
+    Loop(state, true);
+}
+
+void SleepOnly(benchmark::State& state)
+{
+    Loop(state, false);
+}
+
 BENCHMARK(Play)->Name("IntroPlay")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+    ->UseRealTime()->ReportAggregatesOnly(true);
+BENCHMARK(SleepOnly)->Name("IntroSleep")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
     ->UseRealTime()->ReportAggregatesOnly(true);
 }
 

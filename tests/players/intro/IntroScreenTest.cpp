@@ -180,6 +180,39 @@ TEST(IntroFont, GlyphPlacementAndCentring)
     EXPECT_TRUE(sawBackground);
 }
 
+// A glyph draws its ink wherever it lands, inside the image or across any of its edges, and
+// leaves every other pixel.
+TEST(IntroFont, GlyphsClipAtEveryEdge)
+{
+    CBitmapFont font;
+    CImage image;
+    const int w = 20, h = 12;
+    image.Create(w, h);
+    font.SetTarget(&image);
+    struct
+    {
+        int x, y;
+    } const places[] = {{0, 0}, {w - 8, h - 8}, {-1, 2}, {2, -1}, {w - 7, 2},
+                        {2, h - 7}, {-7, -7}, {w - 1, h - 1}, {-8, 0}, {w, 3}};
+    // The comma has ink in its last row.
+    for (char code : {'W', ','})
+        for (const auto& at : places)
+        {
+            const int glyph = font.GetGlyphOffset(code);
+            image.Clear(0, 0, 1, 0);
+            font.DrawChar(code, at.x, at.y, 5);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    int c = x - at.x, r = y - at.y;
+                    uint32_t strip = c >= 0 && c < 8 && r >= 0 && r < 8 ? GetFontPixel(glyph + c, r) : 0;
+                    bool ink = (strip & 0xFF0000u) && (strip & 0xFF00u) && (strip & 0xFFu);
+                    ASSERT_EQ(image.GetPixel(x, y), ink ? kPaletteWords[5] : 0x0000FFu)
+                        << code << " at " << at.x << "," << at.y << ", pixel " << x << "," << y;
+                }
+        }
+}
+
 TEST(IntroLogo, CellStripesAndExtent)
 {
     CImage image;
