@@ -1595,7 +1595,9 @@ TEST_F(CQuake3BspOnScreen, MergedStagesShowWhatStageByStageDrawingShows)
             d3d->EndScene();
             draws[merged] = D3D8GL_GLCalls("glDrawElementsBaseVertex") - before;
             if (firstFrame && D3D8GL_CountsGLCalls())
+            {
                 EXPECT_EQ(D3D8GL_GLCalls("glLinkProgram"), linksAtLoad);
+            }
             firstFrame = false;
             frames[merged] = ReadTarget();
         }
