@@ -35,28 +35,38 @@ const DWORD FogFunction[] = {D3DVS_VERSION(1, 1),
     D3DSIO_DP4, Dst(D3DSPR_ATTROUT, 0, D3DSP_WRITEMASK_3), Src(D3DSPR_INPUT, 0), Src(D3DSPR_CONST, 3),
     D3DVS_END()};
 
+// The top-left quarter of the target as a strip of mesh vertices on stream 0, drawn in its
+// diffuse colour blended by its alpha.
+IDirect3DVertexBuffer8* StreamQuad(IDirect3DDevice8* device)
+{
+    const MeshVertex quad[4] = {{-1, 1, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0}, {0, 1, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0},
+        {-1, 0, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0}, {0, 0, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0}};
+    IDirect3DVertexBuffer8* vb = nullptr;
+    if (device->CreateVertexBuffer(sizeof(quad), D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &vb) != D3D_OK)
+        return nullptr;
+    BYTE* data = nullptr;
+    vb->Lock(0, 0, &data, 0);
+    memcpy(data, quad, sizeof(quad));
+    vb->Unlock();
+    device->SetStreamSource(0, vb, sizeof(MeshVertex));
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    return vb;
+}
+
 TEST_F(D3D8VShader, FogShaderTransformsByConstantRowsAndWritesDiffuseAlpha)
 {
     DWORD handle = 0;
     ASSERT_EQ(m_Device->CreateVertexShader(FogDeclaration, FogFunction, &handle, 0), D3D_OK);
     EXPECT_NE(handle, 0u);
     EXPECT_NE(handle & 1, 0u); // never an FVF code
-    MeshVertex quad[4] = {{-1, 1, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0}, {0, 1, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0},
-        {-1, 0, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0}, {0, 0, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0}};
-    IDirect3DVertexBuffer8* vb = nullptr;
-    ASSERT_EQ(m_Device->CreateVertexBuffer(sizeof(quad), D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &vb), D3D_OK);
-    BYTE* data = nullptr;
-    vb->Lock(0, 0, &data, 0);
-    memcpy(data, quad, sizeof(quad));
-    vb->Unlock();
-    m_Device->SetStreamSource(0, vb, sizeof(MeshVertex));
+    IDirect3DVertexBuffer8* vb = StreamQuad(m_Device);
+    ASSERT_NE(vb, nullptr);
     m_Device->SetVertexShader(handle);
-    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    m_Device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-    m_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    m_Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    m_Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     struct Case
     {
         float scale, shiftX;
@@ -114,21 +124,8 @@ TEST_F(D3D8VShader, DeletingAShaderKeepsTheProgramAnotherOneShares)
     DWORD first = 0, second = 0;
     ASSERT_EQ(m_Device->CreateVertexShader(FogDeclaration, FogFunction, &first, 0), D3D_OK);
     ASSERT_EQ(m_Device->CreateVertexShader(FogDeclaration, FogFunction, &second, 0), D3D_OK);
-    MeshVertex quad[4] = {{-1, 1, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0}, {0, 1, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0},
-        {-1, 0, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0}, {0, 0, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0}};
-    IDirect3DVertexBuffer8* vb = nullptr;
-    ASSERT_EQ(m_Device->CreateVertexBuffer(sizeof(quad), D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &vb), D3D_OK);
-    BYTE* data = nullptr;
-    vb->Lock(0, 0, &data, 0);
-    memcpy(data, quad, sizeof(quad));
-    vb->Unlock();
-    m_Device->SetStreamSource(0, vb, sizeof(MeshVertex));
-    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    m_Device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-    m_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    m_Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    m_Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    IDirect3DVertexBuffer8* vb = StreamQuad(m_Device);
+    ASSERT_NE(vb, nullptr);
     const float constants[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     ASSERT_EQ(m_Device->SetVertexShaderConstant(0, constants, 4), D3D_OK);
     auto draw = [&](DWORD handle) {
