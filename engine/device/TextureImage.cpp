@@ -254,6 +254,9 @@ __attribute__((target("avx2"))) void WidenBgrAvx2(const unsigned char* in, uint3
         __m256i words = _mm256_or_si256(_mm256_shuffle_epi8(bytes, spread), opaque);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), words);
     }
+    // The compiler leaves the upper halves dirty before this tail call, and the older code below
+    // then pays a state change on every row.
+    _mm256_zeroupper();
     WidenBgrWords(in + static_cast<size_t>(x) * 3, out + x, width - x);
 }
 #endif
