@@ -49,19 +49,21 @@ bool SizeAccepted(unsigned width, unsigned height, uint64_t maxPixels)
     return pixels <= MaxImagePixels && pixels <= maxPixels;
 }
 
+const size_t PageBytes = 4096;
+
 // Large blocks are the pixel memory of the Direct3D layer: on huge pages, and kept for reuse
-// once freed until TrimSharedImageBuffers.
+// once freed until TrimSharedImageBuffers. Every block starts on a page.
 unsigned char* AllocateBlock(size_t bytes)
 {
     if (bytes < D3D8GL_LargeBlockBytes)
-        return Allocate(bytes);
+        return static_cast<unsigned char*>(::operator new(bytes, std::align_val_t(PageBytes), std::nothrow));
     return static_cast<unsigned char*>(D3D8GL_AllocateBlock(bytes));
 }
 
 void FreeBlock(unsigned char* block, size_t bytes)
 {
     if (bytes < D3D8GL_LargeBlockBytes)
-        Free(block);
+        ::operator delete(block, std::align_val_t(PageBytes));
     else
         D3D8GL_FreeBlock(block, bytes);
 }
@@ -157,13 +159,24 @@ void FreeImageOf(uint32_t* image, const SImageMemory* memory)
         Free(image);
 }
 
+// Where a read of bytes of a file from the position goes in the buffer, which it makes large
+// enough: at the place within a page the file's bytes have (the buffer starts on a page). The
+// system's string copy runs several times slower on some processors when its destination lies a
+// few bytes past its source within a page, and a block placed by chance may give that.
+unsigned char* ReadPlace(CGrowingBuffer& buffer, size_t bytes, size_t position)
+{
+    size_t place = position % PageBytes;
+    unsigned char* data = buffer.Reserve(bytes + place);
+    return data != nullptr ? data + place : nullptr;
+}
+
 const unsigned char* ReadWholeFile(const char* name, CGrowingBuffer& buffer, size_t* size)
 {
     CFile file;
     if (name == nullptr || file.Open(name, true) != 0)
         return nullptr;
     unsigned bytes = file.GetSize();
-    unsigned char* data = buffer.Reserve(bytes);
+    unsigned char* data = ReadPlace(buffer, bytes, 0);
     if (data == nullptr || (bytes > 0 && file.Read(data, bytes) != bytes))
         return nullptr;
     *size = bytes;
@@ -297,49 +310,110 @@ void ConvertTgaPixels(const unsigned char* in, unsigned bytes, uint32_t* out, un
     }
 }
 
+// One 24 or 32-bit pixel of a run-length file.
+template <unsigned Bytes>
+uint32_t TgaPixelOf(const unsigned char* p)
+{
+    if (Bytes == 4)
+    {
+        uint32_t word;
+        memcpy(&word, p, 4);
+        return word;
+    }
+    return 0xFF000000u | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
+}
+
+// The pieces of run-length packets go in batches of eight pixels wherever the row has room for a
+// whole batch and, for raw pixels, the data holds a whole batch's bytes: whatever a batch writes
+// past its piece lies in the same row and is written again by the packets that follow, before
+// the row is finished. Most packets are short, and a batch spares the branches of a loop of
+// their own length.
+const unsigned TgaBatch = 8;
+
+void TgaRunPiece(uint32_t* out, unsigned count, unsigned room, uint32_t value)
+{
+    unsigned i = 0;
+    for (; i < count && room - i >= TgaBatch; i += TgaBatch)
+        for (unsigned k = 0; k < TgaBatch; ++k)
+            out[i + k] = value;
+    for (; i < count; ++i)
+        out[i] = value;
+}
+
+// A raw piece; available is the data's bytes from in on, at least the piece's.
+template <unsigned Bytes>
+void TgaRawPiece(const unsigned char* in, uint32_t* out, unsigned count, unsigned room, size_t available,
+                 WidenFunction widen)
+{
+    if (count >= 32)
+    {
+        ConvertTgaPixels(in, Bytes, out, count, widen);
+        return;
+    }
+    // A batch of 24-bit pixels reads four bytes at each pixel, one past the last.
+    const size_t batchBytes = TgaBatch * Bytes + (Bytes == 3 ? 1 : 0);
+    unsigned i = 0;
+    for (; i < count && room - i >= TgaBatch && available - static_cast<size_t>(i) * Bytes >= batchBytes;
+         i += TgaBatch)
+    {
+        const unsigned char* p = in + static_cast<size_t>(i) * Bytes;
+        for (unsigned k = 0; k < TgaBatch; ++k)
+        {
+            uint32_t word;
+            memcpy(&word, p + k * Bytes, 4);
+            out[i + k] = Bytes == 4 ? word : word | 0xFF000000u;
+        }
+    }
+    for (; i < count; ++i)
+        out[i] = TgaPixelOf<Bytes>(in + static_cast<size_t>(i) * Bytes);
+}
+
 // Run-length packets fill the rows from the bottom up, or from the top down when the file says
 // its first row is the top; a packet may cross a row end and what runs past the last row is
 // dropped. Each packet goes in pieces that end at a row's end; a target that wants finished rows
 // is told each pair. Fails when the data ends before the image is full.
-bool DecodeTgaRle(const unsigned char* data, size_t size, unsigned bytes, uint32_t* image, unsigned width,
-                  unsigned height, bool topFirst, CImageTarget* rowsTarget)
+template <unsigned Bytes>
+bool DecodeTgaRleOf(const unsigned char* data, size_t size, uint32_t* image, unsigned width, unsigned height,
+                    bool topFirst, CImageTarget* rowsTarget)
 {
     WidenFunction widen = ChooseWiden();
-    size_t in = 0;
+    const unsigned char* in = data;
+    const unsigned char* end = data + size;
     unsigned row = topFirst ? 0 : height - 1;
     unsigned lastRow = topFirst ? height - 1 : 0;
+    uint32_t* rowStart = image + static_cast<size_t>(row) * width;
     unsigned column = 0;
     uint64_t left = static_cast<uint64_t>(width) * height;
     while (left > 0)
     {
-        if (in >= size)
+        if (in >= end)
             return false;
-        unsigned header = data[in++];
+        unsigned header = *in++;
         unsigned count = (header & 0x7F) + 1;
         bool run = (header & 0x80) != 0;
         uint32_t value = 0;
         if (run)
         {
-            if (size - in < bytes)
+            if (static_cast<size_t>(end - in) < Bytes)
                 return false;
-            value = TgaTrueColor(data + in, bytes);
-            in += bytes;
+            value = TgaPixelOf<Bytes>(in);
+            in += Bytes;
         }
         while (count > 0 && left > 0)
         {
             unsigned piece = count < width - column ? count : width - column;
-            uint32_t* out = image + static_cast<size_t>(row) * width + column;
+            uint32_t* out = rowStart + column;
             if (run)
             {
-                for (unsigned i = 0; i < piece; ++i)
-                    out[i] = value;
+                TgaRunPiece(out, piece, width - column, value);
             }
             else
             {
-                if ((size - in) / bytes < piece)
+                size_t available = static_cast<size_t>(end - in);
+                if (available / Bytes < piece)
                     return false;
-                ConvertTgaPixels(data + in, bytes, out, piece, widen);
-                in += static_cast<size_t>(piece) * bytes;
+                TgaRawPiece<Bytes>(in, out, piece, width - column, available, widen);
+                in += static_cast<size_t>(piece) * Bytes;
             }
             count -= piece;
             left -= piece;
@@ -352,10 +426,19 @@ bool DecodeTgaRle(const unsigned char* data, size_t size, unsigned bytes, uint32
                     rowsTarget->RowsDone(row & ~1u, height == 1 ? 1 : 2);
                 if (row != lastRow)
                     row = topFirst ? row + 1 : row - 1;
+                rowStart = image + static_cast<size_t>(row) * width;
             }
         }
     }
     return true;
+}
+
+bool DecodeTgaRle(const unsigned char* data, size_t size, unsigned bytes, uint32_t* image, unsigned width,
+                  unsigned height, bool topFirst, CImageTarget* rowsTarget)
+{
+    if (bytes == 4)
+        return DecodeTgaRleOf<4>(data, size, image, width, height, topFirst, rowsTarget);
+    return DecodeTgaRleOf<3>(data, size, image, width, height, topFirst, rowsTarget);
 }
 
 // The JPEG memory source: the whole file in one buffer, never read past its end. When the
@@ -896,8 +979,8 @@ namespace
 // shared one; the size goes to width and height.
 // Uncompressed rows go from the file through a band of the file buffer small enough to stay in
 // the cache, and on into the image; a target that wants finished rows is told each band's.
-bool ReadTgaRows(CFile& source, unsigned bytes, uint32_t* image, unsigned width, unsigned height, bool topFirst,
-                 CGrowingBuffer& fileBuffer, CImageTarget* rowsTarget)
+bool ReadTgaRows(CFile& source, size_t offset, unsigned bytes, uint32_t* image, unsigned width, unsigned height,
+                 bool topFirst, CGrowingBuffer& fileBuffer, CImageTarget* rowsTarget)
 {
     const size_t BandBytes = 128u << 10;
     size_t rowBytes = static_cast<size_t>(width) * bytes;
@@ -907,15 +990,16 @@ bool ReadTgaRows(CFile& source, unsigned bytes, uint32_t* image, unsigned width,
         bandRows = 2;
     if (bandRows > height)
         bandRows = height;
-    unsigned char* band = fileBuffer.Reserve(rowBytes * bandRows);
-    if (band == nullptr)
+    // Room for a band at any place within a page, so that the buffer grows once.
+    if (bandRows < height && fileBuffer.Reserve(rowBytes * bandRows + PageBytes - 1) == nullptr)
         return false;
     WidenFunction widen = ChooseWiden();
     for (unsigned row = 0; row < height; row += bandRows)
     {
         unsigned rows = height - row < bandRows ? height - row : bandRows;
         unsigned want = static_cast<unsigned>(rowBytes * rows);
-        if (source.Read(band, want) != want)
+        unsigned char* band = ReadPlace(fileBuffer, want, offset + row * rowBytes);
+        if (band == nullptr || source.Read(band, want) != want)
             return false;
         const unsigned char* in = band;
         for (unsigned i = 0; i < rows; ++i, in += rowBytes)
@@ -982,13 +1066,13 @@ uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingB
     bool read = false;
     if (rle)
     {
-        unsigned char* data = fileBuffer.Reserve(available);
+        unsigned char* data = ReadPlace(fileBuffer, available, offset);
         read = data != nullptr && source.Read(data, static_cast<unsigned>(available)) == available &&
                DecodeTgaRle(data, available, bytes, image, w, ht, topFirst, RowsTarget(shared));
     }
     else
     {
-        read = ReadTgaRows(source, bytes, image, w, ht, topFirst, fileBuffer, RowsTarget(shared));
+        read = ReadTgaRows(source, offset, bytes, image, w, ht, topFirst, fileBuffer, RowsTarget(shared));
     }
     if (!read)
     {
