@@ -979,17 +979,37 @@ namespace
 // shared one; the size goes to width and height.
 // Uncompressed rows go from the file through a band of the file buffer small enough to stay in
 // the cache, and on into the image; a target that wants finished rows is told each band's.
+const size_t TgaBandBytes = 128u << 10;
+
+// The rows of a band: an even number, so that pairs of rows stay within a band.
+unsigned TgaBandRows(size_t rowBytes, unsigned height)
+{
+    unsigned bandRows = static_cast<unsigned>(TgaBandBytes / rowBytes) & ~1u;
+    if (bandRows < 2)
+        bandRows = 2;
+    return bandRows > height ? height : bandRows;
+}
+
+// The rows of a band from the file, from the row'th in file order; the target is told of them.
+void ConvertTgaBand(const unsigned char* in, unsigned bytes, uint32_t* image, unsigned width, unsigned height,
+                    bool topFirst, unsigned row, unsigned rows, WidenFunction widen, CImageTarget* rowsTarget)
+{
+    size_t rowBytes = static_cast<size_t>(width) * bytes;
+    for (unsigned i = 0; i < rows; ++i, in += rowBytes)
+    {
+        unsigned fileRow = row + i;
+        ConvertTgaPixels(in, bytes, image + static_cast<size_t>(topFirst ? fileRow : height - 1 - fileRow) * width,
+                         width, widen);
+    }
+    if (rowsTarget != nullptr)
+        rowsTarget->RowsDone(topFirst ? row : height - row - rows, rows);
+}
+
 bool ReadTgaRows(CFile& source, size_t offset, unsigned bytes, uint32_t* image, unsigned width, unsigned height,
                  bool topFirst, CGrowingBuffer& fileBuffer, CImageTarget* rowsTarget)
 {
-    const size_t BandBytes = 128u << 10;
     size_t rowBytes = static_cast<size_t>(width) * bytes;
-    // An even number of rows, so that pairs of rows stay within a band.
-    unsigned bandRows = static_cast<unsigned>(BandBytes / rowBytes) & ~1u;
-    if (bandRows < 2)
-        bandRows = 2;
-    if (bandRows > height)
-        bandRows = height;
+    unsigned bandRows = TgaBandRows(rowBytes, height);
     // Room for a band at any place within a page, so that the buffer grows once.
     if (bandRows < height && fileBuffer.Reserve(rowBytes * bandRows + PageBytes - 1) == nullptr)
         return false;
@@ -1001,17 +1021,23 @@ bool ReadTgaRows(CFile& source, size_t offset, unsigned bytes, uint32_t* image, 
         unsigned char* band = ReadPlace(fileBuffer, want, offset + row * rowBytes);
         if (band == nullptr || source.Read(band, want) != want)
             return false;
-        const unsigned char* in = band;
-        for (unsigned i = 0; i < rows; ++i, in += rowBytes)
-        {
-            unsigned fileRow = row + i;
-            ConvertTgaPixels(in, bytes, image + static_cast<size_t>(topFirst ? fileRow : height - 1 - fileRow) * width,
-                             width, widen);
-        }
-        if (rowsTarget != nullptr)
-            rowsTarget->RowsDone(topFirst ? row : height - row - rows, rows);
+        ConvertTgaBand(band, bytes, image, width, height, topFirst, row, rows, widen, rowsTarget);
     }
     return true;
+}
+
+// The same from a file read whole, in bands all the same.
+void ConvertTgaRows(const unsigned char* data, unsigned bytes, uint32_t* image, unsigned width, unsigned height,
+                    bool topFirst, CImageTarget* rowsTarget)
+{
+    size_t rowBytes = static_cast<size_t>(width) * bytes;
+    unsigned bandRows = TgaBandRows(rowBytes, height);
+    WidenFunction widen = ChooseWiden();
+    for (unsigned row = 0; row < height; row += bandRows)
+    {
+        unsigned rows = height - row < bandRows ? height - row : bandRows;
+        ConvertTgaBand(data + row * rowBytes, bytes, image, width, height, topFirst, row, rows, widen, rowsTarget);
+    }
 }
 
 // The readers' common part: the file through the given buffer, the image into a new block or the
@@ -1023,8 +1049,21 @@ uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingB
     if (file == nullptr || source.Open(file, true) != 0)
         return nullptr;
     size_t size = source.GetSize();
+    if (size < TgaHeaderSize)
+        return nullptr;
+    // A file of a few bands is read whole in one call, header and all; a larger one after its
+    // header, its rows a band at a time.
+    const unsigned char* whole = nullptr;
     unsigned char h[TgaHeaderSize];
-    if (size < TgaHeaderSize || source.Read(h, TgaHeaderSize) != TgaHeaderSize)
+    if (size <= 3 * TgaBandBytes)
+    {
+        unsigned char* data = ReadPlace(fileBuffer, size, 0);
+        if (data == nullptr || source.Read(data, static_cast<unsigned>(size)) != size)
+            return nullptr;
+        memcpy(h, data, TgaHeaderSize);
+        whole = data;
+    }
+    else if (source.Read(h, TgaHeaderSize) != TgaHeaderSize)
         return nullptr;
     unsigned idLength = h[0];
     unsigned mapType = h[1];
@@ -1057,7 +1096,7 @@ uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingB
         return nullptr;
     if (rle && available / (1 + bytes) < (pixels + 127) / 128)
         return nullptr;
-    if (source.SetPosition(static_cast<unsigned>(offset), CStream::StreamOriginBegin) != offset)
+    if (whole == nullptr && source.SetPosition(static_cast<unsigned>(offset), CStream::StreamOriginBegin) != offset)
         return nullptr;
 
     uint32_t* image = AllocateImage(w, ht, shared);
@@ -1066,9 +1105,19 @@ uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingB
     bool read = false;
     if (rle)
     {
-        unsigned char* data = ReadPlace(fileBuffer, available, offset);
-        read = data != nullptr && source.Read(data, static_cast<unsigned>(available)) == available &&
-               DecodeTgaRle(data, available, bytes, image, w, ht, topFirst, RowsTarget(shared));
+        const unsigned char* data = whole != nullptr ? whole + offset : nullptr;
+        if (data == nullptr)
+        {
+            unsigned char* place = ReadPlace(fileBuffer, available, offset);
+            if (place != nullptr && source.Read(place, static_cast<unsigned>(available)) == available)
+                data = place;
+        }
+        read = data != nullptr && DecodeTgaRle(data, available, bytes, image, w, ht, topFirst, RowsTarget(shared));
+    }
+    else if (whole != nullptr)
+    {
+        ConvertTgaRows(whole + offset, bytes, image, w, ht, topFirst, RowsTarget(shared));
+        read = true;
     }
     else
     {
