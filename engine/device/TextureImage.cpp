@@ -267,6 +267,25 @@ __attribute__((target("avx2"))) void WidenBgrAvx2(const unsigned char* in, uint3
         __m256i words = _mm256_or_si256(_mm256_shuffle_epi8(bytes, spread), opaque);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), words);
     }
+    // The last eight pixels of a row of eight or more in one more step, its loads ending at the
+    // row's last byte: the upper half is loaded four bytes later and spread from its fifth byte.
+    // What it writes again of the pixels before holds the same words.
+    if (width >= 8 && x < width)
+    {
+        const __m256i spreadLast = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4, 5, 6,
+                                                    -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+        unsigned last = width - 8;
+        // At most one pixel lies before them.
+        for (; x < last; ++x)
+            out[x] = Argb(255, in[x * 3 + 2], in[x * 3 + 1], in[x * 3]);
+        const unsigned char* p = in + static_cast<size_t>(last) * 3;
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+        __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+        __m256i words = _mm256_or_si256(_mm256_shuffle_epi8(bytes, spreadLast), opaque);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + last), words);
+        x = width;
+    }
     // The compiler leaves the upper halves dirty before this tail call, and the older code below
     // then pays a state change on every row.
     _mm256_zeroupper();
