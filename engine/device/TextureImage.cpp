@@ -1070,11 +1070,11 @@ uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingB
     size_t size = source.GetSize();
     if (size < TgaHeaderSize)
         return nullptr;
-    // A file of a few bands is read whole in one call, header and all; a larger one after its
-    // header, its rows a band at a time.
+    // A file of up to a megabyte is read whole in one call, header and all; a larger one after
+    // its header, its rows a band at a time.
     const unsigned char* whole = nullptr;
     unsigned char h[TgaHeaderSize];
-    if (size <= 3 * TgaBandBytes)
+    if (size <= 8 * TgaBandBytes)
     {
         unsigned char* data = ReadPlace(fileBuffer, size, 0);
         if (data == nullptr || source.Read(data, static_cast<unsigned>(size)) != size)
