@@ -257,8 +257,8 @@ TEST(TextureImage, TgaRowOrderFollowsTheDescriptor)
         unsigned width, height;
         std::vector<uint32_t> pixels;
     };
-    // Images larger than the reader's band of rows: each pixel holds its column and its row in
-    // the file.
+    // Images larger than the reader's band of rows, the last two also larger than the files it
+    // reads whole: each pixel holds its column and its row in the file.
     auto banded = [&](const char* name, unsigned width, unsigned height, unsigned depth, bool topFirst) {
         Case c{name, {}, width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height)};
         Bytes pixels;
@@ -279,6 +279,8 @@ TEST(TextureImage, TgaRowOrderFollowsTheDescriptor)
         banded("24 bits in bands, top first", 3000, 50, 24, true),
         banded("24 bits in bands, bottom first", 3000, 50, 24, false),
         banded("32 bits in bands, bottom first", 2000, 45, 32, false),
+        banded("24 bits read in bands, top first", 3000, 120, 24, true),
+        banded("32 bits read in bands, bottom first", 2000, 140, 32, false),
         {"uncompressed, top first", Tga(header(2, 3, 2, 24, 0x20), cat({a, a, b, c, c, a})), 3, 2, expected},
         {"uncompressed, bottom first", Tga(header(2, 3, 2, 24, 0), cat({c, c, a, a, a, b})), 3, 2, expected},
         // A raw packet across the row end, then a run past the last row.
