@@ -994,8 +994,6 @@ long EncodeJpeg(FILE* file, const unsigned char* rgb, unsigned width, unsigned h
 
 namespace
 {
-// The readers' common part: the file through the given buffer, the image into a new block or the
-// shared one; the size goes to width and height.
 // Uncompressed rows go from the file through a band of the file buffer small enough to stay in
 // the cache, and on into the image; a target that wants finished rows is told each band's.
 const size_t TgaBandBytes = 128u << 10;
