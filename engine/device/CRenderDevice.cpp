@@ -418,32 +418,40 @@ namespace
 std::string TextureKey(const char* name)
 {
     bool rooted = *name == '/' || *name == '\\';
-    std::vector<std::string> parts;
+    std::string key = rooted ? "/" : "";
+    key.reserve(strlen(name) + 1);
+    // The components start after the root.
+    const size_t base = key.size();
     const char* p = name;
     while (*p != 0)
     {
         const char* end = p;
         while (*end != 0 && *end != '/' && *end != '\\')
             ++end;
-        std::string part(p, end);
-        if (part == "..")
+        size_t length = static_cast<size_t>(end - p);
+        if (length == 2 && p[0] == '.' && p[1] == '.')
         {
-            if (!parts.empty() && parts.back() != "..")
-                parts.pop_back();
+            if (key.size() > base)
+            {
+                size_t slash = key.find_last_of('/');
+                size_t last = slash == std::string::npos || slash < base ? base : slash + 1;
+                if (key.compare(last, std::string::npos, "..") != 0)
+                    key.resize(last > base ? last - 1 : base);
+                else if (!rooted)
+                    key += "/..";
+            }
             else if (!rooted)
-                parts.push_back(part);
+                key += "..";
         }
-        else if (!part.empty() && part != ".")
+        else if (length > 0 && !(length == 1 && p[0] == '.'))
         {
-            for (char& c : part)
-                c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-            parts.push_back(part);
+            if (key.size() > base)
+                key += '/';
+            for (const char* c = p; c < end; ++c)
+                key += static_cast<char>(tolower(static_cast<unsigned char>(*c)));
         }
         p = *end != 0 ? end + 1 : end;
     }
-    std::string key = rooted ? "/" : "";
-    for (size_t i = 0; i < parts.size(); ++i)
-        key += (i > 0 ? "/" : "") + parts[i];
     return key;
 }
 }
@@ -652,11 +660,12 @@ long CRenderDevice::LoadTexture(CTexture** texture, const char* colorFile, const
     if (colorFile == nullptr)
         return 1;
 
-    CTexture* cached = GetTexture(colorFile);
-    if (cached != nullptr)
+    std::string key = TextureKey(colorFile);
+    auto found = m_TextureKeys.find(key);
+    if (found != m_TextureKeys.end())
     {
-        cached->AddRef();
-        *texture = cached;
+        found->second->AddRef();
+        *texture = found->second;
         return 0;
     }
 
@@ -698,7 +707,7 @@ long CRenderDevice::LoadTexture(CTexture** texture, const char* colorFile, const
 
     created->SetFileName(colorFile);
     m_TextureCache.push_back(created);
-    m_TextureKeys.emplace(TextureKey(colorFile), created);
+    m_TextureKeys.emplace(std::move(key), created);
     created->AddRef();
     *texture = created;
     return 0;

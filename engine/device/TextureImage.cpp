@@ -49,19 +49,21 @@ bool SizeAccepted(unsigned width, unsigned height, uint64_t maxPixels)
     return pixels <= MaxImagePixels && pixels <= maxPixels;
 }
 
+const size_t PageBytes = 4096;
+
 // Large blocks are the pixel memory of the Direct3D layer: on huge pages, and kept for reuse
-// once freed until TrimSharedImageBuffers.
+// once freed until TrimSharedImageBuffers. Every block starts on a page.
 unsigned char* AllocateBlock(size_t bytes)
 {
     if (bytes < D3D8GL_LargeBlockBytes)
-        return Allocate(bytes);
+        return static_cast<unsigned char*>(::operator new(bytes, std::align_val_t(PageBytes), std::nothrow));
     return static_cast<unsigned char*>(D3D8GL_AllocateBlock(bytes));
 }
 
 void FreeBlock(unsigned char* block, size_t bytes)
 {
     if (bytes < D3D8GL_LargeBlockBytes)
-        Free(block);
+        ::operator delete(block, std::align_val_t(PageBytes));
     else
         D3D8GL_FreeBlock(block, bytes);
 }
@@ -157,13 +159,24 @@ void FreeImageOf(uint32_t* image, const SImageMemory* memory)
         Free(image);
 }
 
+// Where a read of bytes of a file from the position goes in the buffer, which it makes large
+// enough: at the place within a page the file's bytes have (the buffer starts on a page). The
+// system's string copy runs several times slower on some processors when its destination lies a
+// few bytes past its source within a page, and a block placed by chance may give that.
+unsigned char* ReadPlace(CGrowingBuffer& buffer, size_t bytes, size_t position)
+{
+    size_t place = position % PageBytes;
+    unsigned char* data = buffer.Reserve(bytes + place);
+    return data != nullptr ? data + place : nullptr;
+}
+
 const unsigned char* ReadWholeFile(const char* name, CGrowingBuffer& buffer, size_t* size)
 {
     CFile file;
     if (name == nullptr || file.Open(name, true) != 0)
         return nullptr;
     unsigned bytes = file.GetSize();
-    unsigned char* data = buffer.Reserve(bytes);
+    unsigned char* data = ReadPlace(buffer, bytes, 0);
     if (data == nullptr || (bytes > 0 && file.Read(data, bytes) != bytes))
         return nullptr;
     *size = bytes;
@@ -254,6 +267,28 @@ __attribute__((target("avx2"))) void WidenBgrAvx2(const unsigned char* in, uint3
         __m256i words = _mm256_or_si256(_mm256_shuffle_epi8(bytes, spread), opaque);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), words);
     }
+    // The last eight pixels of a row of eight or more in one more step, its loads ending at the
+    // row's last byte: the upper half is loaded four bytes later and spread from its fifth byte.
+    // What it writes again of the pixels before holds the same words.
+    if (width >= 8 && x < width)
+    {
+        const __m256i spreadLast = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4, 5, 6,
+                                                    -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+        unsigned last = width - 8;
+        // At most one pixel lies before them.
+        for (; x < last; ++x)
+            out[x] = Argb(255, in[x * 3 + 2], in[x * 3 + 1], in[x * 3]);
+        const unsigned char* p = in + static_cast<size_t>(last) * 3;
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+        __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+        __m256i words = _mm256_or_si256(_mm256_shuffle_epi8(bytes, spreadLast), opaque);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + last), words);
+        x = width;
+    }
+    // The compiler leaves the upper halves dirty before this tail call, and the older code below
+    // then pays a state change on every row.
+    _mm256_zeroupper();
     WidenBgrWords(in + static_cast<size_t>(x) * 3, out + x, width - x);
 }
 #endif
@@ -294,49 +329,110 @@ void ConvertTgaPixels(const unsigned char* in, unsigned bytes, uint32_t* out, un
     }
 }
 
+// One 24 or 32-bit pixel of a run-length file.
+template <unsigned Bytes>
+uint32_t TgaPixelOf(const unsigned char* p)
+{
+    if (Bytes == 4)
+    {
+        uint32_t word;
+        memcpy(&word, p, 4);
+        return word;
+    }
+    return 0xFF000000u | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
+}
+
+// The pieces of run-length packets go in batches of eight pixels wherever the row has room for a
+// whole batch and, for raw pixels, the data holds a whole batch's bytes: whatever a batch writes
+// past its piece lies in the same row and is written again by the packets that follow, before
+// the row is finished. Most packets are short, and a batch spares the branches of a loop of
+// their own length.
+const unsigned TgaBatch = 8;
+
+void TgaRunPiece(uint32_t* out, unsigned count, unsigned room, uint32_t value)
+{
+    unsigned i = 0;
+    for (; i < count && room - i >= TgaBatch; i += TgaBatch)
+        for (unsigned k = 0; k < TgaBatch; ++k)
+            out[i + k] = value;
+    for (; i < count; ++i)
+        out[i] = value;
+}
+
+// A raw piece; available is the data's bytes from in on, at least the piece's.
+template <unsigned Bytes>
+void TgaRawPiece(const unsigned char* in, uint32_t* out, unsigned count, unsigned room, size_t available,
+                 WidenFunction widen)
+{
+    if (count >= 32)
+    {
+        ConvertTgaPixels(in, Bytes, out, count, widen);
+        return;
+    }
+    // A batch of 24-bit pixels reads four bytes at each pixel, one past the last.
+    const size_t batchBytes = TgaBatch * Bytes + (Bytes == 3 ? 1 : 0);
+    unsigned i = 0;
+    for (; i < count && room - i >= TgaBatch && available - static_cast<size_t>(i) * Bytes >= batchBytes;
+         i += TgaBatch)
+    {
+        const unsigned char* p = in + static_cast<size_t>(i) * Bytes;
+        for (unsigned k = 0; k < TgaBatch; ++k)
+        {
+            uint32_t word;
+            memcpy(&word, p + k * Bytes, 4);
+            out[i + k] = Bytes == 4 ? word : word | 0xFF000000u;
+        }
+    }
+    for (; i < count; ++i)
+        out[i] = TgaPixelOf<Bytes>(in + static_cast<size_t>(i) * Bytes);
+}
+
 // Run-length packets fill the rows from the bottom up, or from the top down when the file says
 // its first row is the top; a packet may cross a row end and what runs past the last row is
 // dropped. Each packet goes in pieces that end at a row's end; a target that wants finished rows
 // is told each pair. Fails when the data ends before the image is full.
-bool DecodeTgaRle(const unsigned char* data, size_t size, unsigned bytes, uint32_t* image, unsigned width,
-                  unsigned height, bool topFirst, CImageTarget* rowsTarget)
+template <unsigned Bytes>
+bool DecodeTgaRleOf(const unsigned char* data, size_t size, uint32_t* image, unsigned width, unsigned height,
+                    bool topFirst, CImageTarget* rowsTarget)
 {
     WidenFunction widen = ChooseWiden();
-    size_t in = 0;
+    const unsigned char* in = data;
+    const unsigned char* end = data + size;
     unsigned row = topFirst ? 0 : height - 1;
     unsigned lastRow = topFirst ? height - 1 : 0;
+    uint32_t* rowStart = image + static_cast<size_t>(row) * width;
     unsigned column = 0;
     uint64_t left = static_cast<uint64_t>(width) * height;
     while (left > 0)
     {
-        if (in >= size)
+        if (in >= end)
             return false;
-        unsigned header = data[in++];
+        unsigned header = *in++;
         unsigned count = (header & 0x7F) + 1;
         bool run = (header & 0x80) != 0;
         uint32_t value = 0;
         if (run)
         {
-            if (size - in < bytes)
+            if (static_cast<size_t>(end - in) < Bytes)
                 return false;
-            value = TgaTrueColor(data + in, bytes);
-            in += bytes;
+            value = TgaPixelOf<Bytes>(in);
+            in += Bytes;
         }
         while (count > 0 && left > 0)
         {
             unsigned piece = count < width - column ? count : width - column;
-            uint32_t* out = image + static_cast<size_t>(row) * width + column;
+            uint32_t* out = rowStart + column;
             if (run)
             {
-                for (unsigned i = 0; i < piece; ++i)
-                    out[i] = value;
+                TgaRunPiece(out, piece, width - column, value);
             }
             else
             {
-                if ((size - in) / bytes < piece)
+                size_t available = static_cast<size_t>(end - in);
+                if (available / Bytes < piece)
                     return false;
-                ConvertTgaPixels(data + in, bytes, out, piece, widen);
-                in += static_cast<size_t>(piece) * bytes;
+                TgaRawPiece<Bytes>(in, out, piece, width - column, available, widen);
+                in += static_cast<size_t>(piece) * Bytes;
             }
             count -= piece;
             left -= piece;
@@ -349,10 +445,19 @@ bool DecodeTgaRle(const unsigned char* data, size_t size, unsigned bytes, uint32
                     rowsTarget->RowsDone(row & ~1u, height == 1 ? 1 : 2);
                 if (row != lastRow)
                     row = topFirst ? row + 1 : row - 1;
+                rowStart = image + static_cast<size_t>(row) * width;
             }
         }
     }
     return true;
+}
+
+bool DecodeTgaRle(const unsigned char* data, size_t size, unsigned bytes, uint32_t* image, unsigned width,
+                  unsigned height, bool topFirst, CImageTarget* rowsTarget)
+{
+    if (bytes == 4)
+        return DecodeTgaRleOf<4>(data, size, image, width, height, topFirst, rowsTarget);
+    return DecodeTgaRleOf<3>(data, size, image, width, height, topFirst, rowsTarget);
 }
 
 // The JPEG memory source: the whole file in one buffer, never read past its end. When the
@@ -889,42 +994,67 @@ long EncodeJpeg(FILE* file, const unsigned char* rgb, unsigned width, unsigned h
 
 namespace
 {
-// The readers' common part: the file through the given buffer, the image into a new block or the
-// shared one; the size goes to width and height.
 // Uncompressed rows go from the file through a band of the file buffer small enough to stay in
 // the cache, and on into the image; a target that wants finished rows is told each band's.
-bool ReadTgaRows(CFile& source, unsigned bytes, uint32_t* image, unsigned width, unsigned height, bool topFirst,
-                 CGrowingBuffer& fileBuffer, CImageTarget* rowsTarget)
+const size_t TgaBandBytes = 128u << 10;
+
+// The rows of a band: an even number, so that pairs of rows stay within a band.
+unsigned TgaBandRows(size_t rowBytes, unsigned height)
 {
-    const size_t BandBytes = 128u << 10;
-    size_t rowBytes = static_cast<size_t>(width) * bytes;
-    // An even number of rows, so that pairs of rows stay within a band.
-    unsigned bandRows = static_cast<unsigned>(BandBytes / rowBytes) & ~1u;
+    unsigned bandRows = static_cast<unsigned>(TgaBandBytes / rowBytes) & ~1u;
     if (bandRows < 2)
         bandRows = 2;
-    if (bandRows > height)
-        bandRows = height;
-    unsigned char* band = fileBuffer.Reserve(rowBytes * bandRows);
-    if (band == nullptr)
+    return bandRows > height ? height : bandRows;
+}
+
+// The rows of a band from the file, from the row'th in file order; the target is told of them.
+void ConvertTgaBand(const unsigned char* in, unsigned bytes, uint32_t* image, unsigned width, unsigned height,
+                    bool topFirst, unsigned row, unsigned rows, WidenFunction widen, CImageTarget* rowsTarget)
+{
+    size_t rowBytes = static_cast<size_t>(width) * bytes;
+    for (unsigned i = 0; i < rows; ++i, in += rowBytes)
+    {
+        unsigned fileRow = row + i;
+        ConvertTgaPixels(in, bytes, image + static_cast<size_t>(topFirst ? fileRow : height - 1 - fileRow) * width,
+                         width, widen);
+    }
+    if (rowsTarget != nullptr)
+        rowsTarget->RowsDone(topFirst ? row : height - row - rows, rows);
+}
+
+bool ReadTgaRows(CFile& source, size_t offset, unsigned bytes, uint32_t* image, unsigned width, unsigned height,
+                 bool topFirst, CGrowingBuffer& fileBuffer, CImageTarget* rowsTarget)
+{
+    size_t rowBytes = static_cast<size_t>(width) * bytes;
+    unsigned bandRows = TgaBandRows(rowBytes, height);
+    // Room for a band at any place within a page, so that the buffer grows once.
+    if (bandRows < height && fileBuffer.Reserve(rowBytes * bandRows + PageBytes - 1) == nullptr)
         return false;
     WidenFunction widen = ChooseWiden();
     for (unsigned row = 0; row < height; row += bandRows)
     {
         unsigned rows = height - row < bandRows ? height - row : bandRows;
         unsigned want = static_cast<unsigned>(rowBytes * rows);
-        if (source.Read(band, want) != want)
+        unsigned char* band = ReadPlace(fileBuffer, want, offset + row * rowBytes);
+        if (band == nullptr || source.Read(band, want) != want)
             return false;
-        const unsigned char* in = band;
-        for (unsigned i = 0; i < rows; ++i, in += rowBytes)
-        {
-            unsigned fileRow = row + i;
-            ConvertTgaPixels(in, bytes, image + static_cast<size_t>(topFirst ? fileRow : height - 1 - fileRow) * width,
-                             width, widen);
-        }
-        if (rowsTarget != nullptr)
-            rowsTarget->RowsDone(topFirst ? row : height - row - rows, rows);
+        ConvertTgaBand(band, bytes, image, width, height, topFirst, row, rows, widen, rowsTarget);
     }
     return true;
+}
+
+// The same from a file read whole, in bands all the same.
+void ConvertTgaRows(const unsigned char* data, unsigned bytes, uint32_t* image, unsigned width, unsigned height,
+                    bool topFirst, CImageTarget* rowsTarget)
+{
+    size_t rowBytes = static_cast<size_t>(width) * bytes;
+    unsigned bandRows = TgaBandRows(rowBytes, height);
+    WidenFunction widen = ChooseWiden();
+    for (unsigned row = 0; row < height; row += bandRows)
+    {
+        unsigned rows = height - row < bandRows ? height - row : bandRows;
+        ConvertTgaBand(data + row * rowBytes, bytes, image, width, height, topFirst, row, rows, widen, rowsTarget);
+    }
 }
 
 // The readers' common part: the file through the given buffer, the image into a new block or the
@@ -936,8 +1066,21 @@ uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingB
     if (file == nullptr || source.Open(file, true) != 0)
         return nullptr;
     size_t size = source.GetSize();
+    if (size < TgaHeaderSize)
+        return nullptr;
+    // A file of up to a megabyte is read whole in one call, header and all; a larger one after
+    // its header, its rows a band at a time.
+    const unsigned char* whole = nullptr;
     unsigned char h[TgaHeaderSize];
-    if (size < TgaHeaderSize || source.Read(h, TgaHeaderSize) != TgaHeaderSize)
+    if (size <= 8 * TgaBandBytes)
+    {
+        unsigned char* data = ReadPlace(fileBuffer, size, 0);
+        if (data == nullptr || source.Read(data, static_cast<unsigned>(size)) != size)
+            return nullptr;
+        memcpy(h, data, TgaHeaderSize);
+        whole = data;
+    }
+    else if (source.Read(h, TgaHeaderSize) != TgaHeaderSize)
         return nullptr;
     unsigned idLength = h[0];
     unsigned mapType = h[1];
@@ -970,7 +1113,7 @@ uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingB
         return nullptr;
     if (rle && available / (1 + bytes) < (pixels + 127) / 128)
         return nullptr;
-    if (source.SetPosition(static_cast<unsigned>(offset), CStream::StreamOriginBegin) != offset)
+    if (whole == nullptr && source.SetPosition(static_cast<unsigned>(offset), CStream::StreamOriginBegin) != offset)
         return nullptr;
 
     uint32_t* image = AllocateImage(w, ht, shared);
@@ -979,13 +1122,23 @@ uint32_t* ReadTga(const char* file, unsigned* width, unsigned* height, CGrowingB
     bool read = false;
     if (rle)
     {
-        unsigned char* data = fileBuffer.Reserve(available);
-        read = data != nullptr && source.Read(data, static_cast<unsigned>(available)) == available &&
-               DecodeTgaRle(data, available, bytes, image, w, ht, topFirst, RowsTarget(shared));
+        const unsigned char* data = whole != nullptr ? whole + offset : nullptr;
+        if (data == nullptr)
+        {
+            unsigned char* place = ReadPlace(fileBuffer, available, offset);
+            if (place != nullptr && source.Read(place, static_cast<unsigned>(available)) == available)
+                data = place;
+        }
+        read = data != nullptr && DecodeTgaRle(data, available, bytes, image, w, ht, topFirst, RowsTarget(shared));
+    }
+    else if (whole != nullptr)
+    {
+        ConvertTgaRows(whole + offset, bytes, image, w, ht, topFirst, RowsTarget(shared));
+        read = true;
     }
     else
     {
-        read = ReadTgaRows(source, bytes, image, w, ht, topFirst, fileBuffer, RowsTarget(shared));
+        read = ReadTgaRows(source, offset, bytes, image, w, ht, topFirst, fileBuffer, RowsTarget(shared));
     }
     if (!read)
     {

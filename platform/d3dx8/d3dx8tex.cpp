@@ -212,12 +212,15 @@ bool Halves(UINT upper, UINT lower)
 std::atomic<unsigned> VectorLimit{2};
 
 #if defined(__x86_64__) || defined(__i386__)
-// Eight texels of a 32-bit level at a time from two rows, as Halve's four-texel step does in each
-// 128-bit half; the halves' results are put back in order. Returns the texels done.
+// Eight texels of a 32-bit level at a time from two rows, with Halve's sums and rounding: each
+// row's bytes are put so that a channel of two neighbouring texels lies side by side, and one
+// multiply-add by ones gives their sums; the rows' sums are then added. Returns the texels done.
 __attribute__((target("avx2"))) UINT HalveRowAvx2(const BYTE* row0, const BYTE* row1, BYTE* out, UINT width,
     DWORD alpha)
 {
-    const __m256i zero = _mm256_setzero_si256();
+    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
+        3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i ones = _mm256_set1_epi8(1);
     const __m256i two = _mm256_set1_epi16(2);
     const __m256i alphas = _mm256_set1_epi32((int)alpha);
     UINT x = 0;
@@ -227,15 +230,14 @@ __attribute__((target("avx2"))) UINT HalveRowAvx2(const BYTE* row0, const BYTE* 
         __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + (size_t)x * 8 + 32));
         __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + (size_t)x * 8));
         __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + (size_t)x * 8 + 32));
-        __m256i s0 = _mm256_add_epi16(_mm256_unpacklo_epi8(a0, zero), _mm256_unpacklo_epi8(b0, zero));
-        __m256i s1 = _mm256_add_epi16(_mm256_unpackhi_epi8(a0, zero), _mm256_unpackhi_epi8(b0, zero));
-        __m256i s2 = _mm256_add_epi16(_mm256_unpacklo_epi8(a1, zero), _mm256_unpacklo_epi8(b1, zero));
-        __m256i s3 = _mm256_add_epi16(_mm256_unpackhi_epi8(a1, zero), _mm256_unpackhi_epi8(b1, zero));
-        __m256i lo = _mm256_add_epi16(_mm256_unpacklo_epi64(s0, s1), _mm256_unpackhi_epi64(s0, s1));
-        __m256i hi = _mm256_add_epi16(_mm256_unpacklo_epi64(s2, s3), _mm256_unpackhi_epi64(s2, s3));
+        // The sums of texels 0-3 of the eight, two in each half of lo, and of texels 4-7 in hi; the
+        // pack leaves quarters of 0-1, 4-5, 2-3 and 6-7.
+        __m256i lo = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(a0, pairs), ones),
+            _mm256_maddubs_epi16(_mm256_shuffle_epi8(b0, pairs), ones));
+        __m256i hi = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(a1, pairs), ones),
+            _mm256_maddubs_epi16(_mm256_shuffle_epi8(b1, pairs), ones));
         lo = _mm256_srli_epi16(_mm256_add_epi16(lo, two), 2);
         hi = _mm256_srli_epi16(_mm256_add_epi16(hi, two), 2);
-        // Quarters 0-3 hold texels 0-1, 4-5, 2-3 and 6-7.
         __m256i texels = _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (size_t)x * 4), _mm256_or_si256(texels, alphas));
     }

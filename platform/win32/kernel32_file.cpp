@@ -127,9 +127,12 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     // Only a regular file is opened: a directory is no file, and a FIFO, device or socket would
     // block the open or the reads, or never end. The path is checked before it is opened, so
     // that no device sees an open, and the descriptor after, without waiting in between.
-    std::string path = Win32Path::Resolve(lpFileName);
+    // An entry the name gives as written that is no link is what the check would see.
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    bool written = false;
+    std::string path = Win32Path::Resolve(lpFileName, &st, &written);
+    bool seen = written && !S_ISLNK(st.st_mode);
+    if ((seen || stat(path.c_str(), &st) == 0) && !S_ISREG(st.st_mode))
     {
         g_LastError = S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED;
         return INVALID_HANDLE_VALUE;
@@ -147,8 +150,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    // Reads of a regular file wait as they always do.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Reads of a regular file wait as they always do. The open set no other status flag.
+    fcntl(fd, F_SETFL, 0);
     FileObject* file = new FileObject;
     file->fd = fd;
     g_LastError = ERROR_SUCCESS;

@@ -6,10 +6,10 @@
 
 namespace
 {
-bool PathExists(const std::string& path)
+bool PathExists(const std::string& path, struct stat* found = nullptr)
 {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+    return lstat(path.c_str(), found != nullptr ? found : &st) == 0;
 }
 
 // The entry of dir whose name equals name ignoring case; empty when there is none.
@@ -37,14 +37,27 @@ namespace Win32Path
 {
 std::string Resolve(const char* name)
 {
+    struct stat found;
+    bool written = false;
+    return Resolve(name, &found, &written);
+}
+
+std::string Resolve(const char* name, struct stat* found, bool* written)
+{
+    *written = false;
     if (!name)
         return std::string();
     std::string path(name);
     for (char& c : path)
         if (c == '\\')
             c = '/';
-    if (path.empty() || PathExists(path))
+    if (path.empty())
         return path;
+    if (PathExists(path, found))
+    {
+        *written = true;
+        return path;
+    }
 
     std::string result;
     size_t pos = 0;

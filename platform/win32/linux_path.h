@@ -4,6 +4,7 @@
 // Names from config and scene files were written for a case-insensitive file system with
 // '\' separators. These map such a name onto the Linux file that matches it.
 #include <stdio.h>
+#include <sys/stat.h>
 #include <string>
 #include "platform_export.h"
 
@@ -13,6 +14,9 @@ namespace Win32Path
 // ignoring case against its directory. A component with no match is kept as written, so a
 // name for a new file resolves its directories and keeps its own spelling.
 PLATFORM_API std::string Resolve(const char* name);
+// The same; where the name exists as written, its entry (not followed when it is a link) goes to
+// found and written is set, else written is cleared.
+PLATFORM_API std::string Resolve(const char* name, struct stat* found, bool* written);
 
 // fopen through Resolve.
 PLATFORM_API FILE* Open(const char* name, const char* mode);

@@ -885,9 +885,10 @@ TEST_F(CRenderDeviceTextureTest, EveryLevelIsTheImageLoadedAndFiltered)
         {"j256x128.jpg", 256, 128, 0}, {"g17x9.jpg", 17, 9, 1}, {"t7x1.tga", 7, 1, 2},  {"t1x9.tga", 1, 9, 2},
         {"t33x65.tga", 33, 65, 2},  {"a2x2.tga", 2, 2, 3},     {"a31x17.tga", 31, 17, 3}, {"r40x30.tga", 40, 30, 4},
         // Even sides: level 1 is made from the rows as they are read, in several bands of rows for
-        // the wide ones, and with a remainder to each vector step.
+        // the wide ones (the last read a band at a time, not whole), and with a remainder to each
+        // vector step.
         {"j98x38.jpg", 98, 38, 0},  {"t8x1.tga", 8, 1, 2},     {"t1x8.tga", 1, 8, 2},   {"w2054x40.tga", 2054, 40, 2},
-        {"b1036x70.tga", 1036, 70, 5},
+        {"b1036x70.tga", 1036, 70, 5}, {"w2054x200.tga", 2054, 200, 2},
     };
     for (const File& f : files)
     {
@@ -954,6 +955,7 @@ TEST_F(CRenderDeviceTextureTest, EveryLevelIsTheImageLoadedAndFiltered)
         {"w2054x40.tga", "alpha8.tga", D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
         {"b1036x70.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
         {"b1036x70.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_FILTER_POINT},
+        {"w2054x200.tga", nullptr, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
         // Other formats load through the surface loader.
         {"j64.jpg", nullptr, D3DFMT_X8R8G8B8, D3DX_DEFAULT, 0, D3DX_DEFAULT},
         {"t33x65.tga", "alpha8.tga", D3DFMT_A4R4G4B4, D3DX_DEFAULT, 0, D3DX_DEFAULT},
@@ -980,6 +982,8 @@ TEST_F(CRenderDeviceTextureTest, EveryLevelIsTheImageLoadedAndFiltered)
                                             &source, c.filter, 0),
                   D3D_OK);
         level->Release();
+        // The load below may be given this memory again: what it leaves unwritten must not match.
+        memset(image, 0xA5, static_cast<size_t>(width) * height * 4);
         ::operator delete(image);
         if (c.mipLevels != 1)
         {

@@ -131,7 +131,43 @@ TEST(TextureImage, TgaFormsDecodeTopDown)
         }
         return w;
     };
-    const Wide wide9 = wide(9), wide21 = wide(21);
+    const Wide wide8 = wide(8), wide9 = wide(9), wide17 = wide(17), wide21 = wide(21);
+    // Two 21-wide rows of short run and raw packets of 1 to 9 pixels, some across the row end,
+    // of 24 or 32-bit pixels; the last packet ends with the data.
+    struct Packed
+    {
+        Bytes file;
+        std::vector<uint32_t> expected;
+    };
+    auto packed = [](unsigned bytes) {
+        const unsigned width = 21, lengths[] = {1, 3, 2, 9, 1, 7, 4, 8, 5, 2};
+        Packed p;
+        std::vector<uint32_t> fileOrder;
+        for (unsigned k = 0, value = 1; fileOrder.size() < 2 * width; ++k)
+        {
+            unsigned count = std::min<unsigned>(lengths[k % 10], 2 * width - static_cast<unsigned>(fileOrder.size()));
+            bool run = k % 2 == 0;
+            p.file.push_back(static_cast<unsigned char>((run ? 0x80 : 0) | (count - 1)));
+            for (unsigned i = 0; i < count; ++i)
+            {
+                if (i == 0 || !run)
+                {
+                    value += 37;
+                    for (unsigned c = 0; c < bytes; ++c)
+                        p.file.push_back(static_cast<unsigned char>(value + 11 * c));
+                }
+                uint32_t word = bytes == 4 ? 0 : 0xFF000000u;
+                for (unsigned c = 0; c < bytes; ++c)
+                    word |= ((value + 11 * c) & 0xFFu) << (8 * c);
+                fileOrder.push_back(word);
+            }
+        }
+        p.expected.resize(2 * width);
+        for (unsigned i = 0; i < 2 * width; ++i)
+            p.expected[(1 - i / width) * width + i % width] = fileOrder[i];
+        return p;
+    };
+    const Packed packed24 = packed(3), packed32 = packed(4);
     // The 21-wide rows again as run-length packets: a raw packet of 30 pixels across the row end,
     // then one of the other 12.
     Bytes rle21 = {29};
@@ -164,11 +200,15 @@ TEST(TextureImage, TgaFormsDecodeTopDown)
         {"colour map", Tga(withMap, raw), 3, 2, expected},
         {"run-length colour map", Tga(rleWithMap, rle), 3, 2, expected},
         {"32 bits", Tga(Header(2, 2, 1, 32), {1, 2, 3, 4, 5, 6, 7, 200}), 2, 1, {0x04030201u, 0xC8070605u}},
+        {"24 bits, 8 wide", Tga(Header(2, 8, 2, 24), wide8.file24), 8, 2, wide8.expected24},
         {"24 bits, 9 wide", Tga(Header(2, 9, 2, 24), wide9.file24), 9, 2, wide9.expected24},
+        {"24 bits, 17 wide", Tga(Header(2, 17, 2, 24), wide17.file24), 17, 2, wide17.expected24},
         {"32 bits, 9 wide", Tga(Header(2, 9, 2, 32), wide9.file32), 9, 2, wide9.expected32},
         {"24 bits, 21 wide", Tga(Header(2, 21, 2, 24), wide21.file24), 21, 2, wide21.expected24},
         {"32 bits, 21 wide", Tga(Header(2, 21, 2, 32), wide21.file32), 21, 2, wide21.expected32},
         {"run-length, 21 wide", Tga(Header(10, 21, 2, 24), rle21), 21, 2, wide21.expected24},
+        {"short packets, 24 bits", Tga(Header(10, 21, 2, 24), packed24.file), 21, 2, packed24.expected},
+        {"short packets, 32 bits", Tga(Header(10, 21, 2, 32), packed32.file), 21, 2, packed32.expected},
         {"32 bits run-length", Tga(Header(10, 2, 1, 32), {0x81, 1, 2, 3, 4}), 2, 1, {0x04030201u, 0x04030201u}},
         // 5-5-5 with alpha 128; bit 15 is not used.
         {"16 bits", Tga(Header(3, 3, 1, 16), {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x80}), 3, 1,
@@ -217,8 +257,8 @@ TEST(TextureImage, TgaRowOrderFollowsTheDescriptor)
         unsigned width, height;
         std::vector<uint32_t> pixels;
     };
-    // Images larger than the reader's band of rows: each pixel holds its column and its row in
-    // the file.
+    // Images larger than the reader's band of rows, the last two also larger than the files it
+    // reads whole: each pixel holds its column and its row in the file.
     auto banded = [&](const char* name, unsigned width, unsigned height, unsigned depth, bool topFirst) {
         Case c{name, {}, width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height)};
         Bytes pixels;
@@ -239,6 +279,8 @@ TEST(TextureImage, TgaRowOrderFollowsTheDescriptor)
         banded("24 bits in bands, top first", 3000, 50, 24, true),
         banded("24 bits in bands, bottom first", 3000, 50, 24, false),
         banded("32 bits in bands, bottom first", 2000, 45, 32, false),
+        banded("24 bits read in bands, top first", 3000, 120, 24, true),
+        banded("32 bits read in bands, bottom first", 2000, 140, 32, false),
         {"uncompressed, top first", Tga(header(2, 3, 2, 24, 0x20), cat({a, a, b, c, c, a})), 3, 2, expected},
         {"uncompressed, bottom first", Tga(header(2, 3, 2, 24, 0), cat({c, c, a, a, a, b})), 3, 2, expected},
         // A raw packet across the row end, then a run past the last row.

@@ -397,12 +397,37 @@ void DecodeJpegs(benchmark::State& state)
     SetCounters(state, texels, files.size(), MinorFaults() - faults, -1, -1);
 }
 
-// Each file read into one kept buffer and its pixels copied once into another.
+// A kept buffer that starts on a page and only grows; nothing in it is filled.
+class CPageBuffer
+{
+public:
+    ~CPageBuffer() { free(m_Data); }
+    unsigned char* Reserve(size_t bytes)
+    {
+        if (bytes > m_Size)
+        {
+            free(m_Data);
+            size_t rounded = (bytes + 4095) / 4096 * 4096;
+            m_Data = static_cast<unsigned char*>(aligned_alloc(4096, rounded));
+            m_Size = m_Data != nullptr ? rounded : 0;
+        }
+        return m_Data;
+    }
+
+private:
+    unsigned char* m_Data = nullptr;
+    size_t m_Size = 0;
+};
+
+// Each file read into one kept buffer and its pixels copied once into another. Both start on a
+// page: the string copies of the read and the copy are several times slower on some processors
+// when the destination lies a few bytes past the source within a page, which heap blocks placed
+// by chance may give.
 void ReadAndCopyTgas(benchmark::State& state)
 {
     std::vector<std::string> files = RowFiles(state, "tga");
-    static std::vector<unsigned char> data;
-    static std::vector<unsigned char> image;
+    static CPageBuffer data;
+    static CPageBuffer image;
     double texels = 0;
     long faults = MinorFaults();
     for (auto _ : state)
@@ -416,20 +441,21 @@ void ReadAndCopyTgas(benchmark::State& state)
             fseek(file, 0, SEEK_END);
             size_t size = static_cast<size_t>(ftell(file));
             fseek(file, 0, SEEK_SET);
-            if (data.size() < size)
-                data.resize(size);
-            size_t read = fread(data.data(), 1, size, file);
+            unsigned char* bytesRead = data.Reserve(size);
+            size_t read = bytesRead != nullptr ? fread(bytesRead, 1, size, file) : 0;
             fclose(file);
             if (read < 18)
                 continue;
-            size_t pixels = static_cast<size_t>(data[12] | (data[13] << 8)) * (data[14] | (data[15] << 8));
-            size_t bytes = std::min(read - 18, pixels * (data[16] / 8));
-            if (image.size() < bytes)
-                image.resize(bytes);
-            memcpy(image.data(), data.data() + 18, bytes);
+            size_t pixels = static_cast<size_t>(bytesRead[12] | (bytesRead[13] << 8)) *
+                            (bytesRead[14] | (bytesRead[15] << 8));
+            size_t bytes = std::min(read - 18, pixels * (bytesRead[16] / 8));
+            unsigned char* copy = image.Reserve(bytes);
+            if (copy == nullptr)
+                continue;
+            memcpy(copy, bytesRead + 18, bytes);
+            benchmark::DoNotOptimize(copy);
             texels += static_cast<double>(pixels);
         }
-        benchmark::DoNotOptimize(image.data());
     }
     SetCounters(state, texels, files.size(), MinorFaults() - faults, -1, -1);
 }
