@@ -147,9 +147,10 @@ void CBitmapFont::DrawChar(char code, int x, int y, int colour)
     const uint8_t* ink = Strip().ink[glyph / 8];
     if (uint32_t* row = m_Target->Block(x, y, 8, 8))
     {
-        for (int r = 0; r < 8; ++r, row += m_Target->GetWidth())
-            for (int c = 0; c < 8; ++c)
-                row[c] = (ink[r] >> c) & 1 ? argb : row[c];
+        const int width = m_Target->GetWidth();
+        for (int r = 0; r < 8; ++r, row += width)
+            for (unsigned bits = ink[r]; bits; bits &= bits - 1)
+                row[__builtin_ctz(bits)] = argb;
         return;
     }
     for (int r = 0; r < 8; ++r)
