@@ -237,7 +237,7 @@ void ComposeIntroFrame(CImage* frame, CRasterBar* bar, CBitmapFont* font, const 
     // The bands' rows, and the bar's where it spans the frame, are written whole below: only
     // the other rows need clearing first.
     int covered[3][2] = {{123, 132}, {139, 148}, {barY, barY}};
-    if (frame->GetWidth() <= bar->GetImage()->GetWidth())
+    if (bar->GetImage() != frame && frame->GetWidth() <= bar->GetImage()->GetWidth())
         covered[2][1] = barY + bar->GetImage()->GetHeight();
     ClearRowsBut(frame, 0.0f, 0.0f, 0.0f, 0.0f, covered, 3);
     for (int i = 0; i < 9; ++i)
