@@ -9,6 +9,9 @@
 #include <mutex>
 #include <set>
 #include <string.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -153,23 +156,27 @@ struct Target
     }
 
     // Where the target holds 32-bit words laid out as a 32-bit DIB's (blue, green, red, then a
-    // fourth byte), the row of the pixel and the fourth byte every written pixel gets; null for
-    // other layouts, which take Set pixel by pixel.
-    DWORD* Row32(int y, DWORD* fourth) const
+    // fourth byte): the first row, the bytes from one row to the next and the fourth byte every
+    // written pixel gets. False for other layouts, which take Set pixel by pixel.
+    bool Rows32(BYTE** first, long* pitch, DWORD* fourth) const
     {
         if (bitmap)
         {
             if (bitmap->bpp != 32)
-                return nullptr;
+                return false;
             *fourth = 0;
-            return reinterpret_cast<DWORD*>(bitmap->Row(y));
+            *first = bitmap->Row(0);
+            *pitch = bitmap->bottomUp ? -static_cast<long>(bitmap->stride) : bitmap->stride;
+            return true;
         }
         const SDL_PixelFormat* f = surface->format;
         if (f->BytesPerPixel != 4 || f->Rmask != 0x00FF0000u || f->Gmask != 0x0000FF00u || f->Bmask != 0x000000FFu)
-            return nullptr;
+            return false;
         // What SDL_MapRGB gives a format's other bits (an alpha channel's opaque value).
         *fourth = SDL_MapRGB(f, 0, 0, 0);
-        return reinterpret_cast<DWORD*>(static_cast<Uint8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch);
+        *first = static_cast<BYTE*>(surface->pixels);
+        *pitch = surface->pitch;
+        return true;
     }
 };
 
@@ -277,6 +284,89 @@ Bitmap* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp)
     b->bottomUp = bottomUp;
     b->storage.assign(static_cast<size_t>(stride) * static_cast<size_t>(height), 0);
     return b;
+}
+
+// A DIB's 32-bit word as a target word: the colour bytes as they are, the fourth as the target's.
+inline DWORD TargetWord(const BYTE* in, DWORD fourth)
+{
+    DWORD v;
+    memcpy(&v, in, 4);
+    return (v & 0x00FFFFFFu) | fourth;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// WordsDiffer's test 32 words at a time; returns the words found equal.
+__attribute__((target("avx2"))) size_t EqualWordsAvx2(const BYTE* in, const DWORD* to, size_t count, DWORD fourth)
+{
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i top = _mm256_set1_epi32(static_cast<int>(fourth));
+    size_t j = 0;
+    for (; j + 32 <= count; j += 32)
+    {
+        __m256i diff = _mm256_setzero_si256();
+        for (size_t k = j; k < j + 32; k += 8)
+        {
+            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k * 4));
+            __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + k));
+            diff = _mm256_or_si256(diff, _mm256_xor_si256(_mm256_or_si256(_mm256_and_si256(v, colour), top), w));
+        }
+        if (!_mm256_testz_si256(diff, diff))
+            break;
+    }
+    return j;
+}
+
+bool HasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
+// Whether count target words differ from what the DIB words at in would make of them.
+bool WordsDiffer(const BYTE* in, const DWORD* to, size_t count, DWORD fourth)
+{
+    size_t j = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2())
+        j = EqualWordsAvx2(in, to, count, fourth);
+#endif
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i top = _mm_set1_epi32(static_cast<int>(fourth));
+    for (; j + 16 <= count; j += 16)
+    {
+        __m128i diff = _mm_setzero_si128();
+        for (size_t k = j; k < j + 16; k += 4)
+        {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k * 4));
+            __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + k));
+            diff = _mm_or_si128(diff, _mm_xor_si128(_mm_or_si128(_mm_and_si128(v, colour), top), w));
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF)
+            return true;
+    }
+#endif
+    DWORD changed = 0;
+    for (; j < count; ++j)
+        changed |= to[j] ^ TargetWord(in + j * 4, fourth);
+    return changed != 0;
+}
+
+void CopyWords(const BYTE* in, DWORD* to, size_t count, DWORD fourth)
+{
+    size_t j = 0;
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i top = _mm_set1_epi32(static_cast<int>(fourth));
+    for (; j + 4 <= count; j += 4)
+    {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j * 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j), _mm_or_si128(_mm_and_si128(v, colour), top));
+    }
+#endif
+    for (; j < count; ++j)
+        to[j] = TargetWord(in + j * 4, fourth);
 }
 }
 
@@ -690,7 +780,14 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, in
         const int kMaxRuns = 8;
         SDL_Rect runs[kMaxRuns];
         int runCount = 0;
+        BYTE* firstOut = nullptr;
+        long pitch = 0;
+        DWORD fourth = 0;
+        const bool words = bpp == 32 && dst.Rows32(&firstOut, &pitch, &fourth);
         bool rowsOnly = dst.window != nullptr;
+        // Whole rows of words: the columns that land inside both the target and the DIB.
+        const long long begin = std::max(firstColumn, -static_cast<long long>(xSrc));
+        const long long end = std::min(lastColumn, static_cast<long long>(width) - xSrc);
         for (long long k = firstRow; k < lastRow; ++k)
         {
             int dy = static_cast<int>(yDest + k);
@@ -700,30 +797,17 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, in
             if (scan < StartScan || scan >= static_cast<long long>(StartScan) + lines)
                 continue;
             const BYTE* row = bits + static_cast<size_t>(scan - StartScan) * stride;
-            DWORD fourth = 0;
-            DWORD* out = bpp == 32 ? dst.Row32(dy, &fourth) : nullptr;
-            if (out)
+            if (words)
             {
-                // Whole rows of words: the colour bytes as they are, the fourth as the target's.
-                long long begin = std::max(firstColumn, -static_cast<long long>(xSrc));
-                long long end = std::min(lastColumn, static_cast<long long>(width) - xSrc);
                 if (end <= begin)
                     continue;
                 const BYTE* in = row + (xSrc + begin) * 4;
-                DWORD* to = out + xDest + begin;
-                auto word = [&](long long j) {
-                    DWORD v;
-                    memcpy(&v, in + j * 4, 4);
-                    return (v & 0x00FFFFFFu) | fourth;
-                };
+                DWORD* to = reinterpret_cast<DWORD*>(firstOut + static_cast<long>(dy) * pitch) + xDest + begin;
+                const size_t count = static_cast<size_t>(end - begin);
                 // A row that holds its pixels already is left as it is.
-                DWORD changed = 0;
-                for (long long j = 0; j < end - begin; ++j)
-                    changed |= to[j] ^ word(j);
-                if (!changed)
+                if (!WordsDiffer(in, to, count, fourth))
                     continue;
-                for (long long j = 0; j < end - begin; ++j)
-                    to[j] = word(j);
+                CopyWords(in, to, count, fourth);
                 if (rowsOnly)
                 {
                     int left = static_cast<int>(xDest + begin), right = static_cast<int>(xDest + end);

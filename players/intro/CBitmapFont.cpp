@@ -3,6 +3,9 @@
 #include "CPalette.h"
 
 #include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -147,9 +150,29 @@ void CBitmapFont::DrawChar(char code, int x, int y, int colour)
     const uint8_t* ink = Strip().ink[glyph / 8];
     if (uint32_t* row = m_Target->Block(x, y, 8, 8))
     {
-        for (int r = 0; r < 8; ++r, row += m_Target->GetWidth())
-            for (int c = 0; c < 8; ++c)
-                row[c] = (ink[r] >> c) & 1 ? argb : row[c];
+        const int width = m_Target->GetWidth();
+#if defined(__SSE2__)
+        // Each row's ink bits become lane masks: the colour where a bit is set, the old pixel elsewhere.
+        const __m128i colour = _mm_set1_epi32(static_cast<int>(argb));
+        const __m128i low = _mm_setr_epi32(1, 2, 4, 8);
+        const __m128i high = _mm_setr_epi32(16, 32, 64, 128);
+        for (int r = 0; r < 8; ++r, row += width)
+        {
+            const __m128i bits = _mm_set1_epi32(ink[r]);
+            const __m128i m0 = _mm_cmpeq_epi32(_mm_and_si128(bits, low), low);
+            const __m128i m1 = _mm_cmpeq_epi32(_mm_and_si128(bits, high), high);
+            __m128i* p0 = reinterpret_cast<__m128i*>(row);
+            __m128i* p1 = reinterpret_cast<__m128i*>(row + 4);
+            __m128i a = _mm_loadu_si128(p0);
+            __m128i b = _mm_loadu_si128(p1);
+            _mm_storeu_si128(p0, _mm_or_si128(_mm_andnot_si128(m0, a), _mm_and_si128(m0, colour)));
+            _mm_storeu_si128(p1, _mm_or_si128(_mm_andnot_si128(m1, b), _mm_and_si128(m1, colour)));
+        }
+#else
+        for (int r = 0; r < 8; ++r, row += width)
+            for (unsigned bits = ink[r]; bits; bits &= bits - 1)
+                row[__builtin_ctz(bits)] = argb;
+#endif
         return;
     }
     for (int r = 0; r < 8; ++r)

@@ -134,9 +134,11 @@ void CGdiDevice::Present(const CImage* image)
     if (width <= 0 || rows <= 0)
         return;
     // The DIB is bottom-up: row i of the image goes to DIB row height - i - 1. Rows that hold
-    // the image's pixels already are left as they are.
+    // the image's pixels already are left as they are. The image is read from its last row up,
+    // where it was written last, and the DIB so is left most recently read where
+    // SetDIBitsToDevice starts reading it.
     const uint32_t* pixels = image->GetPixels();
-    for (int i = 0; i < rows; ++i)
+    for (int i = rows - 1; i >= 0; --i)
     {
         uint32_t* to = m_Bits + static_cast<size_t>(m_Height - i - 1) * m_Width;
         const uint32_t* from = pixels + static_cast<size_t>(i) * image->GetWidth();

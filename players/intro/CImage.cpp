@@ -1,6 +1,7 @@
 #include "CImage.h"
 #include "CColor.h"
 
+#include <algorithm>
 #include <new>
 #include <string.h>
 
@@ -11,6 +12,15 @@ namespace
 uint32_t ToArgb(float red, float green, float blue, float alpha)
 {
     return static_cast<uint32_t>(CColor(red, green, blue, alpha));
+}
+
+void Fill(uint32_t* pixels, size_t count, uint32_t argb)
+{
+    // A word of four equal bytes (black, white) is a byte fill.
+    if (argb == (argb & 0xFFu) * 0x01010101u)
+        memset(pixels, static_cast<int>(argb & 0xFFu), count * sizeof(uint32_t));
+    else
+        std::fill_n(pixels, count, argb);
 }
 }
 
@@ -41,20 +51,26 @@ long CImage::Create(int width, int height)
 
 void CImage::Clear(float red, float green, float blue, float alpha)
 {
-    uint32_t argb = ToArgb(red, green, blue, alpha);
-    int count = m_Width * m_Height;
-    for (int i = 0; i < count; ++i)
-        m_Pixels[i] = argb;
+    Fill(m_Pixels, static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height), ToArgb(red, green, blue, alpha));
+}
+
+void CImage::ClearRows(int first, int end, float red, float green, float blue, float alpha)
+{
+    if (first < 0)
+        first = 0;
+    if (end > m_Height)
+        end = m_Height;
+    if (first >= end)
+        return;
+    Fill(m_Pixels + static_cast<size_t>(first) * m_Width, static_cast<size_t>(end - first) * m_Width,
+         ToArgb(red, green, blue, alpha));
 }
 
 void CImage::FillRow(int y, float red, float green, float blue, float alpha)
 {
     if (y < 0 || y >= m_Height)
         return;
-    uint32_t argb = ToArgb(red, green, blue, alpha);
-    uint32_t* row = m_Pixels + static_cast<size_t>(y) * m_Width;
-    for (int x = 0; x < m_Width; ++x)
-        row[x] = argb;
+    Fill(m_Pixels + static_cast<size_t>(y) * m_Width, static_cast<size_t>(m_Width), ToArgb(red, green, blue, alpha));
 }
 
 void CImage::Blit(const CImage* source, int x, int y)

@@ -38,6 +38,8 @@ public:
         return m_Pixels + x + static_cast<long>(y) * m_Width;
     }
     void Clear(float red, float green, float blue, float alpha);
+    // Clear for the rows first to end - 1 (cut to the image).
+    void ClearRows(int first, int end, float red, float green, float blue, float alpha);
     void FillRow(int y, float red, float green, float blue, float alpha);
     // Copies every source pixel (no transparency) with its top-left corner at (x, y).
     void Blit(const CImage* source, int x, int y);

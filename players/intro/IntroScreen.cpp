@@ -4,6 +4,7 @@
 #include "CPalette.h"
 #include "CRasterBar.h"
 
+#include <algorithm>
 #include <math.h>
 #include <string.h>
 
@@ -21,6 +22,24 @@ const char* const kLogoLetters[][4] = {
 };
 const int kLogoLetterCount = sizeof(kLogoLetters) / sizeof(kLogoLetters[0]);
 const int kLogoFirstColumn = 6;
+
+// The logo cells' stripe colours as ARGB words.
+struct SLogoStripes
+{
+    uint32_t vertical[8];
+    uint32_t horizontal[8];
+    SLogoStripes()
+    {
+        static const int kVertical[8] = {10, 10, 1, 1, 10, 10, 2, 2};
+        static const int kHorizontal[8] = {2, 10, 10, 1, 1, 10, 10, 2};
+        CPalette palette;
+        for (int k = 0; k < 8; ++k)
+        {
+            vertical[k] = palette.GetArgb(kVertical[k]);
+            horizontal[k] = palette.GetArgb(kHorizontal[k]);
+        }
+    }
+};
 
 struct CScrollerSlot
 {
@@ -44,25 +63,26 @@ void DrawLogoCell(CImage* target, int column, int row, bool vertical)
 {
     if (!target)
         return;
-    static const int kVertical[8] = {10, 10, 1, 1, 10, 10, 2, 2};
-    static const int kHorizontal[8] = {2, 10, 10, 1, 1, 10, 10, 2};
-    static const CPalette palette;
     // Vertical cells stripe by column, horizontal cells by row.
-    uint32_t stripes[8];
-    for (int k = 0; k < 8; ++k)
-        stripes[k] = palette.GetArgb(vertical ? kVertical[k] : kHorizontal[k]);
+    static const SLogoStripes stripes;
+    const uint32_t* colours = vertical ? stripes.vertical : stripes.horizontal;
     int x0 = 8 * column;
     int y0 = 8 * row + 28;
     if (uint32_t* pixels = target->Block(x0, y0, 8, 8))
     {
-        for (int i = 0; i < 8; ++i, pixels += target->GetWidth())
-            for (int j = 0; j < 8; ++j)
-                pixels[j] = stripes[vertical ? j : i];
+        const int width = target->GetWidth();
+        for (int i = 0; i < 8; ++i, pixels += width)
+        {
+            if (vertical)
+                memcpy(pixels, colours, sizeof(stripes.vertical));
+            else
+                std::fill_n(pixels, 8, colours[i]);
+        }
         return;
     }
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j)
-            target->SetPixel(x0 + j, y0 + i, stripes[vertical ? j : i]);
+            target->SetPixel(x0 + j, y0 + i, colours[vertical ? j : i]);
 }
 
 void DrawLogo(CImage* target)
@@ -176,6 +196,34 @@ int GetScrollerColourCounter()
     return g_Scroller.colourCounter;
 }
 
+// Clears the frame's rows outside the given ranges [first, end) to the colour.
+static void ClearRowsBut(CImage* frame, float red, float green, float blue, float alpha, const int (*ranges)[2], int count)
+{
+    int height = frame->GetHeight();
+    int y = 0;
+    while (y < height)
+    {
+        // The end of the run of rows to clear from y: the next range's start, or past one.
+        int end = height;
+        bool inside = false;
+        for (int k = 0; k < count; ++k)
+        {
+            if (ranges[k][0] <= y && y < ranges[k][1])
+            {
+                inside = true;
+                y = ranges[k][1];
+                break;
+            }
+            if (ranges[k][0] > y && ranges[k][0] < end)
+                end = ranges[k][0];
+        }
+        if (inside)
+            continue;
+        frame->ClearRows(y, end, red, green, blue, alpha);
+        y = end;
+    }
+}
+
 void ComposeIntroFrame(CImage* frame, CRasterBar* bar, CBitmapFont* font, const char* title, float t, float delta)
 {
     if (!frame || !bar || !font)
@@ -183,8 +231,15 @@ void ComposeIntroFrame(CImage* frame, CRasterBar* bar, CBitmapFont* font, const 
     static const int kRedBand[9] = {2, 10, 10, 1, 1, 1, 10, 10, 2};
     static const int kBlueBand[9] = {4, 12, 12, 1, 1, 1, 12, 12, 4};
     CPalette palette;
+    float phase = static_cast<float>(fmod(t * 3.1, 2.0 * M_PI));
+    int barY = static_cast<int>(cos(phase) * 40 + 41);
 
-    frame->Clear(0.0f, 0.0f, 0.0f, 0.0f);
+    // The bands' rows, and the bar's where it spans the frame, are written whole below: only
+    // the other rows need clearing first.
+    int covered[3][2] = {{123, 132}, {139, 148}, {barY, barY}};
+    if (bar->GetImage() != frame && frame->GetWidth() <= bar->GetImage()->GetWidth())
+        covered[2][1] = barY + bar->GetImage()->GetHeight();
+    ClearRowsBut(frame, 0.0f, 0.0f, 0.0f, 0.0f, covered, 3);
     for (int i = 0; i < 9; ++i)
     {
         Quendral::Kernal::CColor red = palette.GetColor(kRedBand[i]);
@@ -194,11 +249,10 @@ void ComposeIntroFrame(CImage* frame, CRasterBar* bar, CBitmapFont* font, const 
     }
 
     bar->Update(t, delta);
-    float phase = static_cast<float>(fmod(t * 3.1, 2.0 * M_PI));
     bool logoBehind = phase >= 3.5f || phase < 0.5f;
     if (logoBehind)
         DrawLogo(frame);
-    frame->Blit(bar->GetImage(), 0, static_cast<int>(cos(phase) * 40 + 41));
+    frame->Blit(bar->GetImage(), 0, barY);
     if (!logoBehind)
         DrawLogo(frame);
 

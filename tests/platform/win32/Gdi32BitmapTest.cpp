@@ -229,11 +229,12 @@ TEST(Gdi32Bitmap, SetDIBitsToDeviceSendsWholeRowsAsSinglePixels)
 }
 
 // A window is sent only the rows that changed since the last picture; X must show every change,
-// however few or scattered the changed rows, and keep what did not change.
+// however few or scattered the changed rows, and keep what did not change. Rows are compared in
+// blocks of 32 and 16 words and then word by word: 53 columns have a change in each.
 TEST(Gdi32Bitmap, RepeatedDibPresentsShowEveryChange)
 {
     WindowTest::RegisterRecorder("TEST.CHANGES", CS_OWNDC, 0);
-    const int w = 48, h = 40;
+    const int w = 53, h = 40;
     RECT r = {0, 0, w, h};
     AdjustWindowRect(&r, WS_POPUP | WS_VISIBLE | WS_CAPTION, FALSE);
     HWND hwnd = CreateWindowExA(0, "TEST.CHANGES", "changes", WS_POPUP | WS_VISIBLE | WS_CAPTION, 450, 250,
@@ -269,6 +270,7 @@ TEST(Gdi32Bitmap, RepeatedDibPresentsShowEveryChange)
         {"one pixel at the bottom right", {{w - 1, h - 1}}},
         {"one pixel at the top left", {{0, 0}}},
         {"two rows far apart", {{7, 2}, {30, 35}}},
+        {"the last word of a block of 32, one of 16 and one after them", {{31, 5}, {40, 6}, {50, 7}}},
         {"more separate rows than runs are kept", everyThirdRow},
     };
     std::vector<POINT> all;

@@ -4,9 +4,13 @@
 // IntroPlay runs the player's loop (a frame at the time of the clock, the message pump, a 2 ms
 // sleep) for two seconds a repetition and gives the CPU the process spent per second of play (the
 // tune's mixing aside); IntroSleep is the same loop with nothing but the sleep, the part of
-// IntroPlay no frame work can take away. Run under a display (xvfb-run).
+// IntroPlay no frame work can take away. IntroPlayer is the player itself on the bundled assets:
+// its start-up from their config.xml, then its main loop's steps with the first tune playing,
+// and the CPU of the whole process (the audio thread's mixing and decoding included) per second
+// of play. Run under a display (xvfb-run), with SDL_AUDIODRIVER=dummy where there is no sound.
 #include "CBitmapFont.h"
 #include "CGdiDevice.h"
+#include "CIntroPlayerApp.h"
 #include "CImage.h"
 #include "CPalette.h"
 #include "CRasterBar.h"
@@ -14,8 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace
 {
@@ -152,9 +158,67 @@ void SleepOnly(benchmark::State& state)
     Loop(state, false);
 }
 
+// The player of the bundled assets, started once and kept for the process.
+CIntroPlayerApp* StartedPlayer()
+{
+    static CIntroPlayerApp* app = [] {
+        std::string assets = std::string(QUENDRAL_SOURCE_DIR) + "/assets";
+        CIntroPlayerApp* started = nullptr;
+        if (chdir(assets.c_str()) == 0)
+        {
+            started = new CIntroPlayerApp;
+            if (started->Create() == 0)
+            {
+                started->StartPlaying();
+                // Past the start of the tune and the first frames, as a player is after a while.
+                double start = WallSeconds();
+                while (WallSeconds() - start < 1.0)
+                    started->Frame();
+            }
+            else
+            {
+                started->Release();
+                started = nullptr;
+            }
+        }
+        return started;
+    }();
+    return app;
+}
+
+void Player(benchmark::State& state)
+{
+    CIntroPlayerApp* app = StartedPlayer();
+    if (!app)
+    {
+        state.SkipWithError("the player does not start on the bundled assets (run under a display)");
+        return;
+    }
+    double cpu = 0;
+    double wall = 0;
+    double frames = 0;
+    for (auto _ : state)
+    {
+        double cpuStart = ProcessCpuSeconds();
+        double start = WallSeconds();
+        while (WallSeconds() - start < 2.0 && !app->IsQuitting())
+        {
+            app->Frame();
+            ++frames;
+        }
+        cpu += ProcessCpuSeconds() - cpuStart;
+        wall += WallSeconds() - start;
+    }
+    state.counters["CPU s/s"] = benchmark::Counter(wall > 0 ? cpu / wall : 0);
+    state.counters["CPU ms/frame"] = benchmark::Counter(frames > 0 ? cpu * 1e3 / frames : 0);
+    state.counters["frames/s"] = benchmark::Counter(wall > 0 ? frames / wall : 0);
+}
+
 BENCHMARK(Play)->Name("IntroPlay")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
     ->UseRealTime()->ReportAggregatesOnly(true);
 BENCHMARK(SleepOnly)->Name("IntroSleep")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+    ->UseRealTime()->ReportAggregatesOnly(true);
+BENCHMARK(Player)->Name("IntroPlayer")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
     ->UseRealTime()->ReportAggregatesOnly(true);
 }
 

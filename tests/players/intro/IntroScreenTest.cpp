@@ -5,6 +5,7 @@
 #include "IntroScreen.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 #include <math.h>
 
 namespace
@@ -378,6 +379,38 @@ TEST(IntroFrame, CompositionAtFixedTimes)
     // At phase 0.5 the bar is at rows 76 to 96, clear of the logo, so the logo shows.
     ComposeIntroFrame(&frame, &bar, &font, "", 0.5f / 3.1f, 0.0f);
     EXPECT_EQ(frame.GetPixel(logoX, 30), logo.GetPixel(logoX, 30));
+}
+
+// The frame is composed from scratch: whatever it held before, at any size and wherever the bar
+// stands, the same picture comes out.
+TEST(IntroFrame, NothingOfTheFrameBeforeSurvives)
+{
+    const struct
+    {
+        int width, height;
+    } sizes[] = {{320, 200}, {400, 300}, {200, 120}, {330, 90}, {320, 60}};
+    // Bar tops 81, 1 and 41 (phases 0, pi and pi / 2).
+    const float times[] = {0.0f, 3.14159265f / 3.1f, 1.5707963f / 3.1f};
+    CRasterBar bar;
+    for (const auto& size : sizes)
+        for (float t : times)
+        {
+            SCOPED_TRACE(testing::Message() << size.width << " x " << size.height << " at " << t);
+            CImage frames[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                ASSERT_EQ(frames[k].Create(size.width, size.height), 0);
+                memset(frames[k].GetPixels(), k ? 0x5A : 0, static_cast<size_t>(size.width) * size.height * 4);
+                CBitmapFont font;
+                font.SetTarget(&frames[k]);
+                SetScrollerText("scroller");
+                ResetScroller();
+                ComposeIntroFrame(&frames[k], &bar, &font, "song", t, 0.5f);
+            }
+            for (int y = 0; y < size.height; ++y)
+                for (int x = 0; x < size.width; ++x)
+                    ASSERT_EQ(frames[1].GetPixel(x, y), frames[0].GetPixel(x, y)) << x << "," << y;
+        }
 }
 
 TEST(IntroFrame, LogoGoesInFrontOfTheBarFromPhaseOneHalf)
