@@ -163,10 +163,10 @@ public:
     // How many leading stages combine into one drawing over several texture units, each giving
     // the pixels their passes give: a first stage that writes over what lies behind, then
     // stages that add to what the stages before left, multiply it (filter) or double their
-    // product with it, products only after a doubling; none with an alpha test, a colour wave
+    // product with it, only products after a doubling; none with an alpha test, a colour wave
     // only last, and none that makes a finer colour when a later stage drawn on its own scales
-    // the frame up. Below 2, every stage draws on its own. A lightmap over the frame by one minus the
-    // frame's alpha filters on a target without alpha bits (opaqueTarget).
+    // the frame up. Below 2, every stage draws on its own. On a target without alpha bits
+    // (opaqueTarget) a lightmap over the frame by one minus the frame's alpha is a filter.
     int CountMergedStages(bool opaqueTarget = true);
 
     Kernal::CString m_Name;
