@@ -40,9 +40,10 @@ bool DrawsLightmap(CQuake3ShaderStage* stage)
 // The unit operation that gives what a later stage's blending gives over the stages before it:
 // an opaque stage SELECTARG1, filter (destination x source) MODULATE, one plus one ADD (with a
 // colour wave MULTIPLYADD, the wave's factor times the texture added), destination x source
-// twice MODULATE2X, the texture over the destination by its alpha BLENDTEXTUREALPHA; 0 for any
-// other blending. A lightmap's alpha is 1, so destination x (source + 1 - its alpha) is a
-// filter there, as destination x (source + 1 - the frame's alpha) is on a target without alpha.
+// twice MODULATE2X, the texture over the destination by its alpha BLENDTEXTUREALPHA, the texture
+// plus the destination times its alpha MODULATEALPHA_ADDCOLOR; 0 for any other blending. A
+// lightmap's alpha is 1, so destination x (source + 1 - its alpha) is a filter there, as
+// destination x (source + 1 - the frame's alpha) is on a target without alpha.
 DWORD UnitOperation(CQuake3ShaderStage* stage, bool opaqueTarget)
 {
     Kernal::CRenderState& states = stage->m_RenderState;
@@ -62,6 +63,8 @@ DWORD UnitOperation(CQuake3ShaderStage* stage, bool opaqueTarget)
         return D3DTOP_MODULATE2X;
     if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA)
         return D3DTOP_BLENDTEXTUREALPHA;
+    if (src == D3DBLEND_ONE && dst == D3DBLEND_SRCALPHA)
+        return D3DTOP_MODULATEALPHA_ADDCOLOR;
     return 0;
 }
 
@@ -130,15 +133,17 @@ int CQuake3Shader::CountMergedStages(bool opaqueTarget)
         DWORD operation = UnitOperation(stage, opaqueTarget);
         DWORD func = stage->m_RenderState.Get(D3DRS_ZFUNC);
         const bool product = operation == D3DTOP_MODULATE || operation == D3DTOP_MODULATE2X;
+        // Both blends by the texture's alpha keep a colour within 1 of what a pass stores.
+        const bool blend = operation == D3DTOP_BLENDTEXTUREALPHA || operation == D3DTOP_MODULATEALPHA_ADDCOLOR;
         if (stage->m_RenderState.Get(D3DRS_ALPHATESTENABLE) || operation == 0 ||
-            (operation == D3DTOP_BLENDTEXTUREALPHA && (multiplied || blended)) ||
+            (blend && (multiplied || blended)) ||
             ((operation == D3DTOP_MODULATE2X || operation == D3DTOP_MULTIPLYADD) && blended) ||
             (doubled && !product) || (func != D3DCMP_LESSEQUAL && func != D3DCMP_EQUAL))
             break;
-        if (!finer && (product || operation == D3DTOP_BLENDTEXTUREALPHA))
+        if (!finer && (product || blend))
             finer = count;
         multiplied = multiplied || product;
-        blended = blended || operation == D3DTOP_BLENDTEXTUREALPHA;
+        blended = blended || blend;
         doubled = doubled || operation == D3DTOP_MODULATE2X;
         // The wave's factor is one per drawing: the stages after draw on their own.
         if (operation == D3DTOP_MULTIPLYADD)

@@ -1519,6 +1519,15 @@ const SMergedForm MergedForms[] = {
      "\t{\n\t\tmap textures/test/checker.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"
      "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t}\n"
      "\t{\n\t\tmap textures/test/green.tga\n\t\tblendFunc add\n\t}\n", 3},
+    // The texture plus the frame times the texture's alpha: over a colour in eight bits, then
+    // filtered; after a product it draws on its own.
+    {"litgloss",
+     "\t{\n\t\tmap textures/test/checker.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"
+     "\t{\n\t\tmap textures/test/holes.tga\n\t\tblendFunc GL_ONE GL_SRC_ALPHA\n\t}\n", 2},
+    {"gloss",
+     "\t{\n\t\tmap $lightmap\n\t\ttcGen environment\n\t}\n"
+     "\t{\n\t\tmap textures/test/holes.tga\n\t\tblendFunc GL_ONE GL_SRC_ALPHA\n\t\ttcmod scale 1.5 1.5\n\t}\n"
+     "\t{\n\t\tmap $lightmap\n\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t}\n", 3},
 };
 }
 
