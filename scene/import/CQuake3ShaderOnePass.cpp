@@ -38,7 +38,7 @@ bool DrawsLightmap(CQuake3ShaderStage* stage)
 }
 
 // The unit operation that gives what a later stage's blending gives over the stages before it:
-// an opaque stage SELECTARG1, filter (destination x source) MODULATE, one plus one ADD (with a
+// an opaque stage, or one blended by one and zero, SELECTARG1, filter (destination x source) MODULATE, one plus one ADD (with a
 // colour wave MULTIPLYADD, the wave's factor times the texture added), destination x source
 // twice MODULATE2X, the texture over the destination by its alpha BLENDTEXTUREALPHA, the texture
 // plus the destination times its alpha MODULATEALPHA_ADDCOLOR; 0 for any other blending. A
@@ -55,6 +55,8 @@ DWORD UnitOperation(CQuake3ShaderStage* stage, bool opaqueTarget)
         return stage->m_Wave ? D3DTOP_MULTIPLYADD : D3DTOP_ADD;
     if (stage->m_Wave)
         return 0;
+    if (src == D3DBLEND_ONE && dst == D3DBLEND_ZERO)
+        return D3DTOP_SELECTARG1;
     if ((src == D3DBLEND_DESTCOLOR && dst == D3DBLEND_ZERO) || (src == D3DBLEND_ZERO && dst == D3DBLEND_SRCCOLOR) ||
         (src == D3DBLEND_DESTCOLOR && dst == D3DBLEND_INVSRCALPHA && DrawsLightmap(stage)) ||
         (src == D3DBLEND_DESTCOLOR && dst == D3DBLEND_INVDESTALPHA && opaqueTarget))

@@ -1528,6 +1528,10 @@ const SMergedForm MergedForms[] = {
      "\t{\n\t\tmap $lightmap\n\t\ttcGen environment\n\t}\n"
      "\t{\n\t\tmap textures/test/holes.tga\n\t\tblendFunc GL_ONE GL_SRC_ALPHA\n\t\ttcmod scale 1.5 1.5\n\t}\n"
      "\t{\n\t\tmap $lightmap\n\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t}\n", 3},
+    // A later stage blended by one and zero covers the ones before, as an opaque one does.
+    {"relit",
+     "\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/test/holes.tga\n\t\tblendFunc GL_ONE GL_ZERO\n\t}\n"
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc filter\n\t}\n", 3},
 };
 }
 
