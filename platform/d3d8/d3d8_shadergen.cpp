@@ -441,6 +441,8 @@ std::string BuildFragmentSource(const ProgramKey& key)
     s += "vec4 Stored(vec4 c)\n{\n    return floor(c * 255.0 + 0.5) / 255.0;\n}\n";
     s += "void main()\n{\n    vec4 diffuse = vDiffuse;\n    vec4 specular = vSpecular;\n"
          "    vec4 current = diffuse;\n    vec4 temp = vec4(0.0);\n    vec4 tex;\n";
+    // Whether a stage after the first has multiplied its colour.
+    bool multiplied = false;
     for (int stage = 0; stage < key.stageCount; ++stage)
     {
         std::string k = Num(stage);
@@ -467,7 +469,8 @@ std::string BuildFragmentSource(const ProgramKey& key)
         }
         // A doubling after other stages scales the eight-bit product of eight-bit colours, as a
         // pass blending the frame's colour with its own twice would: scaled, the rounding of a
-        // finer value moves by 2.
+        // finer value moves by 2. A product after an earlier product of a later stage takes that
+        // colour in eight bits too, as a second pass multiplying the frame would.
         std::string color;
         int op = key.colorOp[stage];
         if (stage > 0 && (op == D3DTOP_MODULATE2X || op == D3DTOP_MODULATE4X))
@@ -475,11 +478,17 @@ std::string BuildFragmentSource(const ProgramKey& key)
             color = std::string(op == D3DTOP_MODULATE2X ? "2.0" : "4.0") + " * Stored(" +
                 Register(key.colorArg1[stage], true) + " * " + Register(key.colorArg2[stage], true) + ")";
         }
+        else if (stage > 0 && op == D3DTOP_MODULATE && multiplied)
+        {
+            color = Register(key.colorArg1[stage], true) + " * " + Register(key.colorArg2[stage], true);
+        }
         else
         {
             color = Operation(op, Register(key.colorArg0[stage]), Register(key.colorArg1[stage]),
                 Register(key.colorArg2[stage]));
         }
+        multiplied = multiplied ||
+            (stage > 0 && (op == D3DTOP_MODULATE || op == D3DTOP_MODULATE2X || op == D3DTOP_MODULATE4X));
         std::string alpha;
         if (key.colorOp[stage] == D3DTOP_DOTPRODUCT3)
         {

@@ -174,7 +174,7 @@ CQuake3Bsp::CQuake3Bsp()
       m_Visibility(nullptr), m_MeshVertices(nullptr), m_Device(nullptr), m_IndexBuffer(nullptr),
       m_PatchStrips(nullptr), m_DrawnFaces(nullptr), m_DrawnFaceWords(0), m_Frustum(new CFrustum()),
       m_Loaded(false), m_FaceByFaceState(0), m_TextureBudget(DefaultTextureBudget), m_TextureBytes(0), m_BatchVertexBuffer(nullptr),
-      m_BatchIndexBuffer(nullptr)
+      m_BatchIndexBuffer(nullptr), m_OpaqueTarget(true)
 {
     memset(&m_WarmUpBatch, 0, sizeof(m_WarmUpBatch));
     memset(m_Textures, 0, sizeof(m_Textures));

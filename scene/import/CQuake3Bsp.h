@@ -322,6 +322,10 @@ protected:
     IDirect3DIndexBuffer8* m_BatchIndexBuffer;
     // A triangle of one vertex, drawn in place of each batch while warming up without a target.
     SQuake3Batch m_WarmUpBatch;
+    // Whether the target drawn into has no alpha bits, which reads the frame's alpha as 1; set
+    // before each frame's or face's drawing.
+    bool m_OpaqueTarget;
+    void NoteTarget();
 
 private:
     CQuake3Bsp(const CQuake3Bsp&);
@@ -337,16 +341,19 @@ private:
     // The faces each pass draws, in the order the passes meet them.
     void PassFaces(const std::vector<unsigned>& patchFirstVertex, std::vector<int> passFaces[]) const;
     // The pairs of faces of one pass that can show at equal depth on one pixel (lower face
-    // first), and the faces whose own triangles can; false when the search would cost too much.
+    // first), the faces whose own triangles can, and those triangles (face, triangle number in
+    // AppendFaceTriangles' order, sorted); false when the search would cost too much.
     bool FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices, const std::vector<unsigned>& patchFirstVertex,
                              const std::vector<int> passFaces[], std::vector<std::pair<int, int>>& pairs,
-                             std::vector<bool>& meetsItself) const;
+                             std::vector<bool>& meetsItself,
+                             std::vector<std::pair<int, unsigned>>& meetingTriangles) const;
     // The faces of each batch, batch after batch; without pairs no face moves before another.
     void GroupFaces(const std::vector<int> passFaces[], const std::vector<std::pair<int, int>>* pairs,
                     std::vector<std::vector<int>>& groups) const;
     // A group of a shader drawing stages as one, with faces whose own triangles meet at equal
-    // depth and faces that do not, becomes two: the others first.
-    void SplitFacesThatMeetThemselves(std::vector<std::vector<int>>& groups) const;
+    // depth, becomes two: all its faces without those triangles first (kind 1), then those
+    // triangles alone (kind 2); other groups keep every triangle (kind 0).
+    void SplitFacesThatMeetThemselves(std::vector<std::vector<int>>& groups, std::vector<int>& kinds) const;
     // The draws of a frame of these groups: one per stage of each.
     size_t CountDraws(const std::vector<std::vector<int>>& groups) const;
     // The batches of every pass and their buffers; false when a buffer cannot be made or a frame

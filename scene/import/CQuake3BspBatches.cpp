@@ -64,6 +64,8 @@ struct SFlatTriangle
 {
     double Distance;
     int Face;
+    // The triangle's number in its face.
+    unsigned Triangle;
     unsigned char Pass;
     unsigned char Axis;
     unsigned char Sides;
@@ -262,7 +264,8 @@ void CQuake3Bsp::PassFaces(const std::vector<unsigned>& patchFirstVertex, std::v
 
 bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
                                      const std::vector<unsigned>& patchFirstVertex, const std::vector<int> passFaces[],
-                                     std::vector<std::pair<int, int>>& pairs, std::vector<bool>& meetsItself) const
+                                     std::vector<std::pair<int, int>>& pairs, std::vector<bool>& meetsItself,
+                                     std::vector<std::pair<int, unsigned>>& meetingTriangles) const
 {
     // Two faces of a pass meet at equal depth where a triangle of each lies in one plane, their
     // insides overlap and some viewpoint sees both drawn: back-to-back faces of a shader that
@@ -272,6 +275,7 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
     // triangles meeting at equal depth. Triangles are sorted by plane, and those of one plane
     // swept along one axis.
     pairs.clear();
+    meetingTriangles.clear();
     meetsItself.assign(static_cast<size_t>(m_FaceCount), false);
     std::map<SBatchKey, int> keys;
     std::vector<int> faceKey(static_cast<size_t>(m_FaceCount), -1);
@@ -311,6 +315,7 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
                 SFlatTriangle t;
                 t.Pass = static_cast<unsigned char>(pass);
                 t.Face = face;
+                t.Triangle = static_cast<unsigned>(i / 3);
                 int axis = 0;
                 for (int k = 1; k < 3; ++k)
                 {
@@ -374,12 +379,13 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
                 if (++work > budget)
                 {
                     pairs.clear();
+                    meetingTriangles.clear();
                     meetsItself.assign(static_cast<size_t>(m_FaceCount), true);
                     return false;
                 }
                 const SFlatTriangle& b = *plane[j];
                 const bool self = a.Face == b.Face;
-                if (self ? !selfMatters[static_cast<size_t>(a.Face)] || meetsItself[static_cast<size_t>(a.Face)]
+                if (self ? !selfMatters[static_cast<size_t>(a.Face)]
                          : aKey >= 0 && aKey == faceKey[static_cast<size_t>(b.Face)])
                     continue;
                 if (!(a.Sides & b.Sides) || b.MinV >= a.MaxV || a.MinV >= b.MaxV)
@@ -398,6 +404,8 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
                 if (self)
                 {
                     meetsItself[static_cast<size_t>(a.Face)] = true;
+                    meetingTriangles.emplace_back(a.Face, a.Triangle);
+                    meetingTriangles.emplace_back(b.Face, b.Triangle);
                     continue;
                 }
                 pairs.emplace_back(std::min(a.Face, b.Face), std::max(a.Face, b.Face));
@@ -408,6 +416,7 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
                     if (pairs.size() > mostPairs / 2)
                     {
                         pairs.clear();
+                        meetingTriangles.clear();
                         meetsItself.assign(static_cast<size_t>(m_FaceCount), true);
                         return false;
                     }
@@ -417,6 +426,8 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
     }
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    std::sort(meetingTriangles.begin(), meetingTriangles.end());
+    meetingTriangles.erase(std::unique(meetingTriangles.begin(), meetingTriangles.end()), meetingTriangles.end());
     return true;
 }
 
@@ -482,25 +493,34 @@ void CQuake3Bsp::GroupFaces(const std::vector<int> passFaces[], const std::vecto
     }
 }
 
-void CQuake3Bsp::SplitFacesThatMeetThemselves(std::vector<std::vector<int>>& groups) const
+void CQuake3Bsp::SplitFacesThatMeetThemselves(std::vector<std::vector<int>>& groups, std::vector<int>& kinds) const
 {
-    // A face whose own triangles meet at equal depth draws its stages one by one; the other
-    // faces of its group keep their one drawing in a group of their own just before it. No two
-    // faces of a group of several stages meet at equal depth, so the order between them is free.
+    // The triangles of a face that meet others of its own at equal depth draw their stages one
+    // by one; the face's other triangles and the other faces of its group keep their one drawing
+    // in a group just before them. Those cover none of the pixels the meeting triangles cover at
+    // their depth, and no two faces of a group of several stages meet at equal depth, so the
+    // order between them is free.
     std::vector<std::vector<int>> split;
     split.reserve(groups.size());
+    kinds.clear();
     for (std::vector<int>& group : groups)
     {
-        std::vector<int> meeting, other;
+        std::vector<int> meeting;
         for (int face : group)
-            (m_FaceMeetsItself[static_cast<size_t>(face)] ? meeting : other).push_back(face);
-        if (meeting.empty() || other.empty() || m_Shaders[m_Faces[group[0]].Texture]->CountMergedStages() < 2)
+        {
+            if (m_FaceMeetsItself[static_cast<size_t>(face)])
+                meeting.push_back(face);
+        }
+        if (meeting.empty() || m_Shaders[m_Faces[group[0]].Texture]->CountMergedStages() < 2)
         {
             split.push_back(std::move(group));
+            kinds.push_back(0);
             continue;
         }
-        split.push_back(std::move(other));
+        split.push_back(std::move(group));
+        kinds.push_back(1);
         split.push_back(std::move(meeting));
+        kinds.push_back(2);
     }
     groups.swap(split);
 }
@@ -528,25 +548,51 @@ bool CQuake3Bsp::BuildBatches()
     GroupFaces(passFaces, &pairs, groups);
     if (CountDraws(groups) > MaxDraws)
         return false;
-    const bool pairsKnown = FindEqualDepthPairs(vertices, patchFirstVertex, passFaces, pairs, m_FaceMeetsItself);
+    std::vector<std::pair<int, unsigned>> meetingTriangles;
+    const bool pairsKnown =
+        FindEqualDepthPairs(vertices, patchFirstVertex, passFaces, pairs, m_FaceMeetsItself, meetingTriangles);
     groups.clear();
     GroupFaces(passFaces, pairsKnown ? &pairs : nullptr, groups);
-    SplitFacesThatMeetThemselves(groups);
+    std::vector<int> kinds;
+    SplitFacesThatMeetThemselves(groups, kinds);
     if (CountDraws(groups) > MaxDraws)
         return false;
 
     std::vector<uint32_t> indices;
-    for (const std::vector<int>& group : groups)
+    std::vector<uint32_t> faceIndices;
+    for (size_t g = 0; g < groups.size(); ++g)
     {
+        const std::vector<int>& group = groups[g];
         SQuake3Batch batch;
         batch.Face = group[0];
         batch.FirstIndex = static_cast<unsigned>(indices.size());
-        batch.MeetsItself = false;
+        batch.MeetsItself = kinds[g] == 2;
         for (int face : group)
         {
-            AppendFaceTriangles(face, patchFirstVertex, indices);
-            batch.MeetsItself = batch.MeetsItself || m_FaceMeetsItself[static_cast<size_t>(face)];
+            if (kinds[g] == 0 || !m_FaceMeetsItself[static_cast<size_t>(face)])
+            {
+                AppendFaceTriangles(face, patchFirstVertex, indices);
+                batch.MeetsItself = batch.MeetsItself || m_FaceMeetsItself[static_cast<size_t>(face)];
+                continue;
+            }
+            // A face whose triangles meet: those that meet in the second group, the others in
+            // the first. Without the list (the search gave up) every triangle meets.
+            faceIndices.clear();
+            AppendFaceTriangles(face, patchFirstVertex, faceIndices);
+            auto meeting = std::lower_bound(meetingTriangles.begin(), meetingTriangles.end(),
+                                            std::pair<int, unsigned>(face, 0u));
+            for (unsigned t = 0; 3 * t + 2 < faceIndices.size(); ++t)
+            {
+                while (meeting != meetingTriangles.end() && meeting->first == face && meeting->second < t)
+                    ++meeting;
+                const bool meets = !pairsKnown || (meeting != meetingTriangles.end() && meeting->first == face &&
+                                                   meeting->second == t);
+                if (meets == (kinds[g] == 2))
+                    indices.insert(indices.end(), faceIndices.begin() + 3 * t, faceIndices.begin() + 3 * t + 3);
+            }
         }
+        if (indices.size() == batch.FirstIndex)
+            continue;
         uint32_t low = UINT32_MAX, high = 0;
         for (size_t i = batch.FirstIndex; i < indices.size(); ++i)
         {

@@ -22,10 +22,25 @@ namespace
 const UINT WarmUpTargetSize = 16;
 }
 
+void CQuake3Bsp::NoteTarget()
+{
+    // Formats whose alpha the device reads as 1; any other keeps the frame's alpha.
+    IDirect3DSurface8* target = nullptr;
+    D3DSURFACE_DESC desc;
+    m_OpaqueTarget = false;
+    if (SUCCEEDED(CRenderDevice::GetDirect3DDevice()->GetRenderTarget(&target)) && target &&
+        SUCCEEDED(target->GetDesc(&desc)))
+        m_OpaqueTarget = desc.Format == D3DFMT_X8R8G8B8 || desc.Format == D3DFMT_R5G6B5 ||
+                         desc.Format == D3DFMT_X1R5G5B5 || desc.Format == D3DFMT_X4R4G4B4;
+    if (target)
+        target->Release();
+}
+
 void CQuake3Bsp::DrawBatches(float time, float second, const SQuake3Batch* warmUp)
 {
     for (int i = 0; i < MaxTextures; ++i)
         m_Shaders[i]->Update(time, second);
+    NoteTarget();
     IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
     device->SetVertexShader(CQuake3Vertex::Format);
     if (m_Batches.empty())
@@ -120,6 +135,7 @@ void CQuake3Bsp::RenderFace(int face, unsigned sort)
         return;
     if (!PrepareFaceByFace() || !m_BatchVertexBuffer)
         return;
+    NoteTarget();
     IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
     m_BatchVertexBuffer->Bind(0);
     if ((f.Type == SQuake3Face::FaceMesh || f.Type == SQuake3Face::FacePolygon) && f.MeshVertexCount > 0 &&

@@ -275,7 +275,8 @@ void CQuake3ShaderStage::BindUnit(CQuake3Bsp* level, int face, DWORD unit)
     }
 }
 
-CQuake3Shader::CQuake3Shader() : m_Sort(DefaultSort), m_SurfaceFlags(0), m_MergedStages(-1)
+CQuake3Shader::CQuake3Shader()
+    : m_Sort(DefaultSort), m_SurfaceFlags(0), m_MergedStages(-1), m_MergedForOpaqueTarget(true)
 {
     m_RenderState.Set(D3DRS_ZWRITEENABLE, TRUE);
     m_RenderState.Set(D3DRS_ALPHABLENDENABLE, FALSE);
@@ -311,8 +312,11 @@ void CQuake3Shader::Draw(CQuake3Bsp* level, int face, const SQuake3Batch* batch)
         return;
     IDirect3DDevice8* device = CRenderDevice::GetDirect3DDevice();
     m_RenderState.Enable();
-    if (m_MergedStages < 0)
-        m_MergedStages = CountMergedStages();
+    if (m_MergedStages < 0 || m_MergedForOpaqueTarget != level->m_OpaqueTarget)
+    {
+        m_MergedStages = CountMergedStages(level->m_OpaqueTarget);
+        m_MergedForOpaqueTarget = level->m_OpaqueTarget;
+    }
     if (!m_Stages.empty())
     {
         size_t first = 0;

@@ -161,19 +161,23 @@ public:
     // The same over the batch's triangles, with the textures of its first face.
     void DrawBatch(CQuake3Bsp* level, const SQuake3Batch& batch);
     // How many leading stages combine into one drawing over several texture units, each giving
-    // the pixels their passes give: a first stage that writes over what lies behind, then stages
-    // that add to what the stages before left or (one of them) multiply it (filter), and last at
-    // most one that doubles its product with it; none with an alpha test after the first stage
-    // or a colour wave. Below 2, every stage draws on its own.
-    int CountMergedStages();
+    // the pixels their passes give: a first stage that writes over what lies behind, then
+    // stages that add to what the stages before left, multiply it (filter) or double their
+    // product with it, only products after a doubling; none with an alpha test, a colour wave
+    // only last, and none that makes a finer colour when a later stage drawn on its own scales
+    // the frame up. Below 2, every stage draws on its own. On a target without alpha bits
+    // (opaqueTarget) a lightmap over the frame by one minus the frame's alpha is a filter.
+    int CountMergedStages(bool opaqueTarget = true);
 
     Kernal::CString m_Name;
     std::vector<CQuake3ShaderStage*> m_Stages;
     Kernal::CRenderState m_RenderState;
     int m_Sort;
     int m_SurfaceFlags;
-    // CountMergedStages, -1 until the first draw; 0 draws every stage on its own.
+    // CountMergedStages, -1 until the first draw; 0 draws every stage on its own. It is counted
+    // again when the target's kind differs from the one it was counted for.
     int m_MergedStages;
+    bool m_MergedForOpaqueTarget;
 
 private:
     CQuake3Shader(const CQuake3Shader&);

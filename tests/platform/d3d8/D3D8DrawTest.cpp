@@ -143,6 +143,47 @@ TEST_F(D3D8Draw, LaterDoublingStageDoublesTheColourAPassWouldStore)
     second->Release();
 }
 
+TEST_F(D3D8Draw, LaterProductTakesTheColourAPassWouldStore)
+{
+    // A texture, then two products with more textures: drawn as three stages and as three passes
+    // (the later two blending destination x source). Each channel's second product falls where
+    // the finer first product rounds 1 away from the stored one, so only the eight-bit colour
+    // gives the passes' pixel.
+    IDirect3DTexture8* textures[3] = {SolidTexture(0xff3c74ba),  // (60, 116, 186)
+                                      SolidTexture(0xff41c8dc),  // (65, 200, 220)
+                                      SolidTexture(0xff5dea93)}; // (93, 234, 147)
+    for (DWORD stage = 0; stage < 3; ++stage)
+    {
+        m_Device->SetTexture(stage, textures[stage]);
+        m_Device->SetTextureStageState(stage, D3DTSS_COLOROP, stage ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+        m_Device->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        m_Device->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    }
+    FullRect(0xffffffff);
+    DWORD stages = Pixel(4, 4);
+
+    m_Device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    FullRect(0xffffffff);
+    m_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTCOLOR);
+    m_Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    for (int pass = 1; pass < 3; ++pass)
+    {
+        m_Device->SetTexture(0, textures[pass]);
+        FullRect(0xffffffff);
+    }
+    DWORD passes = Pixel(4, 4);
+    EXPECT_EQ(stages & 0xffffff, passes & 0xffffff) << std::hex << stages << " " << passes;
+    EXPECT_EQ(passes & 0xffffff, Rgb(5, 84, 92) & 0xffffff) << std::hex << passes;
+    for (DWORD stage = 0; stage < 3; ++stage)
+    {
+        m_Device->SetTexture(stage, nullptr);
+        textures[stage]->Release();
+    }
+    m_Device->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE);
+}
+
 TEST_F(D3D8Draw, AlphaOperationsThroughBlending)
 {
     IDirect3DTexture8* texture = SolidTexture(0x40ffffff);

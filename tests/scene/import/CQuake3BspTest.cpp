@@ -1433,7 +1433,7 @@ const SMergedForm MergedForms[] = {
     {"animlit",
      "\t{\n\t\tanimMap 2 textures/test/checker.tga textures/test/green.tga\n\t}\n"
      "\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n", 2},
-    // Twice the destination ends the stages drawn as one; a second filter draws on its own.
+    // Twice the destination, a second filter: products of the colour a pass would store.
     {"litglow",
      "\t{\n\t\tmap textures/test/checker.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"
      "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t}\n", 3},
@@ -1442,7 +1442,7 @@ const SMergedForm MergedForms[] = {
      "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t\ttcmod scale 2 2\n\t}\n", 3},
     {"twofilters",
      "\t{\n\t\tmap textures/test/checker.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"
-     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc filter\n\t}\n", 2},
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc filter\n\t}\n", 3},
     // The forms at places 2, 5, 8, ... fall on faces without a lightmap. A texture blended over
     // by its alpha, then filtered; an opaque later stage covers the ones before; stages that add
     // to the frame, the first one its texture times its alpha, add their sum once; a colour wave
@@ -1479,6 +1479,59 @@ const SMergedForm MergedForms[] = {
     {"lateholes",
      "\t{\n\t\tmap textures/test/checker.tga\n\t}\n"
      "\t{\n\t\tmap textures/test/holes.tga\n\t\tblendFunc add\n\t\talphaFunc GT0\n\t}\n", 0},
+    // Products after a doubling; a lightmap over the frame by one minus its alpha of 1 filters,
+    // as over a frame whose alpha is 1; a first stage blended by one and zero. An addition after
+    // a doubling, a texture's one minus alpha, an alpha-tested first stage (where its texture
+    // lets a coplanar face behind show, a later pass at equal depth still lights that one), and
+    // stages that make a finer colour before a later doubling of the frame, draw on their own.
+    {"lightdouble",
+     "\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t}\n"
+     "\t{\n\t\tmap textures/test/checker.tga\n\t\tblendFunc filter\n\t\ttcmod scale 2 2\n\t}\n", 3},
+    {"glowtwice",
+     "\t{\n\t\tmap textures/test/checker.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t}\n"
+     "\t{\n\t\tmap textures/test/holes.tga\n\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t\ttcmod scroll 0.3 0\n\t}\n", 4},
+    {"testedlit",
+     "\t{\n\t\tmap textures/test/holes.tga\n\t\talphaFunc GE128\n\t}\n"
+     "\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t\tdepthFunc equal\n\t}\n", 0},
+    {"replace",
+     "\t{\n\t\tmap textures/test/holes.tga\n\t\tblendFunc GL_ONE GL_ZERO\n\t\tdepthWrite\n\t}\n"
+     "\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t\tdepthFunc equal\n\t}\n"
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc filter\n\t}\n", 3},
+    {"litfringe",
+     "\t{\n\t\tmap textures/test/green.tga\n\t}\n\t{\n\t\tmap textures/test/checker.tga\n\t\ttcGen environment\n\t}\n"
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc add\n\t}\n"
+     "\t{\n\t\tmap $lightmap\n\t\tblendFunc GL_DST_COLOR GL_ONE_MINUS_SRC_ALPHA\n\t}\n", 4},
+    {"fringe",
+     "\t{\n\t\tmap textures/test/checker.tga\n\t}\n"
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc GL_DST_COLOR GL_ONE_MINUS_SRC_ALPHA\n\t}\n", 0},
+    {"shiny",
+     "\t{\n\t\tmap textures/test/checker.tga\n\t\ttcGen environment\n\t}\n"
+     "\t{\n\t\tmap textures/test/holes.tga\n\t\tblendFunc blend\n\t}\n"
+     "\t{\n\t\tmap $lightmap\n\t\tblendFunc GL_DST_COLOR GL_ONE_MINUS_DST_ALPHA\n\t}\n", 3},
+    {"coverglow",
+     "\t{\n\t\tmap textures/test/checker.tga\n\t}\n"
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc GL_ONE GL_ONE\n\t}\n"
+     "\t{\n\t\tmap textures/test/holes.tga\n\t\tblendFunc blend\n\t}\n"
+     "\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t}\n", 2},
+    {"glowadd",
+     "\t{\n\t\tmap textures/test/checker.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t}\n"
+     "\t{\n\t\tmap textures/test/green.tga\n\t\tblendFunc add\n\t}\n", 3},
+    // The texture plus the frame times the texture's alpha: over a colour in eight bits, then
+    // filtered; after a product it draws on its own.
+    {"litgloss",
+     "\t{\n\t\tmap textures/test/checker.tga\n\t}\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n"
+     "\t{\n\t\tmap textures/test/holes.tga\n\t\tblendFunc GL_ONE GL_SRC_ALPHA\n\t}\n", 2},
+    {"gloss",
+     "\t{\n\t\tmap $lightmap\n\t\ttcGen environment\n\t}\n"
+     "\t{\n\t\tmap textures/test/holes.tga\n\t\tblendFunc GL_ONE GL_SRC_ALPHA\n\t\ttcmod scale 1.5 1.5\n\t}\n"
+     "\t{\n\t\tmap $lightmap\n\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t}\n", 3},
+    // A later stage blended by one and zero covers the ones before, as an opaque one does.
+    {"relit",
+     "\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/test/holes.tga\n\t\tblendFunc GL_ONE GL_ZERO\n\t}\n"
+     "\t{\n\t\tmap textures/test/glass.tga\n\t\tblendFunc filter\n\t}\n", 3},
 };
 }
 
@@ -1519,18 +1572,20 @@ TEST_F(CQuake3BspOnScreen, MergedStagesShowWhatStageByStageDrawingShows)
         data.faces.push_back(f);
     }
     // A face of the first form whose own triangles overlap: face by face its later stages blend
-    // twice there, which one drawing over several units would not.
+    // twice there, which one drawing over several units would not. Its last two triangles, beside
+    // them, meet none.
     {
         Quake3LevelWriter::Face f;
         f.type = 3;
         f.texture = 0;
         f.lightmap = 0;
         f.firstVertex = static_cast<int>(data.vertices.size());
-        f.vertexCount = 4;
+        f.vertexCount = 8;
         f.firstMeshVertex = static_cast<int>(data.meshVertices.size());
-        f.meshVertexCount = 9;
+        f.meshVertexCount = 15;
         Quad(data, -0.2f, -0.2f, 0.3f, 0.3f, 0.3f);
-        for (int m : {0, 1, 2, 0, 2, 3, 0, 1, 3})
+        Quad(data, 0.3f, -0.2f, 0.5f, 0.3f, 0.3f);
+        for (int m : {0, 1, 2, 0, 2, 3, 0, 1, 3, 4, 5, 6, 4, 6, 7})
             data.meshVertices.push_back(m);
         data.faces.push_back(f);
     }
@@ -1553,18 +1608,28 @@ TEST_F(CQuake3BspOnScreen, MergedStagesShowWhatStageByStageDrawingShows)
     {
         ASSERT_NE(level->m_Shaders[t], nullptr);
         EXPECT_EQ(level->m_Shaders[t]->CountMergedStages(), MergedForms[t].merged) << MergedForms[t].name;
+        // On a target with alpha bits the frame's alpha is no longer 1: the lightmap stage may
+        // scale the frame up, and the blend before it draws on its own.
+        if (strcmp(MergedForms[t].name, "shiny") == 0)
+        {
+            EXPECT_EQ(level->m_Shaders[t]->CountMergedStages(false), 0);
+        }
     }
-    // The face whose own triangles overlap draws stage by stage in a batch of its own; the face
-    // of its form and lightmap keeps its one drawing.
+    // The triangles of the face that overlap draw stage by stage in a batch of their own; the
+    // face's other triangles and the face of its form and lightmap keep their one drawing. Each
+    // triangle is drawn once.
     int meeting = 0;
+    unsigned triangles = 0;
     for (const Quendral::Sylvarin::SQuake3Batch& batch : level->m_Batches)
     {
+        triangles += batch.TriangleCount;
         if (!batch.MeetsItself)
             continue;
         ++meeting;
         EXPECT_EQ(batch.TriangleCount, 3u);
     }
     EXPECT_EQ(meeting, 1);
+    EXPECT_EQ(triangles, 30u * 2u + 5u);
     SetIdentityTransforms();
     IDirect3DDevice8* d3d = CRenderDevice::GetDirect3DDevice();
     // The device filters every stage linearly; stage 0 alone samples the nearest texel here.
