@@ -12,6 +12,7 @@
     X(glAttachShader) \
     X(glBindBuffer) \
     X(glBindFramebuffer) \
+    X(glBindProgramPipeline) \
     X(glBindRenderbuffer) \
     X(glBindSampler) \
     X(glBindTexture) \
@@ -34,6 +35,7 @@
     X(glDeleteBuffers) \
     X(glDeleteFramebuffers) \
     X(glDeleteProgram) \
+    X(glDeleteProgramPipelines) \
     X(glDeleteRenderbuffers) \
     X(glDeleteSamplers) \
     X(glDeleteShader) \
@@ -42,6 +44,7 @@
     X(glDepthFunc) \
     X(glDepthMask) \
     X(glDepthRange) \
+    X(glDetachShader) \
     X(glDisable) \
     X(glDisableVertexAttribArray) \
     X(glDrawArrays) \
@@ -55,10 +58,12 @@
     X(glFrontFace) \
     X(glGenBuffers) \
     X(glGenFramebuffers) \
+    X(glGenProgramPipelines) \
     X(glGenRenderbuffers) \
     X(glGenSamplers) \
     X(glGenTextures) \
     X(glGenVertexArrays) \
+    X(glGetProgramPipelineiv) \
     X(glGetProgramiv) \
     X(glGetShaderiv) \
     X(glGetUniformLocation) \
@@ -67,6 +72,13 @@
     X(glPointParameteri) \
     X(glPolygonMode) \
     X(glPolygonOffset) \
+    X(glProgramParameteri) \
+    X(glProgramUniform1f) \
+    X(glProgramUniform1i) \
+    X(glProgramUniform4f) \
+    X(glProgramUniform4fv) \
+    X(glProgramUniformMatrix3fv) \
+    X(glProgramUniformMatrix4fv) \
     X(glProvokingVertex) \
     X(glReadBuffer) \
     X(glReadPixels) \
@@ -91,6 +103,7 @@
     X(glUniformMatrix3fv) \
     X(glUniformMatrix4fv) \
     X(glUseProgram) \
+    X(glUseProgramStages) \
     X(glVertexAttribPointer) \
     X(glViewport)
 
@@ -116,6 +129,8 @@ extern unsigned long long g_GLCalls[GLEntryCount];
 #define glBindBuffer D3D8GL_COUNTED(glBindBuffer)
 #undef glBindFramebuffer
 #define glBindFramebuffer D3D8GL_COUNTED(glBindFramebuffer)
+#undef glBindProgramPipeline
+#define glBindProgramPipeline D3D8GL_COUNTED(glBindProgramPipeline)
 #undef glBindRenderbuffer
 #define glBindRenderbuffer D3D8GL_COUNTED(glBindRenderbuffer)
 #undef glBindSampler
@@ -160,6 +175,8 @@ extern unsigned long long g_GLCalls[GLEntryCount];
 #define glDeleteFramebuffers D3D8GL_COUNTED(glDeleteFramebuffers)
 #undef glDeleteProgram
 #define glDeleteProgram D3D8GL_COUNTED(glDeleteProgram)
+#undef glDeleteProgramPipelines
+#define glDeleteProgramPipelines D3D8GL_COUNTED(glDeleteProgramPipelines)
 #undef glDeleteRenderbuffers
 #define glDeleteRenderbuffers D3D8GL_COUNTED(glDeleteRenderbuffers)
 #undef glDeleteSamplers
@@ -176,6 +193,8 @@ extern unsigned long long g_GLCalls[GLEntryCount];
 #define glDepthMask D3D8GL_COUNTED(glDepthMask)
 #undef glDepthRange
 #define glDepthRange D3D8GL_COUNTED(glDepthRange)
+#undef glDetachShader
+#define glDetachShader D3D8GL_COUNTED(glDetachShader)
 #undef glDisable
 #define glDisable D3D8GL_COUNTED(glDisable)
 #undef glDisableVertexAttribArray
@@ -202,6 +221,8 @@ extern unsigned long long g_GLCalls[GLEntryCount];
 #define glGenBuffers D3D8GL_COUNTED(glGenBuffers)
 #undef glGenFramebuffers
 #define glGenFramebuffers D3D8GL_COUNTED(glGenFramebuffers)
+#undef glGenProgramPipelines
+#define glGenProgramPipelines D3D8GL_COUNTED(glGenProgramPipelines)
 #undef glGenRenderbuffers
 #define glGenRenderbuffers D3D8GL_COUNTED(glGenRenderbuffers)
 #undef glGenSamplers
@@ -210,6 +231,8 @@ extern unsigned long long g_GLCalls[GLEntryCount];
 #define glGenTextures D3D8GL_COUNTED(glGenTextures)
 #undef glGenVertexArrays
 #define glGenVertexArrays D3D8GL_COUNTED(glGenVertexArrays)
+#undef glGetProgramPipelineiv
+#define glGetProgramPipelineiv D3D8GL_COUNTED(glGetProgramPipelineiv)
 #undef glGetProgramiv
 #define glGetProgramiv D3D8GL_COUNTED(glGetProgramiv)
 #undef glGetShaderiv
@@ -226,6 +249,20 @@ extern unsigned long long g_GLCalls[GLEntryCount];
 #define glPolygonMode D3D8GL_COUNTED(glPolygonMode)
 #undef glPolygonOffset
 #define glPolygonOffset D3D8GL_COUNTED(glPolygonOffset)
+#undef glProgramParameteri
+#define glProgramParameteri D3D8GL_COUNTED(glProgramParameteri)
+#undef glProgramUniform1f
+#define glProgramUniform1f D3D8GL_COUNTED(glProgramUniform1f)
+#undef glProgramUniform1i
+#define glProgramUniform1i D3D8GL_COUNTED(glProgramUniform1i)
+#undef glProgramUniform4f
+#define glProgramUniform4f D3D8GL_COUNTED(glProgramUniform4f)
+#undef glProgramUniform4fv
+#define glProgramUniform4fv D3D8GL_COUNTED(glProgramUniform4fv)
+#undef glProgramUniformMatrix3fv
+#define glProgramUniformMatrix3fv D3D8GL_COUNTED(glProgramUniformMatrix3fv)
+#undef glProgramUniformMatrix4fv
+#define glProgramUniformMatrix4fv D3D8GL_COUNTED(glProgramUniformMatrix4fv)
 #undef glProvokingVertex
 #define glProvokingVertex D3D8GL_COUNTED(glProvokingVertex)
 #undef glReadBuffer
@@ -274,6 +311,8 @@ extern unsigned long long g_GLCalls[GLEntryCount];
 #define glUniformMatrix4fv D3D8GL_COUNTED(glUniformMatrix4fv)
 #undef glUseProgram
 #define glUseProgram D3D8GL_COUNTED(glUseProgram)
+#undef glUseProgramStages
+#define glUseProgramStages D3D8GL_COUNTED(glUseProgramStages)
 #undef glVertexAttribPointer
 #define glVertexAttribPointer D3D8GL_COUNTED(glVertexAttribPointer)
 #undef glViewport

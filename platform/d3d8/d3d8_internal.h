@@ -400,6 +400,9 @@ struct ProgramKey
     uint8_t texKind[MaxStages]; // 0 none, 1 2D, 2 cube
 };
 
+// A GL program with the uniforms the generated code may declare (-1 where it does not) and the
+// serials of the state it last received: a separable program of one stage, or both stages linked
+// where the driver has no separable programs.
 struct GLProgram
 {
     GLuint program = 0;
@@ -412,6 +415,14 @@ struct GLProgram
     GLint uMatDiffuse = -1, uMatAmbient = -1, uMatSpecular = -1, uMatEmissive = -1, uMatPower = -1;
     GLint uAmbient = -1, uLightDiffuse = -1, uLightSpecular = -1, uLightAmbient = -1, uLightPos = -1;
     GLint uLightDir = -1, uLightAtten = -1, uLightSpot = -1, uClipPlanes = -1, uPoint = -1, uConst = -1;
+};
+
+// What a draw binds: a vertex and a fragment program, each made once per source and shared by
+// every pipeline that uses it; one linked program in both where there are no separable programs.
+struct GLPipeline
+{
+    GLuint pipeline = 0;
+    std::shared_ptr<GLProgram> vertex, fragment;
 };
 
 std::string BuildVertexSource(const ProgramKey& key, const VertexShaderProgram* shader);
@@ -624,6 +635,9 @@ private:
     void SetCapability(int slot, GLenum capability, bool on);
     bool SamplerChanged(int stage, int slot, int64_t value);
     void PrepareTextures();
+    std::shared_ptr<GLProgram> StageProgram(GLenum type, const std::string& source);
+    std::shared_ptr<GLProgram> LinkedProgram(const std::string& code);
+    void DeleteUnusedPrograms();
     void UploadUniforms(GLProgram& program);
     void UploadWorld(GLProgram& program);
     bool SetupAttributes(GLint baseVertex, const BYTE* upData, UINT upStride);
@@ -663,11 +677,14 @@ private:
 
     std::map<DWORD, std::unique_ptr<VertexShaderProgram>> m_VertexShaders;
     DWORD m_NextShader = 1;
-    // Programs by key; keys whose generated sources are the same share the one program made
-    // from them (m_ProgramsByCode holds each program once).
-    std::unordered_map<std::string, std::shared_ptr<GLProgram>> m_Programs;
-    std::unordered_map<std::string, std::shared_ptr<GLProgram>> m_ProgramsByCode;
-    GLProgram* m_CurrentProgram = nullptr;
+    // Pipelines by key; keys whose generated sources are the same share the one pipeline made
+    // from them (m_ProgramsByCode holds each pipeline once), and pipelines share the program of
+    // each source (m_StagePrograms holds each program once, by stage and source).
+    std::unordered_map<std::string, std::shared_ptr<GLPipeline>> m_Programs;
+    std::unordered_map<std::string, std::shared_ptr<GLPipeline>> m_ProgramsByCode;
+    std::unordered_map<std::string, std::shared_ptr<GLProgram>> m_StagePrograms;
+    GLPipeline* m_CurrentProgram = nullptr;
+    bool m_Separable = false; // vertex and fragment programs are made apart and joined in pipelines
     ProgramKey m_Key;
     GLuint m_Vao = 0;
     GLuint m_UpBuffer = 0;
