@@ -882,8 +882,8 @@ bool CDevice::PrepareProgram()
     if (found == m_Programs.end())
     {
         // Keys that differ only in states the generated code ignores share one pipeline.
-        std::string vertexSource = BuildVertexSource(key, shader);
-        std::string fragmentSource = BuildFragmentSource(key);
+        std::string vertexSource = BuildVertexSource(key, shader, m_Separable);
+        std::string fragmentSource = BuildFragmentSource(key, m_Separable);
         std::string code = vertexSource + '\0' + fragmentSource;
         auto same = m_ProgramsByCode.find(code);
         if (same == m_ProgramsByCode.end())
@@ -920,6 +920,7 @@ bool CDevice::PrepareProgram()
         found = m_Programs.emplace(name, same->second).first;
     }
     m_Key = key;
+    m_TexSetupChanged = true;
     if (m_CurrentProgram != found->second.get())
     {
         m_CurrentProgram = found->second.get();
@@ -962,6 +963,7 @@ void FindUniforms(GLProgram& p, GLuint program)
     p.uClipPlanes = glGetUniformLocation(program, "uClipPlanes");
     p.uPoint = glGetUniformLocation(program, "uPoint");
     p.uConst = glGetUniformLocation(program, "c");
+    p.uTexSource = glGetUniformLocation(program, "uTexSource");
 }
 
 bool Linked(GLuint program)
@@ -994,6 +996,11 @@ void Uniform4f(GLuint program, GLint location, GLfloat x, GLfloat y, GLfloat z, 
 void Uniform4fv(GLuint program, GLint location, GLsizei count, const GLfloat* v)
 {
     program ? glProgramUniform4fv(program, location, count, v) : glUniform4fv(location, count, v);
+}
+
+void Uniform1iv(GLuint program, GLint location, GLsizei count, const GLint* v)
+{
+    program ? glProgramUniform1iv(program, location, count, v) : glUniform1iv(location, count, v);
 }
 
 void UniformMatrix3fv(GLuint program, GLint location, const GLfloat* v)
@@ -1143,6 +1150,38 @@ void CDevice::UploadWorld(GLProgram& p)
     }
 }
 
+// Each stage's coordinate source and transform, for the current key: stages without a transform
+// get an identity, which leaves their coordinates exact.
+void CDevice::UploadTexSetup(GLProgram& p)
+{
+    GLuint target = m_Separable ? p.program : 0;
+    GLint sources[MaxStages];
+    D3DMATRIX matrices[MaxStages];
+    for (int stage = 0; stage < MaxStages; ++stage)
+    {
+        bool transformed = TexCoordTransformed(m_Key, stage);
+        sources[stage] = TexCoordSource(m_Key, stage);
+        p.texSetup[stage] = (int8_t)(sources[stage] | (transformed ? 0x10 : 0));
+        if (transformed)
+        {
+            matrices[stage] = m_State.transforms[SlotTexture0 + stage];
+        }
+        else
+        {
+            matrices[stage] = D3DMATRIX{};
+            matrices[stage]._11 = matrices[stage]._22 = matrices[stage]._33 = matrices[stage]._44 = 1.f;
+        }
+    }
+    if (p.uTexMatrix >= 0)
+    {
+        UniformMatrix4fv(target, p.uTexMatrix, MaxStages, &matrices[0]._11);
+    }
+    if (p.uTexSource >= 0)
+    {
+        Uniform1iv(target, p.uTexSource, MaxStages, sources);
+    }
+}
+
 void CDevice::UploadUniforms(GLProgram& p)
 {
     GLuint target = m_Separable ? p.program : 0;
@@ -1158,10 +1197,7 @@ void CDevice::UploadUniforms(GLProgram& p)
         const D3DVIEWPORT8& vp = m_State.viewport;
         Uniform4f(target, p.uRhw, (float)vp.X, (float)vp.Y, 2.f / (float)vp.Width, 2.f / (float)vp.Height);
     }
-    if (p.uTexMatrix >= 0)
-    {
-        UniformMatrix4fv(target, p.uTexMatrix, MaxStages, &m_State.transforms[SlotTexture0]._11);
-    }
+    UploadTexSetup(p);
     float color[4];
     if (p.uTFactor >= 0)
     {
@@ -1452,12 +1488,27 @@ bool CDevice::Prepare(bool points, const BYTE*, UINT, UINT, UINT)
         if (program->uniformSerial != m_UniformSerial)
         {
             UploadUniforms(*program);
+            continue;
         }
-        else if (program->worldSerial != m_WorldSerial)
+        if (program->worldSerial != m_WorldSerial)
         {
             UploadWorld(*program);
         }
+        if (m_TexSetupChanged && (program->uTexSource >= 0 || program->uTexMatrix >= 0))
+        {
+            // Keys whose stages read other sources share the vertex program.
+            for (int stage = 0; stage < MaxStages; ++stage)
+            {
+                int setup = TexCoordSource(m_Key, stage) | (TexCoordTransformed(m_Key, stage) ? 0x10 : 0);
+                if (program->texSetup[stage] != setup)
+                {
+                    UploadTexSetup(*program);
+                    break;
+                }
+            }
+        }
     }
+    m_TexSetupChanged = false;
     m_Dirty = 0;
     return true;
 }

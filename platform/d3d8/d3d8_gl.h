@@ -75,6 +75,7 @@
     X(glProgramParameteri) \
     X(glProgramUniform1f) \
     X(glProgramUniform1i) \
+    X(glProgramUniform1iv) \
     X(glProgramUniform4f) \
     X(glProgramUniform4fv) \
     X(glProgramUniformMatrix3fv) \
@@ -98,6 +99,7 @@
     X(glTexSubImage2D) \
     X(glUniform1f) \
     X(glUniform1i) \
+    X(glUniform1iv) \
     X(glUniform4f) \
     X(glUniform4fv) \
     X(glUniformMatrix3fv) \
@@ -255,6 +257,8 @@ extern unsigned long long g_GLCalls[GLEntryCount];
 #define glProgramUniform1f D3D8GL_COUNTED(glProgramUniform1f)
 #undef glProgramUniform1i
 #define glProgramUniform1i D3D8GL_COUNTED(glProgramUniform1i)
+#undef glProgramUniform1iv
+#define glProgramUniform1iv D3D8GL_COUNTED(glProgramUniform1iv)
 #undef glProgramUniform4f
 #define glProgramUniform4f D3D8GL_COUNTED(glProgramUniform4f)
 #undef glProgramUniform4fv
@@ -301,6 +305,8 @@ extern unsigned long long g_GLCalls[GLEntryCount];
 #define glUniform1f D3D8GL_COUNTED(glUniform1f)
 #undef glUniform1i
 #define glUniform1i D3D8GL_COUNTED(glUniform1i)
+#undef glUniform1iv
+#define glUniform1iv D3D8GL_COUNTED(glUniform1iv)
 #undef glUniform4f
 #define glUniform4f D3D8GL_COUNTED(glUniform4f)
 #undef glUniform4fv

@@ -415,6 +415,9 @@ struct GLProgram
     GLint uMatDiffuse = -1, uMatAmbient = -1, uMatSpecular = -1, uMatEmissive = -1, uMatPower = -1;
     GLint uAmbient = -1, uLightDiffuse = -1, uLightSpecular = -1, uLightAmbient = -1, uLightPos = -1;
     GLint uLightDir = -1, uLightAtten = -1, uLightSpot = -1, uClipPlanes = -1, uPoint = -1, uConst = -1;
+    GLint uTexSource = -1;
+    // The stages' sources and transforms uTexSource and uTexMatrix were last given for.
+    int8_t texSetup[MaxStages] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 // What a draw binds: a vertex and a fragment program, each made once per source and shared by
@@ -425,8 +428,16 @@ struct GLPipeline
     std::shared_ptr<GLProgram> vertex, fragment;
 };
 
-std::string BuildVertexSource(const ProgramKey& key, const VertexShaderProgram* shader);
-std::string BuildFragmentSource(const ProgramKey& key);
+// Sources for separable programs declare where their values meet.
+std::string BuildVertexSource(const ProgramKey& key, const VertexShaderProgram* shader, bool separable);
+// Transformed vertices: the coordinate source of a stage (uTexSource), whether its transform
+// applies (else uTexMatrix holds an identity), and the stages the vertex code writes, at least
+// SharedTexStages so that keys of fewer stages share it.
+const int SharedTexStages = 4;
+int TexCoordSource(const ProgramKey& key, int stage);
+bool TexCoordTransformed(const ProgramKey& key, int stage);
+int TexCoordsWritten(const ProgramKey& key);
+std::string BuildFragmentSource(const ProgramKey& key, bool separable);
 
 class CDirect3D;
 
@@ -640,6 +651,7 @@ private:
     void DeleteUnusedPrograms();
     void UploadUniforms(GLProgram& program);
     void UploadWorld(GLProgram& program);
+    void UploadTexSetup(GLProgram& program);
     bool SetupAttributes(GLint baseVertex, const BYTE* upData, UINT upStride);
     void ApplyStateTo(StateBlock& block, bool apply);
     void SetTextureRef(IDirect3DBaseTexture8*& slot, IDirect3DBaseTexture8* texture);
@@ -685,6 +697,7 @@ private:
     std::unordered_map<std::string, std::shared_ptr<GLProgram>> m_StagePrograms;
     GLPipeline* m_CurrentProgram = nullptr;
     bool m_Separable = false; // vertex and fragment programs are made apart and joined in pipelines
+    bool m_TexSetupChanged = true; // the key changed since the vertex program's texture uniforms were checked
     ProgramKey m_Key;
     GLuint m_Vao = 0;
     GLuint m_UpBuffer = 0;

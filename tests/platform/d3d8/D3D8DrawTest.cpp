@@ -929,7 +929,9 @@ TEST_F(D3D8Draw, StatesTheCodeIgnoresShareOneProgram)
 }
 
 // Keys whose vertex code or fragment code is the same share that stage's program: a change of one
-// stage compiles that stage alone, and a new pair of stages made before compiles nothing.
+// stage compiles that stage alone, and a new pair of stages made before compiles nothing. The
+// vertex code of untransformed vertices is shared by stages of other coordinate sets and
+// transforms.
 TEST_F(D3D8Draw, ProgramsShareTheStageTheirCodeHasInCommon)
 {
     IDirect3DTexture8* texture = SolidTexture(0xff4080c0); // (64, 128, 192)
@@ -966,18 +968,23 @@ TEST_F(D3D8Draw, ProgramsShareTheStageTheirCodeHasInCommon)
         const char* what;
         DWORD op;
         bool transformed;
+        DWORD index, flags;
         unsigned long long compiles, links;
         DWORD expected;
     } steps[] = {
-        {"the first pair", D3DTOP_SELECTARG1, true, 2, 2, Rgb(64, 128, 192)},
-        {"new fragment code", D3DTOP_MODULATE, true, 1, 1, Rgb(32, 64, 96)},
-        {"new vertex code", D3DTOP_MODULATE, false, 1, 1, Rgb(32, 64, 96)},
-        {"a new pair of both made before", D3DTOP_SELECTARG1, false, 0, 0, Rgb(64, 128, 192)},
-        {"the first pair again", D3DTOP_SELECTARG1, true, 0, 0, Rgb(64, 128, 192)},
+        {"the first pair", D3DTOP_SELECTARG1, true, 0, D3DTTFF_DISABLE, 2, 2, Rgb(64, 128, 192)},
+        {"new fragment code", D3DTOP_MODULATE, true, 0, D3DTTFF_DISABLE, 1, 1, Rgb(32, 64, 96)},
+        {"new vertex code", D3DTOP_MODULATE, false, 0, D3DTTFF_DISABLE, 1, 1, Rgb(32, 64, 96)},
+        {"a new pair of both made before", D3DTOP_SELECTARG1, false, 0, D3DTTFF_DISABLE, 0, 0, Rgb(64, 128, 192)},
+        {"another coordinate set", D3DTOP_SELECTARG1, false, 1, D3DTTFF_DISABLE, 0, 0, Rgb(64, 128, 192)},
+        {"a coordinate transform", D3DTOP_SELECTARG1, false, 0, D3DTTFF_COUNT2, 0, 0, Rgb(64, 128, 192)},
+        {"the first pair again", D3DTOP_SELECTARG1, true, 0, D3DTTFF_DISABLE, 0, 0, Rgb(64, 128, 192)},
     };
     for (const Step& step : steps)
     {
         m_Device->SetTextureStageState(0, D3DTSS_COLOROP, step.op);
+        m_Device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, step.index);
+        m_Device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, step.flags);
         unsigned long long compiles = D3D8GL_GLCalls("glCompileShader");
         unsigned long long links = D3D8GL_GLCalls("glLinkProgram");
         m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
@@ -990,6 +997,7 @@ TEST_F(D3D8Draw, ProgramsShareTheStageTheirCodeHasInCommon)
             EXPECT_EQ(D3D8GL_GLCalls("glLinkProgram") - links, step.links) << step.what;
         }
     }
+    m_Device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
     m_Device->SetTexture(0, nullptr);
     texture->Release();
 }
