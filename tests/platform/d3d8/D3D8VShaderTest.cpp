@@ -180,6 +180,22 @@ TEST_F(D3D8VShader, DeletingAShaderKeepsTheFragmentProgramAFixedFunctionDrawShar
     m_Device->SetStreamSource(0, nullptr, 0);
     EXPECT_EQ(m_Device->DeleteVertexShader(handle), D3D_OK);
     rect(0);
+    // A new pair with the kept fragment program compiles its vertex code alone.
+    struct Vertex
+    {
+        float x, y, z;
+        D3DCOLOR diffuse;
+    } quad[4] = {{-1.f, 1.f, 0.5f, 0xff4080c0}, {1.f, 1.f, 0.5f, 0xff4080c0}, {-1.f, -1.f, 0.5f, 0xff4080c0},
+        {1.f, -1.f, 0.5f, 0xff4080c0}};
+    unsigned long long compiles = D3D8GL_GLCalls("glCompileShader");
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.f, 0);
+    m_Device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    EXPECT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(quad[0])), D3D_OK);
+    EXPECT_TRUE(ColorNear(Pixel(8, 8), 0xff4080c0));
+    if (D3D8GL_CountsGLCalls())
+    {
+        EXPECT_EQ(D3D8GL_GLCalls("glCompileShader") - compiles, 1u);
+    }
     vb->Release();
 }
 } // namespace
