@@ -287,7 +287,14 @@ void CDevice::ReleaseGL()
         buffer->m_Buffer = 0;
     }
     m_LiveBuffers.clear();
-    for (auto& program : m_ProgramsByCode)
+    for (auto& pipeline : m_ProgramsByCode)
+    {
+        if (current && pipeline.second->pipeline)
+        {
+            glDeleteProgramPipelines(1, &pipeline.second->pipeline);
+        }
+    }
+    for (auto& program : m_StagePrograms)
     {
         if (current)
         {
@@ -296,6 +303,7 @@ void CDevice::ReleaseGL()
     }
     m_Programs.clear();
     m_ProgramsByCode.clear();
+    m_StagePrograms.clear();
     m_CurrentProgram = nullptr;
     for (auto& fbo : m_Framebuffers)
     {
@@ -451,6 +459,7 @@ HRESULT CDevice::Init(D3DPRESENT_PARAMETERS* params)
     {
         return D3DERR_NOTAVAILABLE;
     }
+    m_Separable = epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_separate_shader_objects");
     bool immediate = params->Windowed || params->FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE;
     SDL_GL_SetSwapInterval(immediate ? 0 : 1);
 

@@ -445,19 +445,7 @@ HRESULT STDMETHODCALLTYPE CDevice::DeleteVertexShader(DWORD Handle)
             ++it;
         }
     }
-    // A program goes with the last key that uses it.
-    for (auto it = m_ProgramsByCode.begin(); it != m_ProgramsByCode.end();)
-    {
-        if (it->second.use_count() == 1)
-        {
-            glDeleteProgram(it->second->program);
-            it = m_ProgramsByCode.erase(it);
-        }
-        else
-        {
-            ++it;
-        }
-    }
+    DeleteUnusedPrograms();
     m_VertexShaders.erase(found);
     if (m_State.vertexShader == Handle)
     {
@@ -891,92 +879,262 @@ bool CDevice::PrepareProgram()
 
     std::string name(reinterpret_cast<const char*>(&key), sizeof(key));
     auto found = m_Programs.find(name);
-    std::string code;
     if (found == m_Programs.end())
     {
-        // Keys that differ only in states the generated code ignores share one program.
-        code = BuildVertexSource(key, shader) + '\0' + BuildFragmentSource(key);
+        // Keys that differ only in states the generated code ignores share one pipeline.
+        std::string vertexSource = BuildVertexSource(key, shader, m_Separable);
+        std::string fragmentSource = BuildFragmentSource(key, m_Separable);
+        std::string code = vertexSource + '\0' + fragmentSource;
         auto same = m_ProgramsByCode.find(code);
-        if (same != m_ProgramsByCode.end())
+        if (same == m_ProgramsByCode.end())
         {
-            found = m_Programs.emplace(name, same->second).first;
-        }
-    }
-    if (found == m_Programs.end())
-    {
-        size_t split = code.find('\0');
-        GLuint vs = Compile(GL_VERTEX_SHADER, code.substr(0, split));
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, code.substr(split + 1));
-        if (!vs || !fs)
-        {
-            glDeleteShader(vs);
-            glDeleteShader(fs);
-            return false;
-        }
-        GLuint program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint linked = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked)
-        {
-            glDeleteProgram(program);
-            return false;
-        }
-        std::shared_ptr<GLProgram> entry = std::make_shared<GLProgram>();
-        GLProgram& p = *entry;
-        p.program = program;
-        glUseProgram(program);
-        for (int stage = 0; stage < MaxStages; ++stage)
-        {
-            GLint location = glGetUniformLocation(program, ("uTex" + std::to_string(stage)).c_str());
-            if (location >= 0)
+            std::shared_ptr<GLPipeline> entry = std::make_shared<GLPipeline>();
+            if (m_Separable)
             {
-                glUniform1i(location, stage);
+                entry->vertex = StageProgram(GL_VERTEX_SHADER, vertexSource);
+                entry->fragment = entry->vertex ? StageProgram(GL_FRAGMENT_SHADER, fragmentSource) : nullptr;
+                if (entry->fragment)
+                {
+                    glGenProgramPipelines(1, &entry->pipeline);
+                    glUseProgramStages(entry->pipeline, GL_VERTEX_SHADER_BIT, entry->vertex->program);
+                    glUseProgramStages(entry->pipeline, GL_FRAGMENT_SHADER_BIT, entry->fragment->program);
+                }
+            }
+            else
+            {
+                entry->vertex = entry->fragment = LinkedProgram(code);
+            }
+            if (!entry->fragment)
+            {
+                entry.reset();
+                DeleteUnusedPrograms();
+                return false;
+            }
+            same = m_ProgramsByCode.emplace(std::move(code), std::move(entry)).first;
+            if (!m_Separable)
+            {
+                // Making the program made it current.
+                m_CurrentProgram = same->second.get();
             }
         }
-        p.uWorldView = glGetUniformLocation(program, "uWorldView");
-        p.uProj = glGetUniformLocation(program, "uProj");
-        p.uNormal = glGetUniformLocation(program, "uNormal");
-        p.uRhw = glGetUniformLocation(program, "uRhw");
-        p.uTexMatrix = glGetUniformLocation(program, "uTexMatrix");
-        p.uTFactor = glGetUniformLocation(program, "uTFactor");
-        p.uAlphaRef = glGetUniformLocation(program, "uAlphaRef");
-        p.uFog = glGetUniformLocation(program, "uFog");
-        p.uFogColor = glGetUniformLocation(program, "uFogColor");
-        p.uMatDiffuse = glGetUniformLocation(program, "uMat");
-        p.uAmbient = glGetUniformLocation(program, "uAmbient");
-        p.uLightDiffuse = glGetUniformLocation(program, "uLightDiffuse");
-        p.uLightSpecular = glGetUniformLocation(program, "uLightSpecular");
-        p.uLightAmbient = glGetUniformLocation(program, "uLightAmbient");
-        p.uLightPos = glGetUniformLocation(program, "uLightPos");
-        p.uLightDir = glGetUniformLocation(program, "uLightDir");
-        p.uLightAtten = glGetUniformLocation(program, "uLightAtten");
-        p.uLightSpot = glGetUniformLocation(program, "uLightSpot");
-        p.uClipPlanes = glGetUniformLocation(program, "uClipPlanes");
-        p.uPoint = glGetUniformLocation(program, "uPoint");
-        p.uConst = glGetUniformLocation(program, "c");
-        m_ProgramsByCode.emplace(std::move(code), entry);
-        found = m_Programs.emplace(name, std::move(entry)).first;
+        found = m_Programs.emplace(name, same->second).first;
     }
     m_Key = key;
+    m_TexSetupChanged = true;
     if (m_CurrentProgram != found->second.get())
     {
         m_CurrentProgram = found->second.get();
-        glUseProgram(m_CurrentProgram->program);
+        if (m_Separable)
+        {
+            glBindProgramPipeline(m_CurrentProgram->pipeline);
+        }
+        else
+        {
+            glUseProgram(m_CurrentProgram->vertex->program);
+        }
     }
     return true;
 }
 
+namespace
+{
+// The uniforms the generated code may declare, found in a linked program.
+void FindUniforms(GLProgram& p, GLuint program)
+{
+    p.program = program;
+    p.uWorldView = glGetUniformLocation(program, "uWorldView");
+    p.uProj = glGetUniformLocation(program, "uProj");
+    p.uNormal = glGetUniformLocation(program, "uNormal");
+    p.uRhw = glGetUniformLocation(program, "uRhw");
+    p.uTexMatrix = glGetUniformLocation(program, "uTexMatrix");
+    p.uTFactor = glGetUniformLocation(program, "uTFactor");
+    p.uAlphaRef = glGetUniformLocation(program, "uAlphaRef");
+    p.uFog = glGetUniformLocation(program, "uFog");
+    p.uFogColor = glGetUniformLocation(program, "uFogColor");
+    p.uMatDiffuse = glGetUniformLocation(program, "uMat");
+    p.uAmbient = glGetUniformLocation(program, "uAmbient");
+    p.uLightDiffuse = glGetUniformLocation(program, "uLightDiffuse");
+    p.uLightSpecular = glGetUniformLocation(program, "uLightSpecular");
+    p.uLightAmbient = glGetUniformLocation(program, "uLightAmbient");
+    p.uLightPos = glGetUniformLocation(program, "uLightPos");
+    p.uLightDir = glGetUniformLocation(program, "uLightDir");
+    p.uLightAtten = glGetUniformLocation(program, "uLightAtten");
+    p.uLightSpot = glGetUniformLocation(program, "uLightSpot");
+    p.uClipPlanes = glGetUniformLocation(program, "uClipPlanes");
+    p.uPoint = glGetUniformLocation(program, "uPoint");
+    p.uConst = glGetUniformLocation(program, "c");
+    p.uTexSource = glGetUniformLocation(program, "uTexSource");
+}
+
+bool Linked(GLuint program)
+{
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked)
+    {
+        glDeleteProgram(program);
+    }
+    return linked != 0;
+}
+
+// Uniforms go to the program named, or to the current program when it is 0.
+void Uniform1i(GLuint program, GLint location, GLint v)
+{
+    program ? glProgramUniform1i(program, location, v) : glUniform1i(location, v);
+}
+
+void Uniform1f(GLuint program, GLint location, GLfloat v)
+{
+    program ? glProgramUniform1f(program, location, v) : glUniform1f(location, v);
+}
+
+void Uniform4f(GLuint program, GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w)
+{
+    program ? glProgramUniform4f(program, location, x, y, z, w) : glUniform4f(location, x, y, z, w);
+}
+
+void Uniform4fv(GLuint program, GLint location, GLsizei count, const GLfloat* v)
+{
+    program ? glProgramUniform4fv(program, location, count, v) : glUniform4fv(location, count, v);
+}
+
+void Uniform1iv(GLuint program, GLint location, GLsizei count, const GLint* v)
+{
+    program ? glProgramUniform1iv(program, location, count, v) : glUniform1iv(location, count, v);
+}
+
+void UniformMatrix3fv(GLuint program, GLint location, const GLfloat* v)
+{
+    program ? glProgramUniformMatrix3fv(program, location, 1, GL_FALSE, v)
+            : glUniformMatrix3fv(location, 1, GL_FALSE, v);
+}
+
+void UniformMatrix4fv(GLuint program, GLint location, GLsizei count, const GLfloat* v)
+{
+    program ? glProgramUniformMatrix4fv(program, location, count, GL_FALSE, v)
+            : glUniformMatrix4fv(location, count, GL_FALSE, v);
+}
+
+void SetSamplerUnits(GLuint target, GLuint program)
+{
+    for (int stage = 0; stage < MaxStages; ++stage)
+    {
+        GLint location = glGetUniformLocation(program, ("uTex" + std::to_string(stage)).c_str());
+        if (location >= 0)
+        {
+            Uniform1i(target, location, stage);
+        }
+    }
+}
+} // namespace
+
+std::shared_ptr<GLProgram> CDevice::StageProgram(GLenum type, const std::string& source)
+{
+    std::string name = (type == GL_VERTEX_SHADER ? 'V' : 'F') + source;
+    auto found = m_StagePrograms.find(name);
+    if (found != m_StagePrograms.end())
+    {
+        return found->second;
+    }
+    GLuint shader = Compile(type, source);
+    if (!shader)
+    {
+        return nullptr;
+    }
+    GLuint program = glCreateProgram();
+    glProgramParameteri(program, GL_PROGRAM_SEPARABLE, GL_TRUE);
+    glAttachShader(program, shader);
+    glLinkProgram(program);
+    glDetachShader(program, shader);
+    glDeleteShader(shader);
+    if (!Linked(program))
+    {
+        return nullptr;
+    }
+    std::shared_ptr<GLProgram> entry = std::make_shared<GLProgram>();
+    FindUniforms(*entry, program);
+    SetSamplerUnits(program, program);
+    m_StagePrograms.emplace(std::move(name), entry);
+    return entry;
+}
+
+std::shared_ptr<GLProgram> CDevice::LinkedProgram(const std::string& code)
+{
+    size_t split = code.find('\0');
+    GLuint vs = Compile(GL_VERTEX_SHADER, code.substr(0, split));
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, code.substr(split + 1));
+    if (!vs || !fs)
+    {
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        return nullptr;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    if (!Linked(program))
+    {
+        return nullptr;
+    }
+    std::shared_ptr<GLProgram> entry = std::make_shared<GLProgram>();
+    FindUniforms(*entry, program);
+    glUseProgram(program);
+    SetSamplerUnits(0, program);
+    m_StagePrograms.emplace("L" + code, entry);
+    return entry;
+}
+
+// A pipeline goes with the last key that uses it, and a program with the last pipeline.
+void CDevice::DeleteUnusedPrograms()
+{
+    for (auto it = m_ProgramsByCode.begin(); it != m_ProgramsByCode.end();)
+    {
+        if (it->second.use_count() == 1)
+        {
+            if (m_CurrentProgram == it->second.get())
+            {
+                m_CurrentProgram = nullptr;
+            }
+            if (it->second->pipeline)
+            {
+                glDeleteProgramPipelines(1, &it->second->pipeline);
+            }
+            it = m_ProgramsByCode.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    for (auto it = m_StagePrograms.begin(); it != m_StagePrograms.end();)
+    {
+        if (it->second.use_count() == 1)
+        {
+            glDeleteProgram(it->second->program);
+            it = m_StagePrograms.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+}
+
 void CDevice::UploadWorld(GLProgram& p)
 {
+    p.worldSerial = m_WorldSerial;
+    if (p.uWorldView < 0 && p.uNormal < 0)
+    {
+        return;
+    }
+    GLuint target = m_Separable ? p.program : 0;
     D3DMATRIX worldView = Multiply(m_State.transforms[SlotWorld0], m_State.transforms[SlotView]);
     if (p.uWorldView >= 0)
     {
-        glUniformMatrix4fv(p.uWorldView, 1, GL_FALSE, &worldView._11);
+        UniformMatrix4fv(target, p.uWorldView, 1, &worldView._11);
     }
     // The normal matrix follows the upper 3x3 alone, which a moving object often keeps.
     float upper[9] = {worldView._11, worldView._12, worldView._13, worldView._21, worldView._22, worldView._23,
@@ -986,49 +1144,78 @@ void CDevice::UploadWorld(GLProgram& p)
     {
         float n[9];
         NormalMatrix(worldView, n);
-        glUniformMatrix3fv(p.uNormal, 1, GL_FALSE, n);
+        UniformMatrix3fv(target, p.uNormal, n);
         memcpy(p.normalFrom, upper, sizeof(upper));
         p.normalKnown = affine;
     }
-    p.worldSerial = m_WorldSerial;
+}
+
+// Each stage's coordinate source and transform, for the current key: stages without a transform
+// get an identity, which leaves their coordinates exact.
+void CDevice::UploadTexSetup(GLProgram& p)
+{
+    GLuint target = m_Separable ? p.program : 0;
+    GLint sources[MaxStages];
+    D3DMATRIX matrices[MaxStages];
+    for (int stage = 0; stage < MaxStages; ++stage)
+    {
+        bool transformed = TexCoordTransformed(m_Key, stage);
+        sources[stage] = TexCoordSource(m_Key, stage);
+        p.texSetup[stage] = (int8_t)(sources[stage] | (transformed ? 0x10 : 0));
+        if (transformed)
+        {
+            matrices[stage] = m_State.transforms[SlotTexture0 + stage];
+        }
+        else
+        {
+            matrices[stage] = D3DMATRIX{};
+            matrices[stage]._11 = matrices[stage]._22 = matrices[stage]._33 = matrices[stage]._44 = 1.f;
+        }
+    }
+    if (p.uTexMatrix >= 0)
+    {
+        UniformMatrix4fv(target, p.uTexMatrix, MaxStages, &matrices[0]._11);
+    }
+    if (p.uTexSource >= 0)
+    {
+        Uniform1iv(target, p.uTexSource, MaxStages, sources);
+    }
 }
 
 void CDevice::UploadUniforms(GLProgram& p)
 {
+    GLuint target = m_Separable ? p.program : 0;
     const DWORD* rs = m_State.renderStates;
     const D3DMATRIX& view = m_State.transforms[SlotView];
     UploadWorld(p);
     if (p.uProj >= 0)
     {
-        glUniformMatrix4fv(p.uProj, 1, GL_FALSE, &m_State.transforms[SlotProjection]._11);
+        UniformMatrix4fv(target, p.uProj, 1, &m_State.transforms[SlotProjection]._11);
     }
     if (p.uRhw >= 0)
     {
         const D3DVIEWPORT8& vp = m_State.viewport;
-        glUniform4f(p.uRhw, (float)vp.X, (float)vp.Y, 2.f / (float)vp.Width, 2.f / (float)vp.Height);
+        Uniform4f(target, p.uRhw, (float)vp.X, (float)vp.Y, 2.f / (float)vp.Width, 2.f / (float)vp.Height);
     }
-    if (p.uTexMatrix >= 0)
-    {
-        glUniformMatrix4fv(p.uTexMatrix, MaxStages, GL_FALSE, &m_State.transforms[SlotTexture0]._11);
-    }
+    UploadTexSetup(p);
     float color[4];
     if (p.uTFactor >= 0)
     {
         ColorToFloats(rs[D3DRS_TEXTUREFACTOR], color);
-        glUniform4fv(p.uTFactor, 1, color);
+        Uniform4fv(target, p.uTFactor, 1, color);
     }
     if (p.uAlphaRef >= 0)
     {
-        glUniform1f(p.uAlphaRef, (float)(rs[D3DRS_ALPHAREF] & 0xff));
+        Uniform1f(target, p.uAlphaRef, (float)(rs[D3DRS_ALPHAREF] & 0xff));
     }
     if (p.uFog >= 0)
     {
-        glUniform4f(p.uFog, AsFloat(rs[D3DRS_FOGSTART]), AsFloat(rs[D3DRS_FOGEND]), AsFloat(rs[D3DRS_FOGDENSITY]), 0.f);
+        Uniform4f(target, p.uFog, AsFloat(rs[D3DRS_FOGSTART]), AsFloat(rs[D3DRS_FOGEND]), AsFloat(rs[D3DRS_FOGDENSITY]), 0.f);
     }
     if (p.uFogColor >= 0)
     {
         ColorToFloats(rs[D3DRS_FOGCOLOR], color);
-        glUniform4fv(p.uFogColor, 1, color);
+        Uniform4fv(target, p.uFogColor, 1, color);
     }
     if (p.uMatDiffuse >= 0)
     {
@@ -1036,12 +1223,12 @@ void CDevice::UploadUniforms(GLProgram& p)
         float mat[20] = {m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a, m.Ambient.r, m.Ambient.g, m.Ambient.b,
             m.Ambient.a, m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a, m.Emissive.r, m.Emissive.g,
             m.Emissive.b, m.Emissive.a, m.Power, 0.f, 0.f, 0.f};
-        glUniform4fv(p.uMatDiffuse, 5, mat);
+        Uniform4fv(target, p.uMatDiffuse, 5, mat);
     }
     if (p.uAmbient >= 0)
     {
         ColorToFloats(rs[D3DRS_AMBIENT], color);
-        glUniform4fv(p.uAmbient, 1, color);
+        Uniform4fv(target, p.uAmbient, 1, color);
     }
     if (p.uLightDiffuse >= 0 || p.uLightPos >= 0 || p.uLightDir >= 0)
     {
@@ -1086,13 +1273,13 @@ void CDevice::UploadUniforms(GLProgram& p)
             sp[0] = std::cos(l.Theta * 0.5f), sp[1] = std::cos(l.Phi * 0.5f), sp[2] = l.Falloff;
             ++slot;
         }
-        glUniform4fv(p.uLightDiffuse, MaxLights, diffuse);
-        glUniform4fv(p.uLightSpecular, MaxLights, specular);
-        glUniform4fv(p.uLightAmbient, MaxLights, ambient);
-        glUniform4fv(p.uLightPos, MaxLights, pos);
-        glUniform4fv(p.uLightDir, MaxLights, dir);
-        glUniform4fv(p.uLightAtten, MaxLights, atten);
-        glUniform4fv(p.uLightSpot, MaxLights, spot);
+        Uniform4fv(target, p.uLightDiffuse, MaxLights, diffuse);
+        Uniform4fv(target, p.uLightSpecular, MaxLights, specular);
+        Uniform4fv(target, p.uLightAmbient, MaxLights, ambient);
+        Uniform4fv(target, p.uLightPos, MaxLights, pos);
+        Uniform4fv(target, p.uLightDir, MaxLights, dir);
+        Uniform4fv(target, p.uLightAtten, MaxLights, atten);
+        Uniform4fv(target, p.uLightSpot, MaxLights, spot);
     }
     if (p.uClipPlanes >= 0)
     {
@@ -1107,18 +1294,18 @@ void CDevice::UploadUniforms(GLProgram& p)
                 planes[i * 4 + r] = inv.m[r][0] * P[0] + inv.m[r][1] * P[1] + inv.m[r][2] * P[2] + inv.m[r][3] * P[3];
             }
         }
-        glUniform4fv(p.uClipPlanes, MaxClipPlanes, planes);
+        Uniform4fv(target, p.uClipPlanes, MaxClipPlanes, planes);
     }
     if (p.uPoint >= 0)
     {
         float point[8] = {AsFloat(rs[D3DRS_POINTSIZE]), AsFloat(rs[D3DRS_POINTSIZE_MIN]),
             AsFloat(rs[D3DRS_POINTSIZE_MAX]), (float)m_State.viewport.Height, AsFloat(rs[D3DRS_POINTSCALE_A]),
             AsFloat(rs[D3DRS_POINTSCALE_B]), AsFloat(rs[D3DRS_POINTSCALE_C]), 0.f};
-        glUniform4fv(p.uPoint, 2, point);
+        Uniform4fv(target, p.uPoint, 2, point);
     }
     if (p.uConst >= 0)
     {
-        glUniform4fv(p.uConst, MaxVertexConstants, &m_State.vsConstants[0][0]);
+        Uniform4fv(target, p.uConst, MaxVertexConstants, &m_State.vsConstants[0][0]);
     }
     p.uniformSerial = m_UniformSerial;
 }
@@ -1296,14 +1483,32 @@ bool CDevice::Prepare(bool points, const BYTE*, UINT, UINT, UINT)
         memset(m_BoundTextures, 0, sizeof(m_BoundTextures));
     }
     PrepareTextures();
-    if (m_CurrentProgram->uniformSerial != m_UniformSerial)
+    for (GLProgram* program : {m_CurrentProgram->vertex.get(), m_CurrentProgram->fragment.get()})
     {
-        UploadUniforms(*m_CurrentProgram);
+        if (program->uniformSerial != m_UniformSerial)
+        {
+            UploadUniforms(*program);
+            continue;
+        }
+        if (program->worldSerial != m_WorldSerial)
+        {
+            UploadWorld(*program);
+        }
+        if (m_TexSetupChanged && (program->uTexSource >= 0 || program->uTexMatrix >= 0))
+        {
+            // Keys whose stages read other sources share the vertex program.
+            for (int stage = 0; stage < MaxStages; ++stage)
+            {
+                int setup = TexCoordSource(m_Key, stage) | (TexCoordTransformed(m_Key, stage) ? 0x10 : 0);
+                if (program->texSetup[stage] != setup)
+                {
+                    UploadTexSetup(*program);
+                    break;
+                }
+            }
+        }
     }
-    else if (m_CurrentProgram->worldSerial != m_WorldSerial)
-    {
-        UploadWorld(*m_CurrentProgram);
-    }
+    m_TexSetupChanged = false;
     m_Dirty = 0;
     return true;
 }

@@ -12,6 +12,7 @@
     X(glAttachShader) \
     X(glBindBuffer) \
     X(glBindFramebuffer) \
+    X(glBindProgramPipeline) \
     X(glBindRenderbuffer) \
     X(glBindSampler) \
     X(glBindTexture) \
@@ -34,6 +35,7 @@
     X(glDeleteBuffers) \
     X(glDeleteFramebuffers) \
     X(glDeleteProgram) \
+    X(glDeleteProgramPipelines) \
     X(glDeleteRenderbuffers) \
     X(glDeleteSamplers) \
     X(glDeleteShader) \
@@ -42,6 +44,7 @@
     X(glDepthFunc) \
     X(glDepthMask) \
     X(glDepthRange) \
+    X(glDetachShader) \
     X(glDisable) \
     X(glDisableVertexAttribArray) \
     X(glDrawArrays) \
@@ -55,10 +58,12 @@
     X(glFrontFace) \
     X(glGenBuffers) \
     X(glGenFramebuffers) \
+    X(glGenProgramPipelines) \
     X(glGenRenderbuffers) \
     X(glGenSamplers) \
     X(glGenTextures) \
     X(glGenVertexArrays) \
+    X(glGetProgramPipelineiv) \
     X(glGetProgramiv) \
     X(glGetShaderiv) \
     X(glGetUniformLocation) \
@@ -67,6 +72,14 @@
     X(glPointParameteri) \
     X(glPolygonMode) \
     X(glPolygonOffset) \
+    X(glProgramParameteri) \
+    X(glProgramUniform1f) \
+    X(glProgramUniform1i) \
+    X(glProgramUniform1iv) \
+    X(glProgramUniform4f) \
+    X(glProgramUniform4fv) \
+    X(glProgramUniformMatrix3fv) \
+    X(glProgramUniformMatrix4fv) \
     X(glProvokingVertex) \
     X(glReadBuffer) \
     X(glReadPixels) \
@@ -86,11 +99,13 @@
     X(glTexSubImage2D) \
     X(glUniform1f) \
     X(glUniform1i) \
+    X(glUniform1iv) \
     X(glUniform4f) \
     X(glUniform4fv) \
     X(glUniformMatrix3fv) \
     X(glUniformMatrix4fv) \
     X(glUseProgram) \
+    X(glUseProgramStages) \
     X(glVertexAttribPointer) \
     X(glViewport)
 
@@ -116,6 +131,8 @@ extern unsigned long long g_GLCalls[GLEntryCount];
 #define glBindBuffer D3D8GL_COUNTED(glBindBuffer)
 #undef glBindFramebuffer
 #define glBindFramebuffer D3D8GL_COUNTED(glBindFramebuffer)
+#undef glBindProgramPipeline
+#define glBindProgramPipeline D3D8GL_COUNTED(glBindProgramPipeline)
 #undef glBindRenderbuffer
 #define glBindRenderbuffer D3D8GL_COUNTED(glBindRenderbuffer)
 #undef glBindSampler
@@ -160,6 +177,8 @@ extern unsigned long long g_GLCalls[GLEntryCount];
 #define glDeleteFramebuffers D3D8GL_COUNTED(glDeleteFramebuffers)
 #undef glDeleteProgram
 #define glDeleteProgram D3D8GL_COUNTED(glDeleteProgram)
+#undef glDeleteProgramPipelines
+#define glDeleteProgramPipelines D3D8GL_COUNTED(glDeleteProgramPipelines)
 #undef glDeleteRenderbuffers
 #define glDeleteRenderbuffers D3D8GL_COUNTED(glDeleteRenderbuffers)
 #undef glDeleteSamplers
@@ -176,6 +195,8 @@ extern unsigned long long g_GLCalls[GLEntryCount];
 #define glDepthMask D3D8GL_COUNTED(glDepthMask)
 #undef glDepthRange
 #define glDepthRange D3D8GL_COUNTED(glDepthRange)
+#undef glDetachShader
+#define glDetachShader D3D8GL_COUNTED(glDetachShader)
 #undef glDisable
 #define glDisable D3D8GL_COUNTED(glDisable)
 #undef glDisableVertexAttribArray
@@ -202,6 +223,8 @@ extern unsigned long long g_GLCalls[GLEntryCount];
 #define glGenBuffers D3D8GL_COUNTED(glGenBuffers)
 #undef glGenFramebuffers
 #define glGenFramebuffers D3D8GL_COUNTED(glGenFramebuffers)
+#undef glGenProgramPipelines
+#define glGenProgramPipelines D3D8GL_COUNTED(glGenProgramPipelines)
 #undef glGenRenderbuffers
 #define glGenRenderbuffers D3D8GL_COUNTED(glGenRenderbuffers)
 #undef glGenSamplers
@@ -210,6 +233,8 @@ extern unsigned long long g_GLCalls[GLEntryCount];
 #define glGenTextures D3D8GL_COUNTED(glGenTextures)
 #undef glGenVertexArrays
 #define glGenVertexArrays D3D8GL_COUNTED(glGenVertexArrays)
+#undef glGetProgramPipelineiv
+#define glGetProgramPipelineiv D3D8GL_COUNTED(glGetProgramPipelineiv)
 #undef glGetProgramiv
 #define glGetProgramiv D3D8GL_COUNTED(glGetProgramiv)
 #undef glGetShaderiv
@@ -226,6 +251,22 @@ extern unsigned long long g_GLCalls[GLEntryCount];
 #define glPolygonMode D3D8GL_COUNTED(glPolygonMode)
 #undef glPolygonOffset
 #define glPolygonOffset D3D8GL_COUNTED(glPolygonOffset)
+#undef glProgramParameteri
+#define glProgramParameteri D3D8GL_COUNTED(glProgramParameteri)
+#undef glProgramUniform1f
+#define glProgramUniform1f D3D8GL_COUNTED(glProgramUniform1f)
+#undef glProgramUniform1i
+#define glProgramUniform1i D3D8GL_COUNTED(glProgramUniform1i)
+#undef glProgramUniform1iv
+#define glProgramUniform1iv D3D8GL_COUNTED(glProgramUniform1iv)
+#undef glProgramUniform4f
+#define glProgramUniform4f D3D8GL_COUNTED(glProgramUniform4f)
+#undef glProgramUniform4fv
+#define glProgramUniform4fv D3D8GL_COUNTED(glProgramUniform4fv)
+#undef glProgramUniformMatrix3fv
+#define glProgramUniformMatrix3fv D3D8GL_COUNTED(glProgramUniformMatrix3fv)
+#undef glProgramUniformMatrix4fv
+#define glProgramUniformMatrix4fv D3D8GL_COUNTED(glProgramUniformMatrix4fv)
 #undef glProvokingVertex
 #define glProvokingVertex D3D8GL_COUNTED(glProvokingVertex)
 #undef glReadBuffer
@@ -264,6 +305,8 @@ extern unsigned long long g_GLCalls[GLEntryCount];
 #define glUniform1f D3D8GL_COUNTED(glUniform1f)
 #undef glUniform1i
 #define glUniform1i D3D8GL_COUNTED(glUniform1i)
+#undef glUniform1iv
+#define glUniform1iv D3D8GL_COUNTED(glUniform1iv)
 #undef glUniform4f
 #define glUniform4f D3D8GL_COUNTED(glUniform4f)
 #undef glUniform4fv
@@ -274,6 +317,8 @@ extern unsigned long long g_GLCalls[GLEntryCount];
 #define glUniformMatrix4fv D3D8GL_COUNTED(glUniformMatrix4fv)
 #undef glUseProgram
 #define glUseProgram D3D8GL_COUNTED(glUseProgram)
+#undef glUseProgramStages
+#define glUseProgramStages D3D8GL_COUNTED(glUseProgramStages)
 #undef glVertexAttribPointer
 #define glVertexAttribPointer D3D8GL_COUNTED(glVertexAttribPointer)
 #undef glViewport

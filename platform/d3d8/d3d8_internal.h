@@ -400,6 +400,9 @@ struct ProgramKey
     uint8_t texKind[MaxStages]; // 0 none, 1 2D, 2 cube
 };
 
+// A GL program with the uniforms the generated code may declare (-1 where it does not) and the
+// serials of the state it last received: a separable program of one stage, or both stages linked
+// where the driver has no separable programs.
 struct GLProgram
 {
     GLuint program = 0;
@@ -412,10 +415,29 @@ struct GLProgram
     GLint uMatDiffuse = -1, uMatAmbient = -1, uMatSpecular = -1, uMatEmissive = -1, uMatPower = -1;
     GLint uAmbient = -1, uLightDiffuse = -1, uLightSpecular = -1, uLightAmbient = -1, uLightPos = -1;
     GLint uLightDir = -1, uLightAtten = -1, uLightSpot = -1, uClipPlanes = -1, uPoint = -1, uConst = -1;
+    GLint uTexSource = -1;
+    // The stages' sources and transforms uTexSource and uTexMatrix were last given for.
+    int8_t texSetup[MaxStages] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
-std::string BuildVertexSource(const ProgramKey& key, const VertexShaderProgram* shader);
-std::string BuildFragmentSource(const ProgramKey& key);
+// What a draw binds: a vertex and a fragment program, each made once per source and shared by
+// every pipeline that uses it; one linked program in both where there are no separable programs.
+struct GLPipeline
+{
+    GLuint pipeline = 0;
+    std::shared_ptr<GLProgram> vertex, fragment;
+};
+
+// Sources for separable programs declare where their values meet.
+std::string BuildVertexSource(const ProgramKey& key, const VertexShaderProgram* shader, bool separable);
+// Transformed vertices: the coordinate source of a stage (uTexSource), whether its transform
+// applies (else uTexMatrix holds an identity), and the stages the vertex code writes, at least
+// SharedTexStages so that keys of fewer stages share it.
+const int SharedTexStages = 4;
+int TexCoordSource(const ProgramKey& key, int stage);
+bool TexCoordTransformed(const ProgramKey& key, int stage);
+int TexCoordsWritten(const ProgramKey& key);
+std::string BuildFragmentSource(const ProgramKey& key, bool separable);
 
 class CDirect3D;
 
@@ -624,8 +646,12 @@ private:
     void SetCapability(int slot, GLenum capability, bool on);
     bool SamplerChanged(int stage, int slot, int64_t value);
     void PrepareTextures();
+    std::shared_ptr<GLProgram> StageProgram(GLenum type, const std::string& source);
+    std::shared_ptr<GLProgram> LinkedProgram(const std::string& code);
+    void DeleteUnusedPrograms();
     void UploadUniforms(GLProgram& program);
     void UploadWorld(GLProgram& program);
+    void UploadTexSetup(GLProgram& program);
     bool SetupAttributes(GLint baseVertex, const BYTE* upData, UINT upStride);
     void ApplyStateTo(StateBlock& block, bool apply);
     void SetTextureRef(IDirect3DBaseTexture8*& slot, IDirect3DBaseTexture8* texture);
@@ -663,11 +689,15 @@ private:
 
     std::map<DWORD, std::unique_ptr<VertexShaderProgram>> m_VertexShaders;
     DWORD m_NextShader = 1;
-    // Programs by key; keys whose generated sources are the same share the one program made
-    // from them (m_ProgramsByCode holds each program once).
-    std::unordered_map<std::string, std::shared_ptr<GLProgram>> m_Programs;
-    std::unordered_map<std::string, std::shared_ptr<GLProgram>> m_ProgramsByCode;
-    GLProgram* m_CurrentProgram = nullptr;
+    // Pipelines by key; keys whose generated sources are the same share the one pipeline made
+    // from them (m_ProgramsByCode holds each pipeline once), and pipelines share the program of
+    // each source (m_StagePrograms holds each program once, by stage and source).
+    std::unordered_map<std::string, std::shared_ptr<GLPipeline>> m_Programs;
+    std::unordered_map<std::string, std::shared_ptr<GLPipeline>> m_ProgramsByCode;
+    std::unordered_map<std::string, std::shared_ptr<GLProgram>> m_StagePrograms;
+    GLPipeline* m_CurrentProgram = nullptr;
+    bool m_Separable = false; // vertex and fragment programs are made apart and joined in pipelines
+    bool m_TexSetupChanged = true; // the key changed since the vertex program's texture uniforms were checked
     ProgramKey m_Key;
     GLuint m_Vao = 0;
     GLuint m_UpBuffer = 0;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+
 namespace D3D8GL
 {
 
@@ -38,13 +39,48 @@ const char* VaryingQualifier(const ProgramKey& key)
     return key.flat ? "flat " : "";
 }
 
-void CommonVaryings(std::string& s, const ProgramKey& key, const char* direction)
+// A stage's coordinates as the fragment code reads them: two elements for a 2D texture looked up
+// directly, all four otherwise.
+bool TexCoordPair(const ProgramKey& key, int stage)
 {
-    s += std::string(VaryingQualifier(key)) + direction + " vec4 vDiffuse;\n";
-    s += std::string(VaryingQualifier(key)) + direction + " vec4 vSpecular;\n";
-    s += std::string(direction) + " vec4 vTex[8];\n";
-    s += std::string(direction) + " float vFog;\n";
-    s += std::string(direction) + " float vDepth;\n";
+    return stage >= key.stageCount || key.pointSprite || (key.texKind[stage] != 2 && !(key.ttff[stage] & 0x80));
+}
+
+// The values passed from the vertex to the fragment code: the colour, the texture coordinates of
+// texCount stages, and the specular colour, fog factor and depth only where the fragment code
+// reads them (every one with all). Separable programs meet by location.
+void CommonVaryings(std::string& s, const ProgramKey& key, const char* direction, int texCount, bool separable,
+    bool all = false)
+{
+    auto at = [&](int location) {
+        return separable ? "layout(location = " + Num(location) + ") " : std::string();
+    };
+    std::string in = std::string(direction) + " ";
+    s += at(0) + VaryingQualifier(key) + in + "vec4 vDiffuse;\n";
+    bool specular = all || key.specular;
+    for (int stage = 0; stage < key.stageCount; ++stage)
+    {
+        for (uint8_t arg : {key.colorArg0[stage], key.colorArg1[stage], key.colorArg2[stage], key.alphaArg0[stage],
+                 key.alphaArg1[stage], key.alphaArg2[stage]})
+        {
+            specular = specular || (arg & D3DTA_SELECTMASK) == D3DTA_SPECULAR;
+        }
+    }
+    s += (specular ? at(1) + VaryingQualifier(key) + in : std::string()) + "vec4 vSpecular;\n";
+    for (int stage = 0; stage < texCount; ++stage)
+    {
+        s += at(2 + stage) + in + (TexCoordPair(key, stage) ? "vec2 vTex" : "vec4 vTex") + Num(stage) + ";\n";
+    }
+    bool fog = all || (key.fogEnable && !key.fogTable);
+    bool depth = all || (key.fogEnable && key.fogTable);
+    s += (fog ? at(2 + MaxStages) + in : std::string()) + "float vFog;\n";
+    s += (depth ? at(3 + MaxStages) + in : std::string()) + "float vDepth;\n";
+}
+
+std::string Version(bool separable)
+{
+    return separable ? "#version 330 compatibility\n#extension GL_ARB_separate_shader_objects : require\n"
+                     : "#version 330 compatibility\n";
 }
 
 std::string FogFactor(const ProgramKey& key, int mode, const char* distance)
@@ -63,18 +99,89 @@ std::string FogFactor(const ProgramKey& key, int mode, const char* distance)
         return "1.0";
     }
 }
+
+// The coordinate a stage of transformed vertices reads before its transform: a set of the
+// vertex, a generated vector (TexGenSource + the generation), or none.
+const int TexGenSource = 8;
+const int NoTexSource = 15;
+
+std::string TexSourceValue(const ProgramKey& key, int source)
+{
+    if (source >= TexGenSource)
+    {
+        switch (source - TexGenSource)
+        {
+        case 1:
+            return "vec4(n, 1.0)";
+        case 2:
+            return "vec4(eye, 1.0)";
+        default:
+            return key.localViewer ? "vec4(reflect(length(eye) > 0.0 ? normalize(eye) : vec3(0.0, 0.0, 1.0), n), 1.0)"
+                                   : "vec4(reflect(vec3(0.0, 0.0, 1.0), n), 1.0)";
+        }
+    }
+    std::string t = "aTex" + Num(source);
+    switch (TexCoordSize(key.fvf, source))
+    {
+    case 1:
+        return "vec4(" + t + ".x, 1.0, 0.0, 0.0)";
+    case 3:
+        return "vec4(" + t + ".xyz, 1.0)";
+    case 4:
+        return t;
+    default:
+        return "vec4(" + t + ".xy, 1.0, 0.0)";
+    }
+}
 } // namespace
 
-std::string BuildVertexSource(const ProgramKey& key, const VertexShaderProgram* shader)
+int TexCoordSource(const ProgramKey& key, int stage)
 {
-    std::string s = "#version 330 compatibility\n";
+    if (stage >= key.stageCount)
+    {
+        return NoTexSource;
+    }
+    if (key.tcGen[stage])
+    {
+        return TexGenSource + key.tcGen[stage];
+    }
+    return key.tcIndex[stage] < TexCoordCount(key.fvf) ? key.tcIndex[stage] : NoTexSource;
+}
+
+bool TexCoordTransformed(const ProgramKey& key, int stage)
+{
+    return stage < key.stageCount && (key.ttff[stage] & 0xf) != 0;
+}
+
+int TexCoordsWritten(const ProgramKey& key)
+{
+    return key.stageCount > SharedTexStages ? key.stageCount : SharedTexStages;
+}
+
+std::string BuildVertexSource(const ProgramKey& key, const VertexShaderProgram* shader, bool separable)
+{
+    std::string s = Version(separable);
     if (shader)
     {
         std::string body = shader->glsl;
-        const std::string mark = "@FLAT@";
-        for (size_t at = body.find(mark); at != std::string::npos; at = body.find(mark))
+        const std::string mark = "@VARYINGS@";
+        size_t at = body.find(mark);
+        if (at != std::string::npos)
         {
-            body.replace(at, mark.size(), key.flat ? "flat " : "");
+            std::string varyings;
+            CommonVaryings(varyings, key, "out", MaxStages, separable, true);
+            body.replace(at, mark.size(), varyings);
+        }
+        const std::string writes = "@TEXCOORDS@";
+        at = body.find(writes);
+        if (at != std::string::npos)
+        {
+            std::string t;
+            for (int stage = 0; stage < MaxStages; ++stage)
+            {
+                t += "    vTex" + Num(stage) + " = oT[" + Num(stage) + "]" + (TexCoordPair(key, stage) ? ".xy" : "") + ";\n";
+            }
+            body.replace(at, writes.size(), t);
         }
         return s + body;
     }
@@ -111,7 +218,36 @@ std::string BuildVertexSource(const ProgramKey& key, const VertexShaderProgram* 
          "uniform vec4 uLightSpecular[8];\nuniform vec4 uLightAmbient[8];\nuniform vec4 uLightPos[8];\n"
          "uniform vec4 uLightDir[8];\nuniform vec4 uLightAtten[8];\nuniform vec4 uLightSpot[8];\n"
          "uniform mat4 uTexMatrix[8];\nuniform vec4 uFog;\nuniform vec4 uClipPlanes[6];\nuniform vec4 uPoint[2];\n";
-    CommonVaryings(s, key, "out");
+    if (!rhw)
+    {
+        s += "uniform int uTexSource[8];\n";
+    }
+    CommonVaryings(s, key, "out", rhw ? key.stageCount : TexCoordsWritten(key), separable);
+    if (!rhw)
+    {
+        // Each stage's source is chosen by uTexSource and transformed by its uTexMatrix (an identity
+        // where the stage has no transform, which keeps the coordinates exact), so that keys whose
+        // stages read other sources share this code.
+        bool gen[4] = {};
+        for (int stage = 0; stage < key.stageCount; ++stage)
+        {
+            gen[key.tcGen[stage]] = true;
+        }
+        s += "vec4 TexSource(int source, vec3 n, vec3 eye)\n{\n";
+        for (int set = 0; set < TexCoordCount(fvf) && set < 8; ++set)
+        {
+            s += "    if (source == " + Num(set) + ") return " + TexSourceValue(key, set) + ";\n";
+        }
+        for (int g = 1; g < 4; ++g)
+        {
+            if (gen[g])
+            {
+                s += "    if (source == " + Num(TexGenSource + g) + ") return " + TexSourceValue(key, TexGenSource + g) +
+                    ";\n";
+            }
+        }
+        s += "    return vec4(0.0, 0.0, 1.0, 0.0);\n}\n";
+    }
     s += "void main()\n{\n";
     s += std::string("    vec4 diffuse = ") + (hasDiffuse ? "aDiffuse" : "vec4(1.0)") + ";\n";
     s += std::string("    vec4 specular = ") + (hasSpecular ? "aSpecular" : "vec4(0.0)") + ";\n";
@@ -228,57 +364,20 @@ std::string BuildVertexSource(const ProgramKey& key, const VertexShaderProgram* 
         s += "    vFog = 1.0;\n";
     }
     // Texture coordinates: the source set or a generated vector, expanded and transformed.
-    for (int stage = 0; stage < key.stageCount; ++stage)
+    if (!rhw)
     {
-        std::string k = Num(stage);
-        int gen = key.tcGen[stage];
+        for (int stage = 0; stage < TexCoordsWritten(key); ++stage)
+        {
+            std::string k = Num(stage);
+            std::string v = "uTexMatrix[" + k + "] * TexSource(uTexSource[" + k + "], n, eye)";
+            s += "    vTex" + k + " = " + (TexCoordPair(key, stage) ? "(" + v + ").xy" : v) + ";\n";
+        }
+    }
+    for (int stage = 0; rhw && stage < key.stageCount; ++stage)
+    {
         int index = key.tcIndex[stage];
-        std::string c;
-        if (gen == 1 && !rhw)
-        {
-            c = "vec4(n, 1.0)";
-        }
-        else if (gen == 2 && !rhw)
-        {
-            c = "vec4(eye, 1.0)";
-        }
-        else if (gen == 3 && !rhw)
-        {
-            c = key.localViewer ? "vec4(reflect(length(eye) > 0.0 ? normalize(eye) : vec3(0.0, 0.0, 1.0), n), 1.0)"
-                                : "vec4(reflect(vec3(0.0, 0.0, 1.0), n), 1.0)";
-        }
-        else if (index < texCount)
-        {
-            std::string t = "aTex" + Num(index);
-            switch (TexCoordSize(fvf, index))
-            {
-            case 1:
-                c = "vec4(" + t + ".x, 1.0, 0.0, 0.0)";
-                break;
-            case 3:
-                c = "vec4(" + t + ".xyz, 1.0)";
-                break;
-            case 4:
-                c = t;
-                break;
-            default:
-                c = "vec4(" + t + ".xy, 1.0, 0.0)";
-                break;
-            }
-        }
-        else
-        {
-            c = "vec4(0.0, 0.0, 1.0, 0.0)";
-        }
-        int count = key.ttff[stage] & 0xf;
-        if (count && !rhw)
-        {
-            s += "    vTex[" + k + "] = uTexMatrix[" + k + "] * " + c + ";\n";
-        }
-        else
-        {
-            s += "    vTex[" + k + "] = " + c + ";\n";
-        }
+        std::string c = index < texCount ? TexSourceValue(key, index) : "vec4(0.0, 0.0, 1.0, 0.0)";
+        s += "    vTex" + Num(stage) + " = " + (TexCoordPair(key, stage) ? "(" + c + ").xy" : c) + ";\n";
     }
     if (rhw)
     {
@@ -421,10 +520,10 @@ const char* CompareGlsl(int func)
 }
 } // namespace
 
-std::string BuildFragmentSource(const ProgramKey& key)
+std::string BuildFragmentSource(const ProgramKey& key, bool separable)
 {
-    std::string s = "#version 330 compatibility\n";
-    CommonVaryings(s, key, "in");
+    std::string s = Version(separable);
+    CommonVaryings(s, key, "in", key.stageCount, separable);
     s += "uniform vec4 uTFactor;\nuniform float uAlphaRef;\nuniform vec4 uFog;\nuniform vec4 uFogColor;\n";
     for (int stage = 0; stage < key.stageCount; ++stage)
     {
@@ -446,7 +545,7 @@ std::string BuildFragmentSource(const ProgramKey& key)
     for (int stage = 0; stage < key.stageCount; ++stage)
     {
         std::string k = Num(stage);
-        std::string coord = key.pointSprite ? "vec4(gl_PointCoord, 0.0, 1.0)" : "vTex[" + k + "]";
+        std::string coord = key.pointSprite ? "vec4(gl_PointCoord, 0.0, 1.0)" : "vTex" + k;
         int ttff = key.ttff[stage];
         if (key.texKind[stage] == 1)
         {

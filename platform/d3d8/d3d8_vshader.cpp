@@ -372,7 +372,7 @@ bool TranslateVertexShader(const DWORD* tokens, VertexShaderProgram& out)
         }
     }
     s += "uniform vec4 c[" + std::to_string(MaxVertexConstants) + "];\n";
-    s += "@FLAT@out vec4 vDiffuse;\n@FLAT@out vec4 vSpecular;\nout vec4 vTex[8];\nout float vFog;\nout float vDepth;\n";
+    s += "@VARYINGS@";
     s += "void main()\n{\n    vec4 r[12];\n    for (int i = 0; i < 12; ++i) r[i] = vec4(0.0);\n"
          "    ivec4 a0 = ivec4(0);\n    vec4 t;\n    vec4 oPos = vec4(0.0, 0.0, 0.0, 1.0);\n"
          "    vec4 oD[2];\n    oD[0] = vec4(1.0);\n    oD[1] = vec4(0.0);\n    vec4 oT[8];\n"
@@ -381,7 +381,7 @@ bool TranslateVertexShader(const DWORD* tokens, VertexShaderProgram& out)
     s += tr.body;
     s += "    gl_Position = vec4(oPos.x, -oPos.y, oPos.z, oPos.w);\n"
          "    vDiffuse = clamp(oD[0], 0.0, 1.0);\n    vSpecular = clamp(oD[1], 0.0, 1.0);\n"
-         "    for (int i = 0; i < 8; ++i) vTex[i] = oT[i];\n"
+         "@TEXCOORDS@"
          "    vFog = clamp(oFog.x, 0.0, 1.0);\n    vDepth = oPos.w;\n    gl_PointSize = oPts.x;\n}\n";
     out.glsl = s;
     return true;

@@ -969,4 +969,78 @@ TEST_F(D3D8Draw, StatesTheCodeIgnoresShareOneProgram)
     texture->Release();
 }
 
+// Keys whose vertex code or fragment code is the same share that stage's program: a change of one
+// stage compiles that stage alone, and a new pair of stages made before compiles nothing. The
+// vertex code of untransformed vertices is shared by stages of other coordinate sets and
+// transforms.
+TEST_F(D3D8Draw, ProgramsShareTheStageTheirCodeHasInCommon)
+{
+    IDirect3DTexture8* texture = SolidTexture(0xff4080c0); // (64, 128, 192)
+    m_Device->SetTexture(0, texture);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    // The same rectangle as untransformed vertices, covering the target.
+    struct Vertex
+    {
+        float x, y, z;
+        D3DCOLOR diffuse;
+        float u, v;
+    };
+    auto draw = [&](bool transformed) {
+        const D3DCOLOR gray = 0xff808080;
+        if (transformed)
+        {
+            RhwVertex v[4] = {{0.f, 0.f, 0.5f, 1.f, gray, 0.f, 0.f}, {(float)Width, 0.f, 0.5f, 1.f, gray, 1.f, 0.f},
+                {0.f, (float)Height, 0.5f, 1.f, gray, 0.f, 1.f},
+                {(float)Width, (float)Height, 0.5f, 1.f, gray, 1.f, 1.f}};
+            m_Device->SetVertexShader(RhwFvf);
+            EXPECT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(v[0])), D3D_OK);
+        }
+        else
+        {
+            Vertex v[4] = {{-1.f, 1.f, 0.5f, gray, 0.f, 0.f}, {1.f, 1.f, 0.5f, gray, 1.f, 0.f},
+                {-1.f, -1.f, 0.5f, gray, 0.f, 1.f}, {1.f, -1.f, 0.5f, gray, 1.f, 1.f}};
+            m_Device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+            EXPECT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(v[0])), D3D_OK);
+        }
+    };
+    struct Step
+    {
+        const char* what;
+        DWORD op;
+        bool transformed;
+        DWORD index, flags;
+        unsigned long long compiles, links;
+        DWORD expected;
+    } steps[] = {
+        {"the first pair", D3DTOP_SELECTARG1, true, 0, D3DTTFF_DISABLE, 2, 2, Rgb(64, 128, 192)},
+        {"new fragment code", D3DTOP_MODULATE, true, 0, D3DTTFF_DISABLE, 1, 1, Rgb(32, 64, 96)},
+        {"new vertex code", D3DTOP_MODULATE, false, 0, D3DTTFF_DISABLE, 1, 1, Rgb(32, 64, 96)},
+        {"a new pair of both made before", D3DTOP_SELECTARG1, false, 0, D3DTTFF_DISABLE, 0, 0, Rgb(64, 128, 192)},
+        {"another coordinate set", D3DTOP_SELECTARG1, false, 1, D3DTTFF_DISABLE, 0, 0, Rgb(64, 128, 192)},
+        {"a coordinate transform", D3DTOP_SELECTARG1, false, 0, D3DTTFF_COUNT2, 0, 0, Rgb(64, 128, 192)},
+        {"the first pair again", D3DTOP_SELECTARG1, true, 0, D3DTTFF_DISABLE, 0, 0, Rgb(64, 128, 192)},
+    };
+    for (const Step& step : steps)
+    {
+        m_Device->SetTextureStageState(0, D3DTSS_COLOROP, step.op);
+        m_Device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, step.index);
+        m_Device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, step.flags);
+        unsigned long long compiles = D3D8GL_GLCalls("glCompileShader");
+        unsigned long long links = D3D8GL_GLCalls("glLinkProgram");
+        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
+        draw(step.transformed);
+        EXPECT_TRUE(ColorNear(Pixel(8, 8), step.expected)) << step.what;
+        EXPECT_TRUE(ColorNear(Pixel(24, 24), step.expected)) << step.what;
+        if (D3D8GL_CountsGLCalls())
+        {
+            EXPECT_EQ(D3D8GL_GLCalls("glCompileShader") - compiles, step.compiles) << step.what;
+            EXPECT_EQ(D3D8GL_GLCalls("glLinkProgram") - links, step.links) << step.what;
+        }
+    }
+    m_Device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+    m_Device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 // Vertex shaders from vs.1.1 tokens: the four-register transform and diffuse alpha of the fog volumes.
 #include "D3D8TestDevice.h"
 
+#include <d3d8_counters.h>
+
 namespace
 {
 using D3D8VShader = D3D8TestDevice;
@@ -147,6 +149,53 @@ TEST_F(D3D8VShader, DeletingAShaderKeepsTheProgramAnotherOneShares)
     m_Device->SetStreamSource(0, nullptr, 0);
     m_Device->SetVertexShader(D3DFVF_XYZ);
     EXPECT_EQ(m_Device->DeleteVertexShader(third), D3D_OK);
+    vb->Release();
+}
+
+// A shader's draw and a draw of fixed-function vertices with the same texture stages share one
+// fragment program: deleting the shader leaves it to the other draw.
+TEST_F(D3D8VShader, DeletingAShaderKeepsTheFragmentProgramAFixedFunctionDrawShares)
+{
+    DWORD handle = 0;
+    ASSERT_EQ(m_Device->CreateVertexShader(FogDeclaration, FogFunction, &handle, 0), D3D_OK);
+    IDirect3DVertexBuffer8* vb = StreamQuad(m_Device);
+    ASSERT_NE(vb, nullptr);
+    const float constants[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_EQ(m_Device->SetVertexShaderConstant(0, constants, 4), D3D_OK);
+    m_Device->SetVertexShader(handle);
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.f, 0);
+    EXPECT_EQ(m_Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    EXPECT_TRUE(ColorNear(Pixel(8, 8), 0xffffffff));
+    auto rect = [&](unsigned long long expectedCompiles) {
+        unsigned long long compiles = D3D8GL_GLCalls("glCompileShader");
+        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.f, 0);
+        FullRect(0xff4080c0);
+        EXPECT_TRUE(ColorNear(Pixel(8, 8), 0xff4080c0));
+        if (D3D8GL_CountsGLCalls())
+        {
+            EXPECT_EQ(D3D8GL_GLCalls("glCompileShader") - compiles, expectedCompiles);
+        }
+    };
+    rect(1); // the vertex code alone
+    m_Device->SetStreamSource(0, nullptr, 0);
+    EXPECT_EQ(m_Device->DeleteVertexShader(handle), D3D_OK);
+    rect(0);
+    // A new pair with the kept fragment program compiles its vertex code alone.
+    struct Vertex
+    {
+        float x, y, z;
+        D3DCOLOR diffuse;
+    } quad[4] = {{-1.f, 1.f, 0.5f, 0xff4080c0}, {1.f, 1.f, 0.5f, 0xff4080c0}, {-1.f, -1.f, 0.5f, 0xff4080c0},
+        {1.f, -1.f, 0.5f, 0xff4080c0}};
+    unsigned long long compiles = D3D8GL_GLCalls("glCompileShader");
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.f, 0);
+    m_Device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    EXPECT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(quad[0])), D3D_OK);
+    EXPECT_TRUE(ColorNear(Pixel(8, 8), 0xff4080c0));
+    if (D3D8GL_CountsGLCalls())
+    {
+        EXPECT_EQ(D3D8GL_GLCalls("glCompileShader") - compiles, 1u);
+    }
     vb->Release();
 }
 } // namespace
