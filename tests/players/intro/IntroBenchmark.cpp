@@ -106,14 +106,9 @@ void PresentOnly(benchmark::State& state)
     IntroFrame(state, false);
 }
 
-void Loop(benchmark::State& state, bool frame)
+// Runs step for 2 s per iteration and reports the process's CPU per second and per step.
+template <typename Step> void MeasurePlay(benchmark::State& state, Step step)
 {
-    SIntro& intro = Intro();
-    if (!intro.open)
-    {
-        state.SkipWithError("no window (run under a display)");
-        return;
-    }
     double cpu = 0;
     double wall = 0;
     double frames = 0;
@@ -122,18 +117,8 @@ void Loop(benchmark::State& state, bool frame)
         double cpuStart = ProcessCpuSeconds();
         double start = WallSeconds();
         double last = start;
-        while (WallSeconds() - start < 2.0)
+        while (WallSeconds() - start < 2.0 && step(start, last))
         {
-            if (frame)
-            {
-                // The animation follows the clock, as the player's frame timer does.
-                double now = WallSeconds();
-                intro.Compose(static_cast<float>(now - start), static_cast<float>(now - last));
-                last = now;
-                intro.device.Present(&intro.frame);
-                intro.device.UpdateMsg();
-            }
-            Sleep(2);
             ++frames;
         }
         cpu += ProcessCpuSeconds() - cpuStart;
@@ -142,6 +127,29 @@ void Loop(benchmark::State& state, bool frame)
     state.counters["CPU s/s"] = benchmark::Counter(wall > 0 ? cpu / wall : 0);
     state.counters["CPU ms/frame"] = benchmark::Counter(frames > 0 ? cpu * 1e3 / frames : 0);
     state.counters["frames/s"] = benchmark::Counter(wall > 0 ? frames / wall : 0);
+}
+
+void Loop(benchmark::State& state, bool frame)
+{
+    SIntro& intro = Intro();
+    if (!intro.open)
+    {
+        state.SkipWithError("no window (run under a display)");
+        return;
+    }
+    MeasurePlay(state, [&](double start, double& last) {
+        if (frame)
+        {
+            // The animation follows the clock, as the player's frame timer does.
+            double now = WallSeconds();
+            intro.Compose(static_cast<float>(now - start), static_cast<float>(now - last));
+            last = now;
+            intro.device.Present(&intro.frame);
+            intro.device.UpdateMsg();
+        }
+        Sleep(2);
+        return true;
+    });
 }
 
 BENCHMARK(Frame)->Name("IntroFrame")->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5)
@@ -194,24 +202,12 @@ void Player(benchmark::State& state)
         state.SkipWithError("the player does not start on the bundled assets (run under a display)");
         return;
     }
-    double cpu = 0;
-    double wall = 0;
-    double frames = 0;
-    for (auto _ : state)
-    {
-        double cpuStart = ProcessCpuSeconds();
-        double start = WallSeconds();
-        while (WallSeconds() - start < 2.0 && !app->IsQuitting())
-        {
-            app->Frame();
-            ++frames;
-        }
-        cpu += ProcessCpuSeconds() - cpuStart;
-        wall += WallSeconds() - start;
-    }
-    state.counters["CPU s/s"] = benchmark::Counter(wall > 0 ? cpu / wall : 0);
-    state.counters["CPU ms/frame"] = benchmark::Counter(frames > 0 ? cpu * 1e3 / frames : 0);
-    state.counters["frames/s"] = benchmark::Counter(wall > 0 ? frames / wall : 0);
+    MeasurePlay(state, [&](double, double&) {
+        if (app->IsQuitting())
+            return false;
+        app->Frame();
+        return true;
+    });
 }
 
 BENCHMARK(Play)->Name("IntroPlay")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
