@@ -988,11 +988,6 @@ void Uniform1f(GLuint program, GLint location, GLfloat v)
     program ? glProgramUniform1f(program, location, v) : glUniform1f(location, v);
 }
 
-void Uniform4f(GLuint program, GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w)
-{
-    program ? glProgramUniform4f(program, location, x, y, z, w) : glUniform4f(location, x, y, z, w);
-}
-
 void Uniform4fv(GLuint program, GLint location, GLsizei count, const GLfloat* v)
 {
     program ? glProgramUniform4fv(program, location, count, v) : glUniform4fv(location, count, v);
@@ -1132,7 +1127,7 @@ void CDevice::UploadWorld(GLProgram& p)
     }
     GLuint target = m_Separable ? p.program : 0;
     D3DMATRIX worldView = Multiply(m_State.transforms[SlotWorld0], m_State.transforms[SlotView]);
-    if (p.uWorldView >= 0)
+    if (p.uWorldView >= 0 && p.Changed(GLProgram::SentWorldView, p.worldView, &worldView._11, 16))
     {
         UniformMatrix4fv(target, p.uWorldView, 1, &worldView._11);
     }
@@ -1172,11 +1167,11 @@ void CDevice::UploadTexSetup(GLProgram& p)
             matrices[stage]._11 = matrices[stage]._22 = matrices[stage]._33 = matrices[stage]._44 = 1.f;
         }
     }
-    if (p.uTexMatrix >= 0)
+    if (p.uTexMatrix >= 0 && p.Changed(GLProgram::SentTexMatrix, p.texMatrix, &matrices[0]._11, MaxStages * 16))
     {
         UniformMatrix4fv(target, p.uTexMatrix, MaxStages, &matrices[0]._11);
     }
-    if (p.uTexSource >= 0)
+    if (p.uTexSource >= 0 && p.Changed(GLProgram::SentTexSource, p.texSource, sources, MaxStages))
     {
         Uniform1iv(target, p.uTexSource, MaxStages, sources);
     }
@@ -1188,34 +1183,53 @@ void CDevice::UploadUniforms(GLProgram& p)
     const DWORD* rs = m_State.renderStates;
     const D3DMATRIX& view = m_State.transforms[SlotView];
     UploadWorld(p);
-    if (p.uProj >= 0)
+    const float* proj = &m_State.transforms[SlotProjection]._11;
+    if (p.uProj >= 0 && p.Changed(GLProgram::SentProj, p.proj, proj, 16))
     {
-        UniformMatrix4fv(target, p.uProj, 1, &m_State.transforms[SlotProjection]._11);
+        UniformMatrix4fv(target, p.uProj, 1, proj);
     }
     if (p.uRhw >= 0)
     {
         const D3DVIEWPORT8& vp = m_State.viewport;
-        Uniform4f(target, p.uRhw, (float)vp.X, (float)vp.Y, 2.f / (float)vp.Width, 2.f / (float)vp.Height);
+        float rhw[4] = {(float)vp.X, (float)vp.Y, 2.f / (float)vp.Width, 2.f / (float)vp.Height};
+        if (p.Changed(GLProgram::SentRhw, p.rhw, rhw, 4))
+        {
+            Uniform4fv(target, p.uRhw, 1, rhw);
+        }
     }
     UploadTexSetup(p);
     float color[4];
     if (p.uTFactor >= 0)
     {
         ColorToFloats(rs[D3DRS_TEXTUREFACTOR], color);
-        Uniform4fv(target, p.uTFactor, 1, color);
+        if (p.Changed(GLProgram::SentTFactor, p.tFactor, color, 4))
+        {
+            Uniform4fv(target, p.uTFactor, 1, color);
+        }
     }
     if (p.uAlphaRef >= 0)
     {
-        Uniform1f(target, p.uAlphaRef, (float)(rs[D3DRS_ALPHAREF] & 0xff));
+        float ref = (float)(rs[D3DRS_ALPHAREF] & 0xff);
+        if (p.Changed(GLProgram::SentAlphaRef, &p.alphaRef, &ref, 1))
+        {
+            Uniform1f(target, p.uAlphaRef, ref);
+        }
     }
     if (p.uFog >= 0)
     {
-        Uniform4f(target, p.uFog, AsFloat(rs[D3DRS_FOGSTART]), AsFloat(rs[D3DRS_FOGEND]), AsFloat(rs[D3DRS_FOGDENSITY]), 0.f);
+        float fog[4] = {AsFloat(rs[D3DRS_FOGSTART]), AsFloat(rs[D3DRS_FOGEND]), AsFloat(rs[D3DRS_FOGDENSITY]), 0.f};
+        if (p.Changed(GLProgram::SentFog, p.fog, fog, 4))
+        {
+            Uniform4fv(target, p.uFog, 1, fog);
+        }
     }
     if (p.uFogColor >= 0)
     {
         ColorToFloats(rs[D3DRS_FOGCOLOR], color);
-        Uniform4fv(target, p.uFogColor, 1, color);
+        if (p.Changed(GLProgram::SentFogColor, p.fogColor, color, 4))
+        {
+            Uniform4fv(target, p.uFogColor, 1, color);
+        }
     }
     if (p.uMatDiffuse >= 0)
     {
@@ -1223,12 +1237,18 @@ void CDevice::UploadUniforms(GLProgram& p)
         float mat[20] = {m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a, m.Ambient.r, m.Ambient.g, m.Ambient.b,
             m.Ambient.a, m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a, m.Emissive.r, m.Emissive.g,
             m.Emissive.b, m.Emissive.a, m.Power, 0.f, 0.f, 0.f};
-        Uniform4fv(target, p.uMatDiffuse, 5, mat);
+        if (p.Changed(GLProgram::SentMaterial, p.material, mat, 20))
+        {
+            Uniform4fv(target, p.uMatDiffuse, 5, mat);
+        }
     }
     if (p.uAmbient >= 0)
     {
         ColorToFloats(rs[D3DRS_AMBIENT], color);
-        Uniform4fv(target, p.uAmbient, 1, color);
+        if (p.Changed(GLProgram::SentAmbient, p.ambient, color, 4))
+        {
+            Uniform4fv(target, p.uAmbient, 1, color);
+        }
     }
     if (p.uLightDiffuse >= 0 || p.uLightPos >= 0 || p.uLightDir >= 0)
     {
@@ -1294,14 +1314,20 @@ void CDevice::UploadUniforms(GLProgram& p)
                 planes[i * 4 + r] = inv.m[r][0] * P[0] + inv.m[r][1] * P[1] + inv.m[r][2] * P[2] + inv.m[r][3] * P[3];
             }
         }
-        Uniform4fv(target, p.uClipPlanes, MaxClipPlanes, planes);
+        if (p.Changed(GLProgram::SentClipPlanes, p.clipPlanes, planes, MaxClipPlanes * 4))
+        {
+            Uniform4fv(target, p.uClipPlanes, MaxClipPlanes, planes);
+        }
     }
     if (p.uPoint >= 0)
     {
         float point[8] = {AsFloat(rs[D3DRS_POINTSIZE]), AsFloat(rs[D3DRS_POINTSIZE_MIN]),
             AsFloat(rs[D3DRS_POINTSIZE_MAX]), (float)m_State.viewport.Height, AsFloat(rs[D3DRS_POINTSCALE_A]),
             AsFloat(rs[D3DRS_POINTSCALE_B]), AsFloat(rs[D3DRS_POINTSCALE_C]), 0.f};
-        Uniform4fv(target, p.uPoint, 2, point);
+        if (p.Changed(GLProgram::SentPoint, p.point, point, 8))
+        {
+            Uniform4fv(target, p.uPoint, 2, point);
+        }
     }
     if (p.uConst >= 0)
     {

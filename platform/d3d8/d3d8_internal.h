@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -418,6 +419,39 @@ struct GLProgram
     GLint uTexSource = -1;
     // The stages' sources and transforms uTexSource and uTexMatrix were last given for.
     int8_t texSetup[MaxStages] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    // The values the program holds for the uniforms most uploads repeat, so that an upload skips
+    // those it would send unchanged: one bit of sent per value known.
+    enum
+    {
+        SentWorldView = 1,
+        SentProj = 2,
+        SentRhw = 4,
+        SentTexMatrix = 8,
+        SentTexSource = 16,
+        SentTFactor = 32,
+        SentAlphaRef = 64,
+        SentFog = 128,
+        SentFogColor = 256,
+        SentMaterial = 512,
+        SentAmbient = 1024,
+        SentClipPlanes = 2048,
+        SentPoint = 4096
+    };
+    unsigned sent = 0;
+    float worldView[16], proj[16], rhw[4], texMatrix[MaxStages * 16], tFactor[4], alphaRef, fog[4], fogColor[4];
+    float material[20], ambient[4], clipPlanes[MaxClipPlanes * 4], point[8];
+    GLint texSource[MaxStages];
+    // Whether count values at v differ from those the program holds in held, taking them as held.
+    template <typename T> bool Changed(unsigned bit, T* held, const T* v, size_t count)
+    {
+        if ((sent & bit) && memcmp(held, v, count * sizeof(T)) == 0)
+        {
+            return false;
+        }
+        memcpy(held, v, count * sizeof(T));
+        sent |= bit;
+        return true;
+    }
 };
 
 // What a draw binds: a vertex and a fragment program, each made once per source and shared by

@@ -4,6 +4,7 @@
 #include <d3d8_counters.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -741,6 +742,77 @@ TEST_F(D3D8Draw, TextureCoordinateGenerationAndTransforms)
         m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.f, 0);
         m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexVertex));
         EXPECT_EQ(Pixel(8, 16), c.expected) << "index " << c.index << " flags " << c.flags << " u " << c.u;
+    }
+    m_Device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+// A program keeps the values it was given: an upload after a state change sends only the uniforms
+// whose values differ, and a value set back is sent again.
+TEST_F(D3D8Draw, UploadsSendOnlyTheValuesThatChanged)
+{
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    static_cast<DWORD*>(locked.pBits)[0] = 0xffff0000;
+    static_cast<DWORD*>(locked.pBits)[1] = 0xff00ff00;
+    texture->UnlockRect(0);
+    m_Device->SetTexture(0, texture);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    m_Device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    m_Device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    m_Device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+    D3DMATRIX identity = Identity();
+    D3DMATRIX shift = Identity();
+    shift._31 = 0.5f;
+    D3DVIEWPORT8 viewport;
+    m_Device->GetViewport(&viewport);
+    auto uniformCalls = [] {
+        unsigned long long calls = 0;
+        for (int i = 0; const char* name = D3D8GL_GLEntryName(i); ++i)
+        {
+            if (!strncmp(name, "glUniform", 9) || !strncmp(name, "glProgramUniform", 16))
+            {
+                calls += D3D8GL_GLCalls(name);
+            }
+        }
+        return calls;
+    };
+    struct Step
+    {
+        const char* what;
+        const D3DMATRIX* texture; // null: the viewport set again instead
+        DWORD expected;
+        unsigned long long calls;
+    } steps[] = {
+        {"a shift", &shift, 0xff00ff00, ~0ull}, // the first upload sends whatever the program reads
+        {"the same shift", &shift, 0xff00ff00, 0},
+        {"the same viewport", nullptr, 0xff00ff00, 0},
+        {"no shift", &identity, 0xffff0000, 1},
+        {"the shift back", &shift, 0xff00ff00, 1},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.texture)
+        {
+            m_Device->SetTransform(D3DTS_TEXTURE0, step.texture);
+        }
+        else
+        {
+            m_Device->SetViewport(&viewport);
+        }
+        TexVertex v[4] = {{-0.6f, 0.2f, 0.5f, 0, 0, -1, 0.25f, 0.5f}, {-0.4f, 0.2f, 0.5f, 0, 0, -1, 0.25f, 0.5f},
+            {-0.6f, -0.2f, 0.5f, 0, 0, -1, 0.25f, 0.5f}, {-0.4f, -0.2f, 0.5f, 0, 0, -1, 0.25f, 0.5f}};
+        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.f, 0);
+        unsigned long long calls = uniformCalls();
+        m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexVertex));
+        EXPECT_EQ(Pixel(8, 16), step.expected) << step.what;
+        if (D3D8GL_CountsGLCalls() && step.calls != ~0ull)
+        {
+            EXPECT_EQ(uniformCalls() - calls, step.calls) << step.what;
+        }
     }
     m_Device->SetTexture(0, nullptr);
     texture->Release();
