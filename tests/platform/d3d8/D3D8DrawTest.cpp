@@ -692,20 +692,30 @@ struct TexVertex
     float u, v;
 };
 
-TEST_F(D3D8Draw, TextureCoordinateGenerationAndTransforms)
+// Two texels, left red and right green, shown by stage 0 with clamped coordinates.
+IDirect3DTexture8* SelectRedGreenTexture(IDirect3DDevice8* device)
 {
-    // Two texels: left red, right green.
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(m_Device->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    if (device->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture) != D3D_OK)
+    {
+        return nullptr;
+    }
     D3DLOCKED_RECT locked;
     texture->LockRect(0, &locked, nullptr, 0);
     static_cast<DWORD*>(locked.pBits)[0] = 0xffff0000;
     static_cast<DWORD*>(locked.pBits)[1] = 0xff00ff00;
     texture->UnlockRect(0);
-    m_Device->SetTexture(0, texture);
-    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    m_Device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
-    m_Device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    return texture;
+}
+
+TEST_F(D3D8Draw, TextureCoordinateGenerationAndTransforms)
+{
+    IDirect3DTexture8* texture = SelectRedGreenTexture(m_Device);
+    ASSERT_NE(texture, nullptr);
     D3DMATRIX shift = Identity(); // two-element coordinates: the translation sits in the third row
     shift._31 = 0.5f;
     D3DMATRIX half = Identity(); // generated three-element coordinates: the translation sits in the fourth row
@@ -751,17 +761,8 @@ TEST_F(D3D8Draw, TextureCoordinateGenerationAndTransforms)
 // whose values differ, and a value set back is sent again.
 TEST_F(D3D8Draw, UploadsSendOnlyTheValuesThatChanged)
 {
-    IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(m_Device->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-    D3DLOCKED_RECT locked;
-    texture->LockRect(0, &locked, nullptr, 0);
-    static_cast<DWORD*>(locked.pBits)[0] = 0xffff0000;
-    static_cast<DWORD*>(locked.pBits)[1] = 0xff00ff00;
-    texture->UnlockRect(0);
-    m_Device->SetTexture(0, texture);
-    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    m_Device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
-    m_Device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    IDirect3DTexture8* texture = SelectRedGreenTexture(m_Device);
+    ASSERT_NE(texture, nullptr);
     m_Device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
     m_Device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
     D3DMATRIX identity = Identity();
