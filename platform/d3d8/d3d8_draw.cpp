@@ -1156,7 +1156,6 @@ void CDevice::UploadTexSetup(GLProgram& p)
     {
         bool transformed = TexCoordTransformed(m_Key, stage);
         sources[stage] = TexCoordSource(m_Key, stage);
-        p.texSetup[stage] = (int8_t)(sources[stage] | (transformed ? 0x10 : 0));
         if (transformed)
         {
             matrices[stage] = m_State.transforms[SlotTexture0 + stage];
@@ -1522,16 +1521,9 @@ bool CDevice::Prepare(bool points, const BYTE*, UINT, UINT, UINT)
         }
         if (m_TexSetupChanged && (program->uTexSource >= 0 || program->uTexMatrix >= 0))
         {
-            // Keys whose stages read other sources share the vertex program.
-            for (int stage = 0; stage < MaxStages; ++stage)
-            {
-                int setup = TexCoordSource(m_Key, stage) | (TexCoordTransformed(m_Key, stage) ? 0x10 : 0);
-                if (program->texSetup[stage] != setup)
-                {
-                    UploadTexSetup(*program);
-                    break;
-                }
-            }
+            // Keys whose stages read other sources share the vertex program; the upload sends
+            // only what differs from what the program holds.
+            UploadTexSetup(*program);
         }
     }
     m_TexSetupChanged = false;

@@ -417,8 +417,6 @@ struct GLProgram
     GLint uAmbient = -1, uLightDiffuse = -1, uLightSpecular = -1, uLightAmbient = -1, uLightPos = -1;
     GLint uLightDir = -1, uLightAtten = -1, uLightSpot = -1, uClipPlanes = -1, uPoint = -1, uConst = -1;
     GLint uTexSource = -1;
-    // The stages' sources and transforms uTexSource and uTexMatrix were last given for.
-    int8_t texSetup[MaxStages] = {-1, -1, -1, -1, -1, -1, -1, -1};
     // The values the program holds for the uniforms most uploads repeat, so that an upload skips
     // those it would send unchanged: one bit of sent per value known.
     enum
