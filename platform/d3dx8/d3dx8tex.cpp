@@ -191,6 +191,21 @@ void CopyConverted(const BYTE* src, UINT srcPitch, D3DFORMAT srcFormat, BYTE* ds
             }
             continue;
         }
+        // Three bytes widened to four: a pixel's bytes and the next one's first, taken as one word,
+        // with the top byte made opaque; the row's last pixel by its bytes. No R8G8B8 pixel matches
+        // a key that is not opaque.
+        if (srcFormat == D3DFMT_R8G8B8 && Is32Bit(dstFormat) && (colorKey == 0 || colorKey >> 24 != 0xff) &&
+            width > 0)
+        {
+            for (UINT x = 0; x + 1 < width; ++x)
+            {
+                Store32(out + (size_t)x * 4, Load32(in + (size_t)x * 3) | 0xff000000u);
+            }
+            const BYTE* last = in + (size_t)(width - 1) * 3;
+            Store32(out + (size_t)(width - 1) * 4,
+                (DWORD)last[0] | ((DWORD)last[1] << 8) | ((DWORD)last[2] << 16) | 0xff000000u);
+            continue;
+        }
         for (UINT x = 0; x < width; ++x)
         {
             DWORD argb = ReadTexel(in + (size_t)x * srcBytes, srcFormat);

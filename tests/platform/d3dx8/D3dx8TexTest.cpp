@@ -294,7 +294,8 @@ TEST_F(D3dx8Tex, SameSizeLoadsGiveTheResamplingPathsBytes)
             }
             for (DWORD filter : filters)
             {
-                for (D3DCOLOR colorKey : {(D3DCOLOR)0, key})
+                // The key's colour without its alpha matches no texel of a format without alpha.
+                for (D3DCOLOR colorKey : {(D3DCOLOR)0, key, key & 0x00ffffffu})
                 {
                     SCOPED_TRACE(testing::Message() << "from " << srcFormat << " to " << destFormat << " filter "
                                                     << std::hex << filter << " key " << colorKey);
