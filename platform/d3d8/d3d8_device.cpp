@@ -1675,6 +1675,18 @@ HRESULT STDMETHODCALLTYPE CDevice::GetTextureStageState(DWORD Stage, D3DTEXTURES
     return D3D_OK;
 }
 
+void CDevice::LevelLimitChanged(const CBaseTexture& texture)
+{
+    for (int stage = 0; stage < MaxStages; ++stage)
+    {
+        if (ToImpl(m_State.textures[stage]) == &texture)
+        {
+            m_SamplerStages |= 1u << stage;
+            m_Dirty |= DirtySamplers;
+        }
+    }
+}
+
 HRESULT STDMETHODCALLTYPE CDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture)
 {
     if (Stage >= (DWORD)MaxStages)

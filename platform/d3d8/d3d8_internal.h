@@ -136,6 +136,8 @@ public:
     void ReleaseGL();
     // The bytes of every level and face.
     size_t StorageBytes() const;
+    // SetLOD of managed textures: the most detailed level drawn; returns the one before.
+    DWORD SetLevelLimit(DWORD lod);
 
     CDevice* m_Device = nullptr;
     GLuint m_Texture = 0;
@@ -630,6 +632,8 @@ public:
     void OnBufferGone(CBufferData* buffer);
     // GL objects of live resources, dropped when the device goes while they still live.
     void TrackTexture(CBaseTexture* texture) { m_LiveTextures.insert(texture); }
+    // A texture's level limit changed: the stages it is set on send their samplers again.
+    void LevelLimitChanged(const CBaseTexture& texture);
     void TrackSurface(CSurface* surface) { m_LiveSurfaces.insert(surface); }
     void TrackBuffer(CBufferData* buffer) { m_LiveBuffers.insert(buffer); }
     // False once the device is gone: its resources then keep only their memory copies.

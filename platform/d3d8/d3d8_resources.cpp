@@ -472,6 +472,20 @@ void CBaseTexture::ReleaseGL()
     m_Texture = 0;
 }
 
+DWORD CBaseTexture::SetLevelLimit(DWORD lod)
+{
+    DWORD old = m_LOD;
+    if (m_Pool == D3DPOOL_MANAGED)
+    {
+        m_LOD = lod < m_Levels ? lod : m_Levels - 1;
+    }
+    if (m_LOD != old)
+    {
+        m_Device->LevelLimitChanged(*this);
+    }
+    return old;
+}
+
 size_t CBaseTexture::StorageBytes() const
 {
     size_t bytes = 0;
@@ -600,12 +614,7 @@ ULONG STDMETHODCALLTYPE CTexture::Release()
 
 DWORD STDMETHODCALLTYPE CTexture::SetLOD(DWORD LODNew)
 {
-    DWORD old = m_LOD;
-    if (m_Pool == D3DPOOL_MANAGED)
-    {
-        m_LOD = LODNew < m_Levels ? LODNew : m_Levels - 1;
-    }
-    return old;
+    return SetLevelLimit(LODNew);
 }
 
 HRESULT STDMETHODCALLTYPE CTexture::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc)
@@ -719,12 +728,7 @@ ULONG STDMETHODCALLTYPE CCubeTexture::Release()
 
 DWORD STDMETHODCALLTYPE CCubeTexture::SetLOD(DWORD LODNew)
 {
-    DWORD old = m_LOD;
-    if (m_Pool == D3DPOOL_MANAGED)
-    {
-        m_LOD = LODNew < m_Levels ? LODNew : m_Levels - 1;
-    }
-    return old;
+    return SetLevelLimit(LODNew);
 }
 
 HRESULT STDMETHODCALLTYPE CCubeTexture::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc)

@@ -155,6 +155,53 @@ TEST_F(D3D8Resources, TextureFormatsUploadAsDirect3DLaysThemOut)
     }
 }
 
+// A managed texture's level limit picks the most detailed level drawn, also when it changes while
+// the texture is set.
+TEST_F(D3D8Resources, LevelLimitPicksTheLevelDrawn)
+{
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(4, 4, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    const DWORD colours[2] = {0xffff0000, 0xff00ff00};
+    for (UINT level = 0; level < 2; ++level)
+    {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < (4u >> level); ++y)
+        {
+            DWORD* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+            std::fill(row, row + (4 >> level), colours[level]);
+        }
+        texture->UnlockRect(level);
+    }
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    for (D3DTEXTURESTAGESTATETYPE filter : {D3DTSS_MAGFILTER, D3DTSS_MINFILTER, D3DTSS_MIPFILTER})
+    {
+        m_Device->SetTextureStageState(0, filter, D3DTEXF_POINT);
+    }
+    struct Step
+    {
+        bool bind;  // set the texture again before drawing
+        DWORD lod;
+        DWORD drawn;
+    } steps[] = {{true, 0, colours[0]}, {false, 1, colours[1]}, {false, 0, colours[0]}, {true, 1, colours[1]},
+        {false, 5, colours[1]}};
+    for (const Step& step : steps)
+    {
+        texture->SetLOD(step.lod);
+        if (step.bind)
+        {
+            m_Device->SetTexture(0, nullptr);
+            m_Device->SetTexture(0, texture);
+        }
+        FullRect(0xffffffff);
+        EXPECT_EQ(Pixel(16, 16), step.drawn) << "level limit " << step.lod << (step.bind ? ", set again" : "");
+    }
+    EXPECT_EQ(texture->GetLOD(), 1u); // at most the last level
+    m_Device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 TEST_F(D3D8Resources, SubRectLocksCopiesAndUpdates)
 {
     IDirect3DTexture8* texture = SolidTexture(0xff000000, D3DFMT_A8R8G8B8, 4);
