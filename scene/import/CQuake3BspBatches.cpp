@@ -345,9 +345,28 @@ bool CQuake3Bsp::FindEqualDepthPairs(const std::vector<CQuake3Vertex>& vertices,
             }
         }
     }
-    std::sort(flat.begin(), flat.end(), [](const SFlatTriangle& a, const SFlatTriangle& b) {
-        return std::tie(a.Pass, a.Axis, a.Distance) < std::tie(b.Pass, b.Axis, b.Distance);
-    });
+    // Sorted by pass, axis and distance through small keys, then gathered once, in place of
+    // moving whole triangles at every step of the sort.
+    {
+        struct SPlaneKey
+        {
+            unsigned PassAxis;
+            unsigned Index;
+            double Distance;
+        };
+        std::vector<SPlaneKey> order(flat.size());
+        for (size_t i = 0; i < flat.size(); ++i)
+            order[i] = {static_cast<unsigned>(flat[i].Pass) << 8 | flat[i].Axis, static_cast<unsigned>(i),
+                        flat[i].Distance};
+        std::sort(order.begin(), order.end(), [](const SPlaneKey& a, const SPlaneKey& b) {
+            return a.PassAxis != b.PassAxis ? a.PassAxis < b.PassAxis : a.Distance < b.Distance;
+        });
+        std::vector<SFlatTriangle> sorted;
+        sorted.reserve(flat.size());
+        for (const SPlaneKey& k : order)
+            sorted.push_back(flat[k.Index]);
+        flat.swap(sorted);
+    }
     // How far apart two planes may lie and still be one, for the largest triangle of the level,
     // with the rounding of single-precision positions.
     auto planeTolerance = [](double extent, double distance) { return 1e-4 * extent + 1e-6 * distance + 1e-6; };
