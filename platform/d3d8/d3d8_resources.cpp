@@ -3,6 +3,8 @@
 
 #include "d3d8_blocks.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -28,12 +30,43 @@ bool IsUnknown(REFIID riid, const IID& own)
     return IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, own);
 }
 
-void ApplySwizzle(GLenum target, D3DFORMAT format)
+// X8R8G8B8 levels filled from memory carry an alpha byte of 255 to the driver (see StoresOpaqueAlpha),
+// so they sample as A8R8G8B8 does and share its compiled programs; other formats without alpha
+// read one through the swizzle.
+bool StoresOpaqueAlpha(D3DFORMAT format, DWORD usage)
+{
+    return format == D3DFMT_X8R8G8B8 && !(usage & D3DUSAGE_RENDERTARGET);
+}
+
+void SetAlphaBytes(BYTE* bits, size_t pixels)
+{
+    const __m128i alpha = _mm_set1_epi32((int)0xff000000u);
+    size_t i = 0;
+    for (; i + 4 <= pixels; i += 4)
+    {
+        BYTE* at = bits + i * 4;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                         _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), alpha));
+    }
+    for (; i < pixels; ++i)
+    {
+        bits[i * 4 + 3] = 0xff;
+    }
+}
+
+void ApplySwizzle(GLenum target, D3DFORMAT format, DWORD usage)
 {
     GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
     switch (format)
     {
     case D3DFMT_X8R8G8B8:
+        if (StoresOpaqueAlpha(format, usage))
+        {
+            // The identity every texture starts with.
+            return;
+        }
+        swizzle[3] = GL_ONE;
+        break;
     case D3DFMT_X1R5G5B5:
     case D3DFMT_X4R4G4B4:
     case D3DFMT_R5G6B5:
@@ -52,7 +85,7 @@ void ApplySwizzle(GLenum target, D3DFORMAT format)
         swizzle[3] = GL_GREEN;
         break;
     default:
-        break;
+        return;
     }
     glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
 }
@@ -193,7 +226,7 @@ void CSurface::CreateGL()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    ApplySwizzle(GL_TEXTURE_2D, m_Format);
+    ApplySwizzle(GL_TEXTURE_2D, m_Format, m_Usage);
     // Nothing stays bound on the scratch unit: a bound render target slows every draw.
     glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -236,6 +269,11 @@ void CSurface::UploadIfDirty()
 void CSurface::UploadBound()
 {
     m_SysDirty = false;
+    if (m_Kind == SurfaceTextureLevel && StoresOpaqueAlpha(m_Format, m_Usage))
+    {
+        // The X byte's value is the application's to leave undefined; the driver gets 255.
+        SetAlphaBytes(Bits(), (size_t)m_Width * m_Height);
+    }
     glTexSubImage2D(m_Target, m_Level, 0, 0, m_Width, m_Height, m_Info.format, m_Info.type, Bits());
 }
 
@@ -455,7 +493,7 @@ void CBaseTexture::CreateGL()
             }
         }
     }
-    ApplySwizzle(m_Target, m_Format);
+    ApplySwizzle(m_Target, m_Format, m_Usage);
     glBindTexture(m_Target, 0);
     for (CSurface* surface : m_Surfaces)
     {

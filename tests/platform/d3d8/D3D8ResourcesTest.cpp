@@ -109,10 +109,12 @@ TEST_F(D3D8Resources, TextureFormatsUploadAsDirect3DLaysThemOut)
         D3DFORMAT format;
         DWORD texel;
         DWORD expected; // over black
+        UINT size = 2;
     } cases[] = {
         {D3DFMT_A8R8G8B8, 0xff102030, 0xff102030},
         {D3DFMT_A8R8G8B8, 0x80ffffff, 0xff808080},
         {D3DFMT_X8R8G8B8, 0x00ff8000, 0xffff8000}, // the unused byte is not alpha
+        {D3DFMT_X8R8G8B8, 0x40ff8000, 0xffff8000, 3},
         {D3DFMT_R5G6B5, 0xf800, 0xffff0000},
         {D3DFMT_A1R5G5B5, 0x801f, 0xff0000ff},
         {D3DFMT_A1R5G5B5, 0x001f, 0xff000000},
@@ -123,13 +125,14 @@ TEST_F(D3D8Resources, TextureFormatsUploadAsDirect3DLaysThemOut)
     for (const Case& c : cases)
     {
         IDirect3DTexture8* texture = nullptr;
-        ASSERT_EQ(m_Device->CreateTexture(2, 2, 1, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK) << c.format;
+        ASSERT_EQ(m_Device->CreateTexture(c.size, c.size, 1, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK)
+            << c.format;
         D3DLOCKED_RECT locked;
         ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        for (int y = 0; y < 2; ++y)
+        for (UINT y = 0; y < c.size; ++y)
         {
             BYTE* row = static_cast<BYTE*>(locked.pBits) + y * locked.Pitch;
-            for (int x = 0; x < 2; ++x)
+            for (UINT x = 0; x < c.size; ++x)
             {
                 if (c.format == D3DFMT_L8)
                 {
@@ -149,10 +152,41 @@ TEST_F(D3D8Resources, TextureFormatsUploadAsDirect3DLaysThemOut)
         m_Device->SetTexture(0, texture);
         m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
         FullRect(0xffffffff);
-        EXPECT_TRUE(ColorNear(Pixel(4, 4), c.expected, 9)) << "format " << c.format;
+        // The first texel and the last.
+        EXPECT_TRUE(ColorNear(Pixel(4, 4), c.expected, 9)) << "format " << c.format << ", " << c.size << " wide";
+        EXPECT_TRUE(ColorNear(Pixel(Width - 4, Height - 4), c.expected, 9))
+            << "format " << c.format << ", " << c.size << " wide";
         m_Device->SetTexture(0, nullptr);
         texture->Release();
     }
+    // What a draw leaves in an X8R8G8B8 target's unused byte is not alpha either.
+    IDirect3DTexture8* target = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target),
+        D3D_OK);
+    IDirect3DSurface8* backBuffer = nullptr;
+    IDirect3DSurface8* depth = nullptr;
+    IDirect3DSurface8* level = nullptr;
+    ASSERT_EQ(m_Device->GetRenderTarget(&backBuffer), D3D_OK);
+    ASSERT_EQ(m_Device->GetDepthStencilSurface(&depth), D3D_OK);
+    ASSERT_EQ(target->GetSurfaceLevel(0, &level), D3D_OK);
+    ASSERT_EQ(m_Device->SetRenderTarget(level, nullptr), D3D_OK);
+    m_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    m_Device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    Rect(0.f, 0.f, 4.f, 4.f, 0x40ff8000);
+    ASSERT_EQ(m_Device->SetRenderTarget(backBuffer, depth), D3D_OK);
+    m_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_Device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    m_Device->SetTexture(0, target);
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
+    FullRect(0xffffffff);
+    EXPECT_TRUE(ColorNear(Pixel(4, 4), 0xffff8000, 9)) << "X8R8G8B8 render target";
+    m_Device->SetTexture(0, nullptr);
+    level->Release();
+    depth->Release();
+    backBuffer->Release();
+    target->Release();
 }
 
 // A managed texture's level limit picks the most detailed level drawn, also when it changes while
