@@ -30,9 +30,9 @@ bool IsUnknown(REFIID riid, const IID& own)
     return IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, own);
 }
 
-// X8R8G8B8 levels filled from memory carry an alpha byte of 255 to the driver (see StoresOpaqueAlpha),
-// so they sample as A8R8G8B8 does and share its compiled programs; other formats without alpha
-// read one through the swizzle.
+// X8R8G8B8 levels filled from memory go to the driver with an alpha byte of 255 (UploadBound), so
+// they sample as A8R8G8B8 levels do and share the programs the driver compiles for those; render
+// targets and the other formats without alpha read one through the swizzle.
 bool StoresOpaqueAlpha(D3DFORMAT format, DWORD usage)
 {
     return format == D3DFMT_X8R8G8B8 && !(usage & D3DUSAGE_RENDERTARGET);
