@@ -7,9 +7,14 @@
 #include <unistd.h>
 
 #ifdef QUENDRAL_FUZZ_CONVERT
+#include "CCamera.h"
+#include "CHelper.h"
 #include "CImportLws.h"
+#include "CLight.h"
+#include "CMesh.h"
 #include "CNode.h"
 #include "CScene.h"
+#include "CVolumetricFog.h"
 #endif
 
 #include "FuzzSupport.h"
@@ -41,24 +46,24 @@ void ConvertScene(const std::vector<unsigned char>& file)
     if (!scene)
         return;
     scene->Eval(0.5f, 0.5f);
-    // Parents and children hold each other: the links come apart before the scene goes.
-    for (unsigned i = 0; i < scene->GetRootNodeCount(); ++i)
+    // Parents and children hold each other: the links come apart before the scene goes, those of
+    // every node the scene keeps, so that parents in a cycle, which no root reaches, go too.
+    std::vector<CNode*> nodes;
+    for (unsigned i = 0; i < scene->GetHelperCount(); ++i)
+        nodes.push_back(scene->GetHelper(i));
+    for (unsigned i = 0; i < scene->GetMeshCount(); ++i)
+        nodes.push_back(scene->GetMesh(i));
+    for (unsigned i = 0; i < scene->GetVolumetricFogCount(); ++i)
+        nodes.push_back(scene->GetVolumetricFog(i));
+    for (unsigned i = 0; i < scene->GetLightCount(); ++i)
+        nodes.push_back(scene->GetLight(i));
+    for (unsigned i = 0; i < scene->GetCameraCount(); ++i)
+        nodes.push_back(scene->GetCamera(i));
+    for (CNode* node : nodes)
     {
-        std::vector<CNode*> nodes = {scene->GetRootNode(i)};
-        while (!nodes.empty())
-        {
-            CNode* node = nodes.back();
-            nodes.pop_back();
-            node->SetTarget(nullptr);
-            while (node->GetChildCount())
-            {
-                CNode* child = node->GetChild(node->GetChildCount() - 1);
-                child->AddRef();
-                node->RemoveChild(node->GetChildCount() - 1);
-                nodes.push_back(child);
-                child->Release();
-            }
-        }
+        node->SetTarget(nullptr);
+        while (node->GetChildCount())
+            node->RemoveChild(node->GetChildCount() - 1);
     }
     scene->Release();
 }
@@ -105,7 +110,8 @@ namespace FuzzSupport
 // A one-quad object with a surface and a UV map, scenes of the older and newer forms, and small
 // forms of the files whose cost would outgrow them: many layers over many tags and surfaces,
 // triangles round one widely shared point (leaning, and flat), many POLS chunks, many keys, many
-// surfaces, many objects linked to the last; and a chain of parents deeper than the importer takes.
+// surfaces, many objects linked to the last; a chain of parents deeper than the importer takes, and
+// a cycle of parents.
 void WriteSeeds(const std::string& dir)
 {
     auto seed = [&](const char* name, const std::vector<unsigned char>& file) {
@@ -119,6 +125,9 @@ void WriteSeeds(const std::string& dir)
     seed("surfaces.lwo", LightWaveHostile::Surfaces(300));
     WriteSeed(dir, "links-to-the-last.lws", "\1" + LightWaveHostile::SceneLinks(300));
     WriteSeed(dir, "chain-past-the-limit.lws", "\1" + LightWaveHostile::ParentChain(1100));
+    // Two null objects parented to each other, beside one that stands alone.
+    WriteSeed(dir, "parent-cycle.lws", "\1" + LightWaveWriter::Lines({"LWSC", "3", "", "AddNullObject Alone",
+        "", "AddNullObject A", "", "ParentItem 10000002", "", "AddNullObject B", "", "ParentItem 10000001", ""}));
 
     LightWaveWriter::Lwo w;
     w.Tags({"Quad"});
