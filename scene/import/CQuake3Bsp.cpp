@@ -328,7 +328,8 @@ void CQuake3Bsp::ChangeGamma(unsigned char* rgb, int byteCount, float factor)
     {
         scaled[c] = c * factor * (1.0f / 255.0f);
         over[c] = scaled[c] > 1.0f;
-        plain[c] = static_cast<unsigned char>(scaled[c] * 1.0 * 255.0);
+        // Only bytes that stay in range have a plain value: the others would not fit a byte.
+        plain[c] = over[c] ? 0 : static_cast<unsigned char>(scaled[c] * 1.0 * 255.0);
     }
     for (int i = 0; i + 2 < byteCount; i += 3)
     {
