@@ -18,6 +18,7 @@
 #include "CRenderDevice.h"
 #include "CRenderMode.h"
 #include "CScene.h"
+#include "SceneUnlink.h"
 #include "CVolumetricFog.h"
 #include "LightWaveWriter.h"
 #include "TestSupport.h"
@@ -46,26 +47,6 @@ void Append(std::vector<std::string>& lines, const std::vector<std::string>& mor
     lines.insert(lines.end(), more.begin(), more.end());
 }
 
-// Parents and children hold each other: a scene lets go of its nodes only once they are apart.
-void Unlink(CScene* scene)
-{
-    std::vector<CNode*> nodes;
-    for (unsigned i = 0; i < scene->GetHelperCount(); ++i)
-        nodes.push_back(scene->GetHelper(i));
-    for (unsigned i = 0; i < scene->GetCameraCount(); ++i)
-        nodes.push_back(scene->GetCamera(i));
-    for (unsigned i = 0; i < scene->GetMeshCount(); ++i)
-        nodes.push_back(scene->GetMesh(i));
-    for (unsigned i = 0; i < scene->GetLightCount(); ++i)
-        nodes.push_back(scene->GetLight(i));
-    for (CNode* node : nodes)
-    {
-        node->SetTarget(nullptr);
-        while (node->GetChildCount())
-            node->RemoveChild(0u);
-    }
-}
-
 class CImportLwsTest : public testing::Test
 {
 protected:
@@ -81,7 +62,7 @@ protected:
     {
         if (m_Scene)
         {
-            Unlink(m_Scene);
+            UnlinkSceneNodes(m_Scene);
             m_Scene->Release();
         }
         m_Device.Close();
@@ -368,7 +349,7 @@ TEST_F(CImportLwsTest, ObjectsOfOlderAndNewerScenesBecomeMeshes)
         EXPECT_EQ(6u, mesh->GetVertexCount());
         EXPECT_NE(nullptr, mesh->Position()->GetEnvelope(0));
         EXPECT_TRUE(mesh->UseShadowVolume());
-        Unlink(scene);
+        UnlinkSceneNodes(scene);
         scene->Release();
     }
 }

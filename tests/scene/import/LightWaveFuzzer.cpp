@@ -7,14 +7,8 @@
 #include <unistd.h>
 
 #ifdef QUENDRAL_FUZZ_CONVERT
-#include "CCamera.h"
-#include "CHelper.h"
 #include "CImportLws.h"
-#include "CLight.h"
-#include "CMesh.h"
-#include "CNode.h"
-#include "CScene.h"
-#include "CVolumetricFog.h"
+#include "SceneUnlink.h"
 #endif
 
 #include "FuzzSupport.h"
@@ -46,25 +40,7 @@ void ConvertScene(const std::vector<unsigned char>& file)
     if (!scene)
         return;
     scene->Eval(0.5f, 0.5f);
-    // Parents and children hold each other: the links come apart before the scene goes, those of
-    // every node the scene keeps, so that parents in a cycle, which no root reaches, go too.
-    std::vector<CNode*> nodes;
-    for (unsigned i = 0; i < scene->GetHelperCount(); ++i)
-        nodes.push_back(scene->GetHelper(i));
-    for (unsigned i = 0; i < scene->GetMeshCount(); ++i)
-        nodes.push_back(scene->GetMesh(i));
-    for (unsigned i = 0; i < scene->GetVolumetricFogCount(); ++i)
-        nodes.push_back(scene->GetVolumetricFog(i));
-    for (unsigned i = 0; i < scene->GetLightCount(); ++i)
-        nodes.push_back(scene->GetLight(i));
-    for (unsigned i = 0; i < scene->GetCameraCount(); ++i)
-        nodes.push_back(scene->GetCamera(i));
-    for (CNode* node : nodes)
-    {
-        node->SetTarget(nullptr);
-        while (node->GetChildCount())
-            node->RemoveChild(node->GetChildCount() - 1);
-    }
+    UnlinkSceneNodes(scene);
     scene->Release();
 }
 }
