@@ -18,9 +18,9 @@
 #include "CRenderDevice.h"
 #include "CRenderMode.h"
 #include "CScene.h"
-#include "SceneUnlink.h"
 #include "CVolumetricFog.h"
 #include "LightWaveWriter.h"
+#include "SceneUnlink.h"
 #include "TestSupport.h"
 
 using namespace Quendral;
